@@ -970,6 +970,37 @@ bool bracket_choice(Reader& r, std::size_t at) {
   return true;
 }
 
+// Whether a word says a value is revised: one of the model's revising words or signals.
+bool revising(const ModelWords& words, std::string_view w) {
+  return ModelWords::holds(words.revising_signals, w) || ModelWords::holds(words.revising_words, w);
+}
+
+// The measure the word after a value says ("wide"), or none.
+std::string_view measure_after(std::span<const Token> t, const Value& v) {
+  if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
+  return measured(t[v.end].lower);
+}
+
+// "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide", "head 250 mm,
+// later remeasured as 312.5 mm", "1200 mm (rev. B: 1500 mm)": a revising
+// word right after a value and a few words before another written alike
+// makes the second the value; "6 m rather than 5 m" says the other way,
+// "3 m wide (now 1.2 m deep)" each its own measure.
+bool revised_beside(Reader& r, std::size_t i) {
+  const std::vector<Token>& t = r.tokens;
+  if (!revising(r.words, t[i].lower)) return false;
+  const std::optional<Value> old = value_right_before(t, i);
+  const std::optional<Value> now = value_after(t, i + 1, 2);
+  if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
+  static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
+  for (std::size_t k = i + 1; k < now->at; ++k) {
+    if (one_of(t[k].lower, BACKWARD)) return false;
+  }
+  const std::string_view a = measure_after(t, *old);
+  const std::string_view b = measure_after(t, *now);
+  return (a.empty() || b.empty() || a == b) && inline_correction(r, i, i + 1);
+}
+
 // The revision whose words start at `i`, read; false where none starts there.
 bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::vector<Token>& t = r.tokens;
@@ -1029,7 +1060,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (use_for(r, i)) return true;
   }
   const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
-  return ps && restated(r, i + 1);
+  return (ps && restated(r, i + 1)) || revised_beside(r, i);
 }
 
 // "Case B", "Option 2", "scenario A": a case named by its label.
@@ -1101,18 +1132,22 @@ std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, st
   return out;
 }
 
-// "1.5 km (scenario 1)": a value marked as a case's, the marks after it.
+// "1.5 km (scenario 1)", "32 in trial 1": a value marked as a case's, the marks after it.
 struct Marked {
   Value value;
   CaseLabel label;
   std::size_t end = 0;  // after the closing bracket
 };
 
-std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c) {
-  if (c.at < 2 || tokens[c.at - 1].text != "(" || c.end >= tokens.size() || tokens[c.end].text != ")") return std::nullopt;
+std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c, bool worded) {
+  if (c.at < 2) return std::nullopt;
+  // "32 in trial 1": the case said after a word.
+  const bool bracket = c.end < tokens.size() && tokens[c.end].text == ")" && tokens[c.at - 1].text == "(";
+  const bool word = worded && (tokens[c.at - 1].lower == "in" || tokens[c.at - 1].lower == "for");
+  if (!bracket && !word) return std::nullopt;
   const std::optional<Value> v = value_right_before(tokens, c.at - 1);
   if (!v || v->end != c.at - 1) return std::nullopt;
-  return Marked{*v, c, c.end + 1};
+  return Marked{*v, c, bracket ? c.end + 1 : c.end};
 }
 
 // The values a case states after its label, in its own stretch.
@@ -1208,7 +1243,7 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWor
   std::vector<Mention> out;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (c && marked_value(tokens, *c)) return {};
+    if (c && marked_value(tokens, *c, false)) return {};
     if (!c) c = one_label(tokens, k);
     if (!c) continue;
     out.push_back({k, c->end, c->end, c->label, {}});
@@ -1369,7 +1404,7 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k, words);
     if (!c) continue;
-    if (std::optional<Marked> m = marked_value(tokens, *c)) {
+    if (std::optional<Marked> m = marked_value(tokens, *c, true)) {
       marked.push_back(*m);
       continue;
     }
@@ -1377,6 +1412,9 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
     if (!cases.empty()) cases.back().end = std::min(cases.back().end, k);
     cases.push_back({*c, sentence_end(tokens, c->end)});
   }
+  // "after 2 years in scenario B" says the case asked; "32 in trial 1, 40 in trial 2" each case's value.
+  const auto worded = [](const Marked& m) { return m.end == m.label.end; };
+  if (std::count_if(marked.begin(), marked.end(), worded) < 2) std::erase_if(marked, worded);
   if (cases.empty() && marked.empty()) return {};
   const std::optional<std::string> label = asked_case(tokens, words, cases, marked);
   if (!marked.empty() && !read_marked_values(r, cases, marked, label)) return std::move(r.out);
@@ -1481,6 +1519,108 @@ bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t e
   return false;
 }
 
+// The clause around `at`: back and on to a mark that parts clauses.
+std::pair<std::size_t, std::size_t> clause_at(std::span<const Token> t, std::size_t at) {
+  static constexpr std::string_view MARKS[] = {",", ";", ":", "(", ")", "-", "\u2013", "\u2014"};
+  std::size_t from = at, to = at;
+  while (from > 0 && !ends_sentence(t[from - 1]) && !one_of(t[from - 1].text, MARKS)) --from;
+  while (to < t.size() && !ends_sentence(t[to]) && !one_of(t[to].text, MARKS)) ++to;
+  return {from, to};
+}
+
+// "BH-3", "2+150", "GE-112": a number glued into a code or a station, no value.
+bool coded(std::span<const Token> t, std::size_t k) {
+  static constexpr std::string_view JOINS[] = {"-", "+", "/", "."};
+  return k > 0 && !t[k].after_space && (t[k - 1].kind != TokenKind::Punct || one_of(t[k - 1].text, JOINS));
+}
+
+// Another value standing in [from, to) written as `written` is, of the
+// kind of `like`: not the number said, an entry of a run, a tolerance, one
+// named by its symbol ("r = 15 m"), a bare number after a word ("BM
+// 100.000") nor, in a bracket, one said of its own thing ("5 m of clay"),
+// elsewhere of another measure ("130 mm tall").
+std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, std::size_t to, const Value& written,
+                                  const Value& like, bool bracket) {
+  std::vector<Value> out;
+  for (std::size_t k = from; k < to; ++k) {
+    const std::optional<Value> v = value_at(t, k);
+    if (!v || coded(t, k) || t[k].number == t[written.at].number || has_unit(*v) != has_unit(written) ||
+        !same_kind(t, *v, like)) {
+      continue;
+    }
+    const bool entry = (k >= 2 && t[k - 1].text == "," && t[k - 2].kind == TokenKind::Number) ||
+                       (v->end + 1 < t.size() && t[v->end].text == "," && t[v->end + 1].kind == TokenKind::Number);
+    const auto own_word = [&](const Token& w) { return w.kind == TokenKind::Word && !is_stop_word(w.word.normal); };
+    const bool named = k > 0 && (t[k - 1].text == "=" || t[k - 1].text == "\u00b1" || (!has_unit(*v) && own_word(t[k - 1])));
+    const bool of_own = v->end < t.size() && t[v->end].kind == TokenKind::Word &&
+                        (own_word(t[v->end]) || t[v->end].lower == "of" || !t[v->end].after_space);
+    const std::string_view measure = measure_after(t, *v);
+    const bool other_measure = !measure.empty() && measure != measure_after(t, like);
+    if (!entry && !named && !(bracket ? of_own : other_measure)) out.push_back(*v);
+    k = v->end - 1;
+  }
+  return out;
+}
+
+// A second value of a value's kind in the bracket after it ("17 kN/m3 (the
+// new log says 18.5 kN/m3)", "4 m (was 4 m, now 5 m)") or in a sentence
+// that refers to it ("Bump the 2 m up to 2.5 m.", "The 3.5 has since
+// changed to 4.375"): where revising words say so and it is the one such
+// value, it replaces the value wherever said; else which is meant is not
+// known, and neither is read.
+void read_beside(Reader& r) {
+  static constexpr std::string_view STOPS[] = {",", ".", ";", ":", ")", "?", "!"};
+  const std::vector<Token>& t = r.tokens;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const std::optional<Value> v = value_at(t, k);
+    // "sample 3": a label, no value.
+    if (!v || coded(t, k) || !r.free(v->at, v->end) ||
+        (k > 0 && !has_unit(*v) && ModelWords::holds(r.words.label_nouns, t[k - 1].lower))) {
+      continue;
+    }
+    std::size_t open = v->end < t.size() && measure_after(t, *v).empty() ? v->end : v->end + 1;
+    std::size_t from = 0, to = 0;
+    std::vector<Value> olds;
+    if (open < t.size() && t[open].text == "(") {
+      std::size_t close = open + 1;
+      while (close < t.size() && close < open + 16 && t[close].text != ")" && t[close].text != "(") ++close;
+      if (close >= t.size() || t[close].text != ")") continue;
+      std::tie(from, to) = std::pair{open, close + 1};
+      olds = {*v};
+    } else if (k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this") &&
+               (v->end >= t.size() || t[v->end].after_space || one_of(t[v->end].text, STOPS))) {
+      // "the 1-h unit hydrograph", "the 2nd test": a word, no value referred to.
+      from = sentence_start(t, k);
+      to = sentence_end(t, k);
+      for (std::size_t n = from == 0 ? to : 0; n < t.size(); n = n + 1 == from ? to : n + 1) {
+        const std::optional<Value> o = value_at(t, n);
+        if (o && t[n].number == t[k].number && (!has_unit(*v) || (has_unit(*o) && same_kind(t, *o, *v)))) olds.push_back(*o);
+      }
+      if (olds.empty() || asks(t, from, to)) continue;
+    } else {
+      continue;
+    }
+    const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
+    const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, olds.front().at == k);
+    if (others.empty() || !r.free(from, to)) continue;
+    const Value now = others.front();
+    const auto blamed = [&](std::size_t at) {
+      const auto [a, b] = clause_at(t, at);
+      return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b),
+                         [&](const Token& w) { return ModelWords::holds(r.words.revising_words, w.lower); });
+    };
+    bool said = false;
+    for (std::size_t n = from; n < to && !said; ++n) said = revising(r.words, t[n].lower);
+    if (others.size() == 1 && said && !(blamed(now.at) && !blamed(k))) {
+      r.replace_each(olds, now, from, to, t[k].text);
+    } else {
+      r.unread(from, to, t[k].text);
+      r.take(from, to);
+    }
+    k = to - 1;
+  }
+}
+
 Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   Reader r(tokens, words);
   // Those that say the value they replace first: "520, not 502" also
@@ -1492,6 +1632,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
       }
     }
   }
+  read_beside(r);
   // A correction announced and not read is not half read either: one by
   // its heading, or a sentence that says it revises and gives a value of a
   // kind the question gave elsewhere ("Revised radius: 1.9 m", "the 40 was
