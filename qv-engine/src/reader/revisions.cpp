@@ -626,6 +626,10 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   std::vector<Value> olds = said_before(t, start, *old_said);
   // "b 4 m q 12 m^3/s Use 5 m instead of 4 m.": said in the same run of words.
   if (olds.empty() && !(olds = said_before(t, now->at, *old_said)).empty()) start = now->at;
+  // "One change: 5 ft rather than 4 ft." above the question it changes.
+  for (const Value& v : said_before(t, olds.empty() ? t.size() : 0, *old_said)) {
+    if (v.at >= sentence_end(t, old_said->end)) olds.push_back(v);
+  }
   if (olds.empty()) {
     // "V=98 cm^3 ... use 122 cm instead of 98 cm", "σ3 = 100 / 200 / 300 kPa
     // ... 375 kPa instead of 300 kPa": the number said before in another
@@ -893,65 +897,6 @@ bool now_is(Reader& r, std::size_t at) {
   return true;
 }
 
-// "The 5 m was wrong; it is 6 m", "the 80 cm is a typo, should be 92 cm":
-// the value right before the words, said before them, becomes the next one
-// after them in a few words.
-bool was_wrong(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  if (at < 2 || (t[at - 1].lower != "was" && t[at - 1].lower != "is")) return false;
-  const std::optional<Value> old_said = value_right_before(t, at - 1);
-  if (!old_said || old_said->end != at - 1) return false;
-  std::optional<Value> now;
-  std::size_t words = 0;
-  for (std::size_t k = at + 1; k < t.size() && !now && words <= 5; ++k) {
-    now = value_at(t, k);
-    if (t[k].kind == TokenKind::Word) ++words;
-    if (t[k].text == "?") break;
-  }
-  if (!now || r.used[now->at] || !same_kind(t, *old_said, *now)) return false;
-  const std::size_t start = sentence_start(t, old_said->at);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
-  if (olds.empty()) return false;
-  std::size_t end = sentence_end(t, now->end);
-  if (asks(t, now->end, end)) end = now->end;
-  r.replace_each(olds, *now, start, end, t[old_said->at].text);
-  return true;
-}
-
-// "Ignore the 0.05, the correct swelling index is 0.062.": the value after
-// the word, said before, becomes the next one of its sentence.
-bool ignore_value(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::optional<Value> old_said = value_at(t, word_is(t, at + 1, "the") ? at + 2 : at + 1);
-  if (!old_said) return false;
-  const std::size_t end = sentence_end(t, old_said->end);
-  std::optional<Value> now;
-  for (std::size_t k = old_said->end; k < end && !now; ++k) now = value_at(t, k);
-  if (!now || r.used[now->at] || !same_kind(t, *old_said, *now) || asks(t, at, end)) return false;
-  const std::size_t start = sentence_start(t, at);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
-  if (olds.empty()) return false;
-  r.replace_each(olds, *now, start, end, t[old_said->at].text);
-  return true;
-}
-
-// "250 cm [revised to 312.5 cm]", "0.29 (now 0.362)": the value before the
-// bracket is the one it gives.
-bool bracket_revision(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::size_t open = at - 1;
-  const std::optional<Value> now = value_at(t, t[at].lower == "now" ? at + 1 : at + 2);
-  if (!now || now->end >= t.size() || (t[now->end].text != ")" && t[now->end].text != "]") || r.used[now->at]) {
-    return false;
-  }
-  const std::optional<Value> old = value_right_before(t, open + 1);
-  if (!old || old->end != open) return false;
-  if (!same_kind(t, *old, *now) || !r.replace(*old, *now, open, now->end + 1)) {
-    r.unread(open, now->end + 1, t[old->at].text);
-  }
-  return true;
-}
-
 // "s = 1.62 m (re-dipped with the other tape: 1.48 m, use this one)": the
 // value a bracket gives and says to use replaces the one before it.
 bool bracket_choice(Reader& r, std::size_t at) {
@@ -970,9 +915,15 @@ bool bracket_choice(Reader& r, std::size_t at) {
   return true;
 }
 
-// Whether a word says a value is revised: one of the model's revising words or signals.
+// Whether a word, or one of [from, to), says a value is revised: one of
+// the model's revising words or signals.
 bool revising(const ModelWords& words, std::string_view w) {
   return ModelWords::holds(words.revising_signals, w) || ModelWords::holds(words.revising_words, w);
+}
+
+bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to) {
+  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to),
+                     [&](const Token& w) { return revising(words, w.lower); });
 }
 
 // The measure the word after a value says ("wide"), or none.
@@ -998,7 +949,10 @@ bool revised_beside(Reader& r, std::size_t i) {
   }
   const std::string_view a = measure_after(t, *old);
   const std::string_view b = measure_after(t, *now);
-  return (a.empty() || b.empty() || a == b) && inline_correction(r, i, i + 1);
+  // "0.04... no wait, 0.05", "5 m or rather 6 m": the words before it go too.
+  std::size_t at = i;
+  while (at > old->end && t[at - 1].kind == TokenKind::Word) --at;
+  return (a.empty() || b.empty() || a == b) && inline_correction(r, at, i + 1);
 }
 
 // The revision whose words start at `i`, read; false where none starts there.
@@ -1016,19 +970,6 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return false;
   }
   if (i > 0 && t[i - 1].text == "(" && (w == "was" || w == "previously" || w == "formerly")) return was_before(r, i);
-  if (i > 0 && (t[i - 1].text == "(" || t[i - 1].text == "[") &&
-      (w == "now" || ((w == "revised" || w == "changed" || w == "corrected" || w == "amended" || w == "updated") &&
-                      word_is(t, i + 1, "to")))) {
-    return bracket_revision(r, i);
-  }
-  if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
-  // "900 mm - scratch that, 1125 mm", "80 cm, no wait, 92 cm", "5 m or rather 6 m".
-  if ((w == "scratch" || w == "strike") && word_is(t, i + 1, "that")) return inline_correction(r, i, i + 2);
-  if ((w == "no" || w == "or") && (word_is(t, i + 1, "wait") || word_is(t, i + 1, "rather"))) {
-    return inline_correction(r, i, i + 2);
-  }
-  // "@ 86.420, actually 108.025": said right after a value, it replaces it.
-  if (w == "actually" && i > 0 && t[i - 1].text == "," && value_at(t, i + 1)) return inline_correction(r, i, i + 1);
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
@@ -1036,11 +977,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   if ((w == "changed" || w == "amended" || w == "revised" || w == "corrected") && word_is(t, i + 1, "from")) {
     return changed_from(r, i);
   }
-  if (w == "wrong" || w == "incorrect" || w == "typo" || w == "mistyped" || (w == "a" && word_is(t, i + 1, "typo"))) {
-    if (was_wrong(r, i)) return true;
-  }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
-  if ((w == "ignore" || w == "disregard") && ignore_value(r, i)) return true;
   if (w == "sorry" || w == "oops") {
     // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
     // 200 mm" are read by their "should" and "typo".
@@ -1587,8 +1524,7 @@ void read_beside(Reader& r) {
       if (close >= t.size() || t[close].text != ")") continue;
       std::tie(from, to) = std::pair{open, close + 1};
       olds = {*v};
-    } else if (k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this") &&
-               (v->end >= t.size() || t[v->end].after_space || one_of(t[v->end].text, STOPS))) {
+    } else if (v->end >= t.size() || t[v->end].after_space || one_of(t[v->end].text, STOPS)) {
       // "the 1-h unit hydrograph", "the 2nd test": a word, no value referred to.
       from = sentence_start(t, k);
       to = sentence_end(t, k);
@@ -1596,7 +1532,11 @@ void read_beside(Reader& r) {
         const std::optional<Value> o = value_at(t, n);
         if (o && t[n].number == t[k].number && (!has_unit(*v) || (has_unit(*o) && same_kind(t, *o, *v)))) olds.push_back(*o);
       }
-      if (olds.empty() || asks(t, from, to)) continue;
+      // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that revise ("Oops, 250 mm was a typo for 200 mm").
+      const bool pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
+      const bool revised = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to),
+                                       [&](const Token& w) { return ModelWords::holds(r.words.revising_words, w.lower); });
+      if (olds.empty() || asks(t, from, to) || (!pointed && !revised)) continue;
     } else {
       continue;
     }
@@ -1609,9 +1549,7 @@ void read_beside(Reader& r) {
       return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b),
                          [&](const Token& w) { return ModelWords::holds(r.words.revising_words, w.lower); });
     };
-    bool said = false;
-    for (std::size_t n = from; n < to && !said; ++n) said = revising(r.words, t[n].lower);
-    if (others.size() == 1 && said && !(blamed(now.at) && !blamed(k))) {
+    if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
       r.unread(from, to, t[k].text);
