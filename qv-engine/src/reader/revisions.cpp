@@ -463,23 +463,6 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
-// "final rate changed from 12 mm/h to 15 mm/h": the value after "from", said
-// before, becomes the one after "to".
-bool changed_from(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::optional<Value> old_said = value_at(t, at + 2);
-  if (!old_said || old_said->end >= t.size() || t[old_said->end].lower != "to") return false;
-  const std::optional<Value> now = value_at(t, old_said->end + 1);
-  if (!now || r.used[now->at]) return false;
-  const std::size_t start = sentence_start(t, at);
-  const std::size_t end = asks(t, start, sentence_end(t, now->end)) ? now->end : sentence_end(t, now->end);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
-  bool all = !olds.empty() && same_kind(t, *old_said, *now);
-  for (const Value& old : olds) all = all && r.replace(old, *now, start, end);
-  if (!all) r.unread(start, end, t[old_said->at].text);
-  return true;
-}
-
 // Words that open a correction sentence and say nothing of the value.
 bool opener(const Token& t) {
   static constexpr std::string_view OPENERS[] = {"correction", "corrected", "erratum", "ps", "pps", "p", "s", "sorry",
@@ -973,9 +956,6 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
-  }
-  if ((w == "changed" || w == "amended" || w == "revised" || w == "corrected") && word_is(t, i + 1, "from")) {
-    return changed_from(r, i);
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops") {
