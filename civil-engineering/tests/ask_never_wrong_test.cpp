@@ -4681,6 +4681,16 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
        "4.2"},
       // A number read from within one no reader reads.
       {"Critical depth for 14 m³/s in a 1..5 m wide rectangular channel?", "\"b\""},
+      // A second value of a value's kind beside it that no revising word explains, or no case asked: neither is read.
+      {"Strip footing 2 m wide at 1.5 m depth, c = 10 kPa, φ = 30°, γ = 17 kN/m3 (the new borehole log says 18.5 "
+       "kN/m3). Ultimate bearing capacity?",
+       "17 kN"},
+      {"Average degree of consolidation after 6 months for cv = 2 m2/yr and a drainage path of 3 m? PS the 6 months "
+       "is right, the memo saying 9 months was wrong.",
+       "9 month"},
+      {"Strip footing 2 m wide at 1 m depth, c = 5 kPa, γ = 18 kN/m3; φ = 32 in trial 1, 40 in trial 2. I want trial "
+       "3. Ultimate bearing capacity?",
+       "\"phi\""},
       // A placeholder where a value stands, never the input's default.
       {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = TBC kPa.", "\"c\""},
       {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = 0, surcharge n/a.", "\"q\""},
@@ -4764,6 +4774,25 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
       {"VC: g1=+2.5%, g2=-2%, L=220m, PVI 1+450.000 @ 86.420, actually 108.025, → elev @ 1+500?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.025,"g2":-0.02,"L":"220 m","PVI":"1+450.000","elev_PVI":"108.025 m","x":"1+500"})"},
+      // A revising word between two values written alike, or a sentence that says a value again and revises it.
+      {"Critical depth, rectangular channel 12 m, er, 15 m wide, carrying 40 m3/s?", "SOLVED", "critical_depth_rectangular",
+       R"({"Q":"40 m3/s","b":"15 m"})"},
+      {"0.6 Cd, 45° notch, head 250 mm, later remeasured as 312.5 mm. Flow over the notch?", "SOLVED",
+       "v_notch_weir_discharge", R"({"Cd":0.6,"theta":45.0,"H":"312.5 mm"})"},
+      {"The 1200 mm (rev. B: 1500 mm) culvert carries 2 m3/s. What critical depth will develop in it?", "SOLVED",
+       "critical_depth_circular", R"({"Q":"2 m3/s","D":"1500 mm"})"},
+      {"Specific energy for Q = 6 m3/s, b = 3.5 m, y = 0.8 m. The 3.5 has since changed to 4.375.", "SOLVED",
+       "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"4.375 m","y":"0.8 m"})"},
+      {"Critical depth for 8 m3/s in a rectangular channel 2 m wide. Bump the 2 m up to 2.5 m.", "SOLVED",
+       "critical_depth_rectangular", R"({"Q":"8 m3/s","b":"2.5 m"})"},
+      {"Froude number: channel 4 m (was 4 m, now 5 m) wide, depth 0.9 m, discharge 10 m3/s.", "SOLVED",
+       "channel_froude_number", R"({"Q":"10 m3/s","b":"5 m","y":"0.9 m"})"},
+      {"One change: 5 ft rather than 4 ft.\n\n> Critical depth in a rectangular channel 4 ft wide carrying 50 cfs?",
+       "SOLVED", "critical_depth_rectangular", R"({"Q":"50 cfs","b":"5 ft"})"},
+      // Each case's value said after it: the case asked picks one.
+      {"Strip footing 2 m wide at 1 m depth, c = 5 kPa, γ = 18 kN/m3; φ = 32 in trial 1, 40 in trial 2. I want trial "
+       "2. Ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"5 kPa","phi":40.0,"gam":"18 kN/m3","B":"2 m","Df":"1 m"})"},
       // A bracketed twin in another unit: the values before it share the unit of like size.
       {"Sand fill: in-place dry unit weight approx. 16.9 kN/m3, minimum and maximum dry unit weights of about 14.8 and "
        "18300 N/m3 (18.3 kN/m3) respectively. Relative density?",

@@ -930,6 +930,8 @@ bool revised_beside(Reader& r, std::size_t i) {
   for (std::size_t k = i + 1; k < now->at; ++k) {
     if (one_of(t[k].lower, BACKWARD)) return false;
   }
+  // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host.
+  if (old->at > 0 && t[old->at - 1].lower == "was") return false;
   const std::string_view a = measure_after(t, *old);
   const std::string_view b = measure_after(t, *now);
   // "0.04... no wait, 0.05", "5 m or rather 6 m": the words before it go too.
@@ -1081,10 +1083,15 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
   const std::vector<Token>& t = r.tokens;
   std::string labels;
   for (const Marked& m : marked) labels += (labels.empty() ? "" : ", ") + m.label.label;
-  if (!asked) {
+  // No case's value is meant: none stays to be placed in a form.
+  const auto refused = [&] {
     r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    for (const Marked& m : marked) {
+      if (r.free(m.value.at, m.value.end)) r.take(m.value.at, m.value.end);
+    }
     return false;
-  }
+  };
+  if (!asked) return refused();
   const bool asked_marked = std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.label == *asked; });
   for (const Marked& m : marked) {
     if (m.label.label == *asked) {
@@ -1106,10 +1113,7 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
         if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
       }
     }
-    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) {
-      r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
-      return false;
-    }
+    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) return refused();
     r.take(m.value.end, m.end - 1);
   }
   return true;
@@ -1334,8 +1338,7 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   if (std::count_if(marked.begin(), marked.end(), worded) < 2) std::erase_if(marked, worded);
   if (cases.empty() && marked.empty()) return {};
   const std::optional<std::string> label = asked_case(tokens, words, cases, marked);
-  if (!marked.empty() && !read_marked_values(r, cases, marked, label)) return std::move(r.out);
-  if (cases.empty()) {
+  if ((!marked.empty() && !read_marked_values(r, cases, marked, label)) || cases.empty()) {
     r.apply();
     return std::move(r.out);
   }
