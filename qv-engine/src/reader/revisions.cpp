@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -60,7 +61,11 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) {
     return std::nullopt;
   }
-  if (k > 0 && tokens[k - 1].text == "^") return std::nullopt;  // the power of a unit ("m^3/s")
+  // The power of a unit ("m^3/s", "m3 s-1").
+  if (k > 0 && (tokens[k - 1].text == "^" || (k > 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space &&
+                                              !tokens[k].after_space && tokens[k - 2].kind == TokenKind::Word))) {
+    return std::nullopt;
+  }
   std::size_t end = k + 1;
   // "0.05 in place of 0.04", "5 in the first": "in" a preposition, no inch.
   const auto preposition = [&] {
@@ -1306,17 +1311,104 @@ bool read_other_one(Reader& r) {
   return true;
 }
 
+// "(a)", "b)", "ii)" at `k`: the label of an entry of a list, and the token after it.
+std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const Token> t, std::size_t k) {
+  static constexpr std::string_view ROMAN[] = {"i", "ii", "iii", "iv", "v", "vi"};
+  const std::size_t at = t[k].text == "(" ? k + 1 : k;
+  if (at + 1 >= t.size() || t[at + 1].text != ")" || t[at].kind != TokenKind::Word || (at == k && k > 0 && t[k - 1].text == "(")) {
+    return std::nullopt;
+  }
+  const bool letter = t[at].lower.size() == 1 && t[at].lower[0] >= 'a' && t[at].lower[0] <= 'h';
+  if (!letter && !one_of(t[at].lower, ROMAN)) return std::nullopt;
+  return std::pair{t[at].lower, at + 2};
+}
+
+// "(a) 42 (b) 50 cm ... Answer (a) only", "i) 50-yr ii) 100-yr ... Only do
+// i)", "1.2 m (our figure) vs 1.5 m (the client's figure) ... I need the
+// client's figure": values listed each with its label, one asked for by its
+// label outside the list: it stands, in the unit the last one is written
+// in; the others go. None asked, or several: none is read.
+bool read_labelled(Reader& r) {
+  const std::vector<Token>& t = r.tokens;
+  struct Entry {
+    std::string label;
+    std::size_t from = 0, to = 0;
+    std::optional<Value> value;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (const auto label = list_label(t, k)) {
+      const std::optional<Value> v = value_at(t, label->second);
+      entries.push_back({label->first, k, v ? v->end : label->second, v});
+    } else if (const std::optional<Value> v = value_at(t, k); v && v->end + 2 < t.size() && t[v->end].text == "(") {
+      std::size_t close = v->end + 1;
+      while (close < t.size() && close < v->end + 6 && t[close].kind == TokenKind::Word) ++close;
+      if (close < t.size() && close > v->end + 2 && t[close].text == ")") entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v});
+    }
+  }
+  // Each entry after the last, of its kind; words label values offered one or another ("vs", "or").
+  static constexpr std::string_view JOINS[] = {"vs", "versus", "or", "/"};
+  std::vector<const Entry*> run;
+  for (const Entry& e : entries) {
+    const bool next = !run.empty() && e.value && e.from <= run.back()->to + 2 && e.from >= run.back()->to &&
+                      same_kind(t, *e.value, *run.back()->value) && !ends_sentence(t[e.from - 1]) &&
+                      (e.value->at != e.from || (e.from > run.back()->to && one_of(t[e.from - 1].lower, JOINS)));
+    if (next || run.size() < 2) {
+      if (!next) run.clear();
+      if (e.value) run.push_back(&e);
+    }
+  }
+  if (run.size() < 2) return false;
+  const std::size_t from = run.front()->from;
+  const std::size_t to = run.back()->to;
+  // The labels said outside the list: a letter's again, words written again.
+  std::set<std::string> asked;
+  for (const Entry* l : run) {
+    const bool worded = l->value->at == l->from;
+    const std::size_t words = worded ? l->to - l->value->end - 2 : 0;
+    const auto said = [&](std::size_t k) {
+      if (k + words > t.size() || (k + words > from && k < to)) return false;
+      for (std::size_t w = 0; w < words; ++w) {
+        if (t[k + w].lower != t[l->value->end + 1 + w].lower) return false;
+      }
+      return true;
+    };
+    const bool mentioned = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
+      return e.label == l->label && !e.value && (e.from < from || e.from >= to);
+    });
+    for (std::size_t k = 0; k < t.size() && worded && !mentioned; ++k) {
+      if (said(k)) asked.insert(l->label);
+    }
+    if (mentioned) asked.insert(l->label);
+  }
+  const Value& last = *run.back()->value;
+  const auto pick = std::find_if(run.begin(), run.end(), [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
+  if (pick == run.end()) {
+    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = written_span(t, from, to)});
+    r.take(from, to);
+    return true;
+  }
+  const Value& v = *(*pick)->value;
+  std::vector<Token> with(t.begin() + static_cast<std::ptrdiff_t>(v.at), t.begin() + static_cast<std::ptrdiff_t>(v.end));
+  if (!has_unit(v)) with.insert(with.end(), t.begin() + static_cast<std::ptrdiff_t>(last.at + 1), t.begin() + static_cast<std::ptrdiff_t>(last.end));
+  for (const Entry* e : run) {
+    if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, e->value->at, e->value->end), "of another case"));
+  }
+  r.take(from, to, std::move(with));
+  return true;
+}
+
 }  // namespace
 
 Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
+  Reader r(tokens, words);
   // Most questions state no case: one look at each word decides.
-  if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+  if (!read_labelled(r) && std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
         return t.kind == TokenKind::Word && (t.lower == "one" || ModelWords::holds(words.case_nouns, t.lower));
       })) {
     return {};
   }
-  Reader r(tokens, words);
-  if (read_other_one(r) || read_case_list(r)) {
+  if (!r.edits.empty() || read_other_one(r) || read_case_list(r)) {
     r.apply();
     return std::move(r.out);
   }
@@ -1535,7 +1627,8 @@ void read_beside(Reader& r) {
     if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
-      r.unread(from, to, t[k].text);
+      // The bracket's words quote its host too: no value of the host's kind stays in a form.
+      r.unread(olds.front().at == k ? k : from, to, t[k].text);
       r.take(from, to);
     }
     k = to - 1;

@@ -62,11 +62,11 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
 // "c = TBC kPa", "surcharge n/a", "c = – kPa", "phi NaN", "inf":
 // a placeholder where a value stands, which states none; where it ends, or 0.
 std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k) {
-  static constexpr std::string_view SAID[] = {"tbc", "tbd", "tba", "unknown", "nan", "-", "--", "\u221e"};
+  static constexpr std::string_view SAID[] = {"tbc", "tbd", "tba", "unknown", "nan", "-", "--"};
   const Token& t = tokens[k];
   if (k == 0) return 0;
   const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv || (t.lower == "nan"sv && t.text != "nan"sv);
-  if (t.kind == TokenKind::Word && infinite) return k + 1;
+  if ((t.kind == TokenKind::Word && infinite) || t.text == "\u221e"sv) return k + 1;
   const bool na = k + 2 < tokens.size() && t.lower == "n"sv && tokens[k + 1].text == "/"sv &&
                   tokens[k + 2].lower == "a"sv && !tokens[k + 1].after_space && !tokens[k + 2].after_space;
   const std::size_t end = na ? k + 3 : k + 1;
@@ -323,17 +323,23 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
       }
       continue;
     }
-    // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)", "0.6 or possibly 0.65".
+    // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)", "0.6 or possibly 0.65", "12 mm/h
+    // (our figure) vs 18 mm/h": a bracket of words only marks the value before it.
     std::size_t k = a.end;
-    while (k < b.at && (tokens[k].text == "("sv || tokens[k].text == ","sv || tokens[k].lower == "or"sv ||
+    if (k < b.at && tokens[k].text == "("sv) {
+      std::size_t close = k + 1;
+      while (close < b.at && tokens[close].kind == TokenKind::Word) ++close;
+      if (close < b.at && tokens[close].text == ")"sv) k = close + 1;
+    }
+    const auto joins = [](const Token& t) { return t.lower == "or"sv || t.lower == "vs"sv || t.lower == "versus"sv; };
+    while (k < b.at && (tokens[k].text == "("sv || tokens[k].text == ","sv || joins(tokens[k]) ||
                         tokens[k].lower == "maybe"sv || tokens[k].lower == "perhaps"sv ||
                         tokens[k].lower == "possibly"sv)) {
       ++k;
     }
     const bool offered = k == b.at && b.at > a.end &&
                          std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
-                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at),
-                                     [](const Token& t) { return t.lower == "or"sv; });
+                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at), joins);
     // "6 m3 or 7.5 m3 per second": the first's unit said short, as the second's opens.
     const auto cut_short = [&] {
       const std::size_t own = a.end - a.at;
