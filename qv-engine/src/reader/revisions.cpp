@@ -739,43 +739,6 @@ bool use_for(Reader& r, std::size_t at) {
   return true;
 }
 
-// "10 m wide (was 8 m)", "48.750 m (was 48.250 m)": the value before the
-// brackets replaces the one they say it was, wherever the question said it.
-bool was_before(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::optional<Value> old_said = value_at(t, at + 1);
-  if (!old_said || old_said->end >= t.size() || t[old_said->end].text != ")") return false;
-  std::size_t k = at - 1;  // the "(": back over the value's words ("wide") to it
-  while (k > 1 && k + 4 > at && t[k - 1].kind == TokenKind::Word && !t[k - 1].unit && t[k - 2].kind != TokenKind::Number) --k;
-  const std::optional<Value> now = value_right_before(t, k);
-  if (!now || !same_kind(t, *now, *old_said) || r.used[now->at]) return false;
-  const std::size_t from = at - 1;
-  const std::size_t to = old_said->end + 1;
-  const std::vector<Value> olds = said_before(t, now->at, *old_said);
-  // "drainage path now 7.5 m (previously 6 m)" of "a 6 m thick layer": the
-  // measure the old value was said to be is not the one the new value's
-  // words name.
-  std::vector<std::string_view> words;
-  for (std::size_t n = sentence_start(t, now->at); n < at - 1; ++n) {
-    if (t[n].text == ":" || t[n].text == ",") words.clear();
-    if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measured(t[n].lower));
-  }
-  for (const Value& old : olds) {
-    if (words.empty() || old.end >= t.size() || t[old.end].kind != TokenKind::Word) continue;
-    const std::string_view was = measured(t[old.end].lower);
-    if (was != t[old.end].lower && std::find(words.begin(), words.end(), was) == words.end()) {
-      r.unread(from, to, t[old_said->at].text);
-      return true;
-    }
-  }
-  for (const Value& old : olds) {
-    if (!r.replace(old, *now, from, to)) r.unread(from, to, t[old_said->at].text);
-    return true;
-  }
-  r.withdraw(*old_said, *now, from, to);
-  return true;
-}
-
 // "5 m → 6 m", "120 m -> 150 m": the arrow at `at` and the token after it, or 0.
 std::size_t arrow_end(std::span<const Token> tokens, std::size_t at) {
   // Every token is asked: most start with none of the arrows' first bytes.
@@ -959,7 +922,6 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (w == "supersedes" || w == "replaces" || w == "overrides") return instead_of(r, i, i + 1);
     return false;
   }
-  if (i > 0 && t[i - 1].text == "(" && (w == "was" || w == "previously" || w == "formerly")) return was_before(r, i);
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
@@ -1624,7 +1586,23 @@ void read_beside(Reader& r) {
       return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b),
                          [&](const Token& w) { return ModelWords::holds(r.words.revising_words, w.lower); });
     };
-    if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
+    static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
+    if (others.size() == 1 && olds.front().at == k && one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
+      // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
+      // said of another measure than the value's own words ("a 6 m thick layer").
+      std::vector<std::string_view> words;
+      for (std::size_t n = sentence_start(t, k); n < from; ++n) {
+        if (t[n].text == ":" || t[n].text == ",") words.clear();
+        if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measured(t[n].lower));
+      }
+      const std::vector<Value> said = said_before(t, k, now);
+      const bool other = std::any_of(said.begin(), said.end(), [&](const Value& o) {
+        return !measure_after(t, o).empty() && !words.empty() && !one_of(measure_after(t, o), words);
+      });
+      if (other) r.unread(from, to, t[now.at].text);
+      if (said.empty()) r.withdraw(now, *v, from, to);
+      if (!other && !said.empty()) r.replace_each(said, *v, from, to, t[now.at].text);
+    } else if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
       // The bracket's words quote its host too: no value of the host's kind stays in a form.
