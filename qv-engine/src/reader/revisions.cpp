@@ -16,12 +16,18 @@
 
 namespace qv {
 
-bool revising_word(const ModelWords& words, std::string_view w);
-
 namespace {
 
 bool one_of(std::string_view word, std::span<const std::string_view> list) {
   return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// Whether a word of [from, to) says a value is revised: one of the model's
+// revising words, or, unless `strong`, of its revising signals.
+bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to, bool strong = false) {
+  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to), [&](const Token& w) {
+    return ModelWords::holds(words.revising_words, w.lower) || (!strong && ModelWords::holds(words.revising_signals, w.lower));
+  });
 }
 
 // The measure each adjective says ("3 m wide" is a width).
@@ -361,22 +367,6 @@ struct Reader {
   }
 };
 
-// "actually 1050 mm [revised to 1312.5 mm], not 1200", "n is 0.013 (make
-// that 0.0163)": a revision of the value a revision gives, which no reading
-// follows.
-bool revises_again(std::span<const Token> t, const ModelWords& words, std::size_t from, std::size_t to) {
-  for (std::size_t k = from; k < to; ++k) {
-    const std::string& w = t[k].lower;
-    const bool that = k + 1 < to && (t[k + 1].lower == "that" || t[k + 1].lower == "it");
-    if (revising_word(words, w) || w == "revised" || (w == "now" && k > 0 && t[k - 1].text == "(") ||
-        ((w == "make" || w == "scratch" || w == "strike") && that) ||
-        ((w == "no" || w == "or") && k + 1 < to && (t[k + 1].lower == "wait" || t[k + 1].lower == "rather"))) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The start of a correction clause: the mark opening it ("(", ",", "-").
 std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
   // "14 m... no wait": an ellipsis opens it too.
@@ -691,7 +681,8 @@ bool restated(Reader& r, std::size_t at) {
     while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
     const std::optional<Value> now = value_at(t, v);
     if (v == k + 1 || !now) continue;
-    if (revises_again(t, r.words, now->end, end)) {
+    // "PS: n is 0.013 (make that 0.0163)": a revision of the value a revision gives, which no reading follows.
+    if (revises(r.words, t, now->end, end)) {
       r.unread(at, end, t[now->at].text);
       return true;
     }
@@ -838,7 +829,7 @@ bool now_is(Reader& r, std::size_t at) {
     r.unread(start, to);
     return true;
   }
-  if (revises_again(t, r.words, now->end, to)) {
+  if (revises(r.words, t, now->end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
     return true;
   }
@@ -866,17 +857,6 @@ bool bracket_choice(Reader& r, std::size_t at) {
   return true;
 }
 
-// Whether a word, or one of [from, to), says a value is revised: one of
-// the model's revising words or signals.
-bool revising(const ModelWords& words, std::string_view w) {
-  return ModelWords::holds(words.revising_signals, w) || ModelWords::holds(words.revising_words, w);
-}
-
-bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to) {
-  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to),
-                     [&](const Token& w) { return revising(words, w.lower); });
-}
-
 // The measure the word after a value says ("wide"), or none.
 std::string_view measure_after(std::span<const Token> t, const Value& v) {
   if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
@@ -890,7 +870,7 @@ std::string_view measure_after(std::span<const Token> t, const Value& v) {
 // "3 m wide (now 1.2 m deep)" each its own measure.
 bool revised_beside(Reader& r, std::size_t i) {
   const std::vector<Token>& t = r.tokens;
-  if (!revising(r.words, t[i].lower)) return false;
+  if (!revises(r.words, t, i, i + 1)) return false;
   const std::optional<Value> old = value_right_before(t, i);
   const std::optional<Value> now = value_after(t, i + 1, 2);
   if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
@@ -1456,9 +1436,6 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   return std::move(r.out);
 }
 
-// Words that say a value is a revision of one said before.
-bool revising_word(const ModelWords& words, std::string_view w) { return ModelWords::holds(words.revising_words, w); }
-
 // "Correction: 100 instead of 80." of "at (120, 80)": the number of a
 // correction's sentence that the question said before it, which it withdraws.
 std::string number_said_before(std::span<const Token> tokens, std::size_t start, std::size_t end) {
@@ -1571,9 +1548,7 @@ void read_beside(Reader& r) {
       }
       // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that revise ("Oops, 250 mm was a typo for 200 mm").
       const bool pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
-      const bool revised = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to),
-                                       [&](const Token& w) { return ModelWords::holds(r.words.revising_words, w.lower); });
-      if (olds.empty() || asks(t, from, to) || (!pointed && !revised)) continue;
+      if (olds.empty() || asks(t, from, to) || (!pointed && !revises(r.words, t, from, to, true))) continue;
     } else {
       continue;
     }
@@ -1583,8 +1558,7 @@ void read_beside(Reader& r) {
     const Value now = others.front();
     const auto blamed = [&](std::size_t at) {
       const auto [a, b] = clause_at(t, at);
-      return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b),
-                         [&](const Token& w) { return ModelWords::holds(r.words.revising_words, w.lower); });
+      return revises(r.words, t, a, b, true);
     };
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
     if (others.size() == 1 && olds.front().at == k && one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
@@ -1634,7 +1608,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
     // "The 75 mm figure is out of date; use 93.8 mm."
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
-    if ((!announced && !out_of_date && !revising_word(words, tokens[i].lower)) || r.used[i]) continue;
+    if ((!announced && !out_of_date && !ModelWords::holds(words.revising_words, tokens[i].lower)) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),
