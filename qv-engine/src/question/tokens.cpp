@@ -131,7 +131,8 @@ std::u32string normalise(std::u32string_view input) {
     // blank its writer does not type would.
     for (const char32_t c : input) {
       const char32_t a = plain_char(c);
-      const bool wide = c >= 0xFF01 && c <= 0xFF5E && std::u32string_view(U",;:!?)]}([{").find(a) != std::u32string::npos;
+      const bool wide =
+          c >= 0xFF01 && c <= 0xFF5E && std::u32string_view(U",;:!?)]}([{").find(a) != std::u32string::npos;
       if (wide && (a == U'(' || a == U'[' || a == U'{')) plain.push_back(U' ');
       plain.push_back(a);
       if (wide && !(a == U'(' || a == U'[' || a == U'{')) plain.push_back(U' ');

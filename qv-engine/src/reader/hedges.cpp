@@ -86,7 +86,9 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
   }
   if (!before) return {};
   const auto words = [&](std::size_t k) {
-    while (k < tokens.size() && tokens[k].kind != TokenKind::Number && tokens[k].text != ")" && tokens[k].text != "(") ++k;
+    while (k < tokens.size() && tokens[k].kind != TokenKind::Number && tokens[k].text != ")" && tokens[k].text != "(") {
+      ++k;
+    }
     return k;
   };
   const std::size_t m = words(open + 1);

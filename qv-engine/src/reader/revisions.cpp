@@ -1,6 +1,7 @@
 #include "qv/reader/revisions.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -25,9 +26,11 @@ bool one_of(std::string_view word, std::span<const std::string_view> list) {
 // Whether a word of [from, to) says a value is revised: one of the model's
 // revising words, or, unless `strong`, of its revising signals.
 bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to, bool strong = false) {
-  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to), [&](const Token& w) {
-    return ModelWords::holds(words.revising_words, w.lower) || (!strong && ModelWords::holds(words.revising_signals, w.lower));
-  });
+  const auto said = [&](const Token& w) {
+    return ModelWords::holds(words.revising_words, w.lower) ||
+           (!strong && ModelWords::holds(words.revising_signals, w.lower));
+  };
+  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to), said);
 }
 
 // The measure each adjective says ("3 m wide" is a width).
@@ -1257,9 +1260,8 @@ bool read_other_one(Reader& r) {
 std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const Token> t, std::size_t k) {
   static constexpr std::string_view ROMAN[] = {"i", "ii", "iii", "iv", "v", "vi"};
   const std::size_t at = t[k].text == "(" ? k + 1 : k;
-  if (at + 1 >= t.size() || t[at + 1].text != ")" || t[at].kind != TokenKind::Word || (at == k && k > 0 && t[k - 1].text == "(")) {
-    return std::nullopt;
-  }
+  if (at + 1 >= t.size() || t[at + 1].text != ")" || t[at].kind != TokenKind::Word) return std::nullopt;
+  if (at == k && k > 0 && t[k - 1].text == "(") return std::nullopt;
   const bool letter = t[at].lower.size() == 1 && t[at].lower[0] >= 'a' && t[at].lower[0] <= 'h';
   if (!letter && !one_of(t[at].lower, ROMAN)) return std::nullopt;
   return std::pair{t[at].lower, at + 2};
@@ -1285,7 +1287,9 @@ bool read_labelled(Reader& r) {
     } else if (const std::optional<Value> v = value_at(t, k); v && v->end + 2 < t.size() && t[v->end].text == "(") {
       std::size_t close = v->end + 1;
       while (close < t.size() && close < v->end + 6 && t[close].kind == TokenKind::Word) ++close;
-      if (close < t.size() && close > v->end + 2 && t[close].text == ")") entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v});
+      if (close < t.size() && close > v->end + 2 && t[close].text == ")") {
+        entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v});
+      }
     }
   }
   // Each entry after the last, of its kind; words label values offered one or another ("vs", "or").
@@ -1324,17 +1328,22 @@ bool read_labelled(Reader& r) {
     if (mentioned) asked.insert(l->label);
   }
   const Value& last = *run.back()->value;
-  const auto pick = std::find_if(run.begin(), run.end(), [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
+  const auto pick = std::find_if(run.begin(), run.end(),
+                                 [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
   if (pick == run.end()) {
     r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = written_span(t, from, to)});
     r.take(from, to);
     return true;
   }
   const Value& v = *(*pick)->value;
-  std::vector<Token> with(t.begin() + static_cast<std::ptrdiff_t>(v.at), t.begin() + static_cast<std::ptrdiff_t>(v.end));
-  if (!has_unit(v)) with.insert(with.end(), t.begin() + static_cast<std::ptrdiff_t>(last.at + 1), t.begin() + static_cast<std::ptrdiff_t>(last.end));
+  const auto span = [&](std::size_t a, std::size_t b) {
+    return std::vector<Token>(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b));
+  };
+  std::vector<Token> with = span(v.at, v.end);
+  if (!has_unit(v)) std::ranges::copy(span(last.at + 1, last.end), std::back_inserter(with));
   for (const Entry* e : run) {
-    if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, e->value->at, e->value->end), "of another case"));
+    const Value& other = *e->value;
+    if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, other.at, other.end), "of another case"));
   }
   r.take(from, to, std::move(with));
   return true;
@@ -1502,7 +1511,8 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
     const bool entry = (k >= 2 && t[k - 1].text == "," && t[k - 2].kind == TokenKind::Number) ||
                        (v->end + 1 < t.size() && t[v->end].text == "," && t[v->end + 1].kind == TokenKind::Number);
     const auto own_word = [&](const Token& w) { return w.kind == TokenKind::Word && !is_stop_word(w.word.normal); };
-    const bool named = k > 0 && (t[k - 1].text == "=" || t[k - 1].text == "\u00b1" || (!has_unit(*v) && own_word(t[k - 1])));
+    const bool named =
+        k > 0 && (t[k - 1].text == "=" || t[k - 1].text == "\u00b1" || (!has_unit(*v) && own_word(t[k - 1])));
     const bool of_own = v->end < t.size() && t[v->end].kind == TokenKind::Word &&
                         (own_word(t[v->end]) || t[v->end].lower == "of" || !t[v->end].after_space);
     const std::string_view measure = measure_after(t, *v);
@@ -1544,16 +1554,19 @@ void read_beside(Reader& r) {
       to = sentence_end(t, k);
       for (std::size_t n = from == 0 ? to : 0; n < t.size(); n = n + 1 == from ? to : n + 1) {
         const std::optional<Value> o = value_at(t, n);
-        if (o && t[n].number == t[k].number && (!has_unit(*v) || (has_unit(*o) && same_kind(t, *o, *v)))) olds.push_back(*o);
+        const bool again = o && t[n].number == t[k].number;
+        if (again && (!has_unit(*v) || (has_unit(*o) && same_kind(t, *o, *v)))) olds.push_back(*o);
       }
-      // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that revise ("Oops, 250 mm was a typo for 200 mm").
+      // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that
+      // revise ("Oops, 250 mm was a typo for 200 mm").
       const bool pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
       if (olds.empty() || asks(t, from, to) || (!pointed && !revises(r.words, t, from, to, true))) continue;
     } else {
       continue;
     }
     const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
-    const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, olds.front().at == k);
+    const bool bracket = olds.front().at == k;
+    const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, bracket);
     if (others.empty() || !r.free(from, to)) continue;
     const Value now = others.front();
     const auto blamed = [&](std::size_t at) {
@@ -1561,7 +1574,7 @@ void read_beside(Reader& r) {
       return revises(r.words, t, a, b, true);
     };
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
-    if (others.size() == 1 && olds.front().at == k && one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
+    if (others.size() == 1 && bracket && one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
       // said of another measure than the value's own words ("a 6 m thick layer").
       std::vector<std::string_view> words;
@@ -1580,7 +1593,7 @@ void read_beside(Reader& r) {
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
       // The bracket's words quote its host too: no value of the host's kind stays in a form.
-      r.unread(olds.front().at == k ? k : from, to, t[k].text);
+      r.unread(bracket ? k : from, to, t[k].text);
       r.take(from, to);
     }
     k = to - 1;
@@ -1608,7 +1621,8 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
     // "The 75 mm figure is out of date; use 93.8 mm."
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
-    if ((!announced && !out_of_date && !ModelWords::holds(words.revising_words, tokens[i].lower)) || r.used[i]) continue;
+    const bool revising = ModelWords::holds(words.revising_words, tokens[i].lower);
+    if ((!announced && !out_of_date && !revising) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),
