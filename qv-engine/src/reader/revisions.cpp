@@ -878,11 +878,10 @@ bool revised_beside(Reader& r, std::size_t i) {
   const std::optional<Value> now = value_after(t, i + 1, 2);
   if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
-  for (std::size_t k = i + 1; k < now->at; ++k) {
-    if (one_of(t[k].lower, BACKWARD)) return false;
-  }
+  const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
+  const bool backward = std::any_of(gap.begin(), gap.end(), [](const Token& w) { return one_of(w.lower, BACKWARD); });
   // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host.
-  if (old->at > 0 && t[old->at - 1].lower == "was") return false;
+  if (backward || (old->at > 0 && t[old->at - 1].lower == "was")) return false;
   const std::string_view a = measure_after(t, *old);
   const std::string_view b = measure_after(t, *now);
   // "0.04... no wait, 0.05", "5 m or rather 6 m": the words before it go too.
@@ -1309,23 +1308,19 @@ bool read_labelled(Reader& r) {
   const std::size_t to = run.back()->to;
   // The labels said outside the list: a letter's again, words written again.
   std::set<std::string> asked;
+  const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
   for (const Entry* l : run) {
-    const bool worded = l->value->at == l->from;
-    const std::size_t words = worded ? l->to - l->value->end - 2 : 0;
-    const auto said = [&](std::size_t k) {
-      if (k + words > t.size() || (k + words > from && k < to)) return false;
-      for (std::size_t w = 0; w < words; ++w) {
-        if (t[k + w].lower != t[l->value->end + 1 + w].lower) return false;
-      }
-      return true;
-    };
-    const bool mentioned = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
-      return e.label == l->label && !e.value && (e.from < from || e.from >= to);
-    });
-    for (std::size_t k = 0; k < t.size() && worded && !mentioned; ++k) {
-      if (said(k)) asked.insert(l->label);
+    const std::size_t words = l->value->at == l->from ? l->to - l->value->end - 2 : 0;
+    for (const Entry& e : entries) {
+      if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
-    if (mentioned) asked.insert(l->label);
+    for (std::size_t k = 0; words > 0 && k + words <= t.size(); ++k) {
+      const auto at = t.begin() + static_cast<std::ptrdiff_t>(k);
+      const auto label = t.begin() + static_cast<std::ptrdiff_t>(l->value->end + 1);
+      if ((k + words <= from || k >= to) && std::equal(at, at + static_cast<std::ptrdiff_t>(words), label, same)) {
+        asked.insert(l->label);
+      }
+    }
   }
   const Value& last = *run.back()->value;
   const auto pick = std::find_if(run.begin(), run.end(),
@@ -1479,15 +1474,6 @@ bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t e
   return false;
 }
 
-// The clause around `at`: back and on to a mark that parts clauses.
-std::pair<std::size_t, std::size_t> clause_at(std::span<const Token> t, std::size_t at) {
-  static constexpr std::string_view MARKS[] = {",", ";", ":", "(", ")", "-", "\u2013", "\u2014"};
-  std::size_t from = at, to = at;
-  while (from > 0 && !ends_sentence(t[from - 1]) && !one_of(t[from - 1].text, MARKS)) --from;
-  while (to < t.size() && !ends_sentence(t[to]) && !one_of(t[to].text, MARKS)) ++to;
-  return {from, to};
-}
-
 // "BH-3", "2+150", "GE-112": a number glued into a code or a station, no value.
 bool coded(std::span<const Token> t, std::size_t k) {
   static constexpr std::string_view JOINS[] = {"-", "+", "/", "."};
@@ -1569,8 +1555,13 @@ void read_beside(Reader& r) {
     const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, bracket);
     if (others.empty() || !r.free(from, to)) continue;
     const Value now = others.front();
-    const auto blamed = [&](std::size_t at) {
-      const auto [a, b] = clause_at(t, at);
+    // "the 6 months is right, the memo saying 9 was wrong": words that blame the
+    // value offered, not the one said again, leave which holds unknown.
+    const auto blamed = [&](std::size_t a) {
+      static constexpr std::string_view MARKS[] = {",", ";", ":", "(", ")", "-"};
+      std::size_t b = a;
+      while (a > 0 && !ends_sentence(t[a - 1]) && !one_of(t[a - 1].text, MARKS)) --a;
+      while (b < t.size() && !ends_sentence(t[b]) && !one_of(t[b].text, MARKS)) ++b;
       return revises(r.words, t, a, b, true);
     };
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
