@@ -614,7 +614,7 @@ TEST(AskModel, UnsureValuesStayOut) {
        R"({"K":"8 mm/h","psi":"110 mm","dtheta":0.25})", "'t = 0', '3 h' could not be placed"},
       // A value stated as a head is no flow depth by elimination.
       {"Manning: a rectangular channel 3 m wide, n = 0.015, slope 0.001; the head is 0.4 m. Discharge?",
-       R"({"S":0.001,"n":0.015})", "'3 m', '0.4 m' could not be placed"},
+       R"({"S":0.001,"n":0.015})", "'3 m' could not be placed"},
       // A cohesionless soil has no cohesion, but the water table's words
       // speak of an optional input the words give no value of.
       {"Infinite slope at 25\u00b0 in cohesionless sand (\u03c6' = 34\u00b0, \u03b3 = 19 kN/m^3), slip plane 3 m "

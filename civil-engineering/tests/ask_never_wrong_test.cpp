@@ -596,7 +596,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"We're relining 3.8 km of the main. Trapezoidal section 2.5 m bed width, side slopes 1.5 horizontal to 1 "
         "vertical, bed at 1 in 2500, n 0.022, flow 4.2 m³/s. Normal depth?",
        "SOLVED", "normal_depth_trapezoidal", R"({"Q":"4.2 m³/s","b":"2.5 m","z":1.5,"S":0.0004,"n":0.022})"},
-       {"3.8 km (said of the length of a route)"}},
+       {"3.8 km (said of the main)"}},
       {{"Kirpich: 2.4 km of stream from the divide to the outlet, average slope 0.0125. Time of concentration?",
         "SOLVED", "kirpich_time_of_concentration", R"({"L":"2.4 km","S":0.0125})"},
        {}},
@@ -624,7 +624,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"The estate has about 1.6 km of sewer in total. The 450 mm pipe runs at 1 in 250 and flows 300 mm deep; "
         "n = 0.013. What discharge does it carry?",
        "SOLVED", "manning_partially_full_pipe", R"({"D":"450 mm","y":"300 mm","S":0.004,"n":0.013})"},
-       {"1.6 km (said in \"The estate has 1.6 km of sewer in total\")"}},
+       {"1.6 km (said of the length of a route)"}},
       // A word between the size and the thing it sizes ("a 25 mm round hole") keeps the measure.
       {{"There's a 25 mm round hole near the bottom of the tank and the water level is 1.8 m above the hole. With a "
         "discharge coefficient of 0.62, how much water is pouring out?",
@@ -730,9 +730,10 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"Dewatering a pump station shaft 12 m across. Two wells pump together from a confined aquifer "
         "(T = 600 m²/day, S = 0.0003): W1 at (0, 0) pumping 1000 m³/day and W2 at (100, 0) pumping 800 m³/day. "
         "What drawdown is there at (50, 40) after 4 days?",
-       "NEEDS_INPUT", "well_field_drawdown",
-       R"({"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"4 day","x0":"50.0 m","y0":"40.0 m"})"},
-       {}},
+       "SOLVED", "well_field_drawdown",
+       R"({"wx":[0.0,100.0],"wy":[0.0,0.0],"Qs":[1000.0,800.0],"T":"600 m²/day","S":0.0003,"t":"4 day",)"
+       R"("x0":"50.0 m","y0":"40.0 m"})"},
+       {"12 m (said of the shaft)"}},
       {{"The basement excavation measures 40 m by 25 m. Two wells pump together from a confined aquifer "
         "(T = 600 m²/day, S = 0.0003): W1 at (0, 0) pumping 1000 m³/day and W2 at (100, 0) pumping 800 m³/day. "
         "What drawdown is there at (50, 40) after 4 days?",
@@ -742,12 +743,12 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
        {"25 m (said in \"The basement excavation measures 40 m by 25 m\")"}},
       {{"A wet well 8 m across is dewatered by one well pumping 500 m³/day, T = 400 m²/day, S = 0.0002. "
         "Drawdown at 25 m after 2 days?",
-       "NEEDS_INPUT", "theis_drawdown", R"({"Q":"500 m³/day","T":"400 m²/day","S":0.0002,"t":"2 day"})"},
-       {}},
+       "SOLVED", "theis_drawdown", R"({"Q":"500 m³/day","T":"400 m²/day","S":0.0002,"r":"25 m","t":"2 day"})"},
+       {"8 m (said of the breadth across)"}},
       // A breadth "across" is no distance from a well, even where none other is said.
       {{"Theis: T = 0.012 m²/s, S = 0.0004, Q = 10 L/s, the wet well is 14 m across, t = 3 days. Drawdown?",
         "NEEDS_INPUT", "theis_drawdown", R"({"Q":"10 L/s","T":"0.012 m²/s","S":0.0004,"t":"3 day"})"},
-       {}},
+       {"14 m (said of the breadth across)"}},
       // A channel "6 m across" is its width; a standpipe "10 mm across" its diameter.
       {{"A rectangular channel 6 m across carries 12 m³/s at 1.5 m depth. What is the Froude number?",
         "SOLVED", "channel_froude_number", R"({"Q":"12 m³/s","b":"6 m","y":"1.5 m"})"},
@@ -774,7 +775,7 @@ TEST(AskNeverWrong, QuantitiesOfTheStory) {
       {{"The retaining wall runs 30 m along the street and retains 4 m of dry sand (phi = 32°, γ = 19 kN/m³), level "
         "behind it; the wall is smooth. Rankine active thrust per metre?",
         "SOLVED", "rankine_active_thrust", R"({"phi":32.0,"gam":"19 kN/m³","H":"4 m"})"},
-       {"30 m (said in \"The retaining wall runs 30 m along the street and retains 4 m of dry sand (phi = 32°, γ = 19 kN/m³), level behind it\")"}},
+       {"30 m (said of the length)"}},
       // The year a thing was made, right after the verb, and a mass no input is of.
       {{"The pump house dates from 1935 and its crane lifts about 5 tonnes. Downstream, a rectangular channel 3 m "
         "wide carries 6 m3/s at 1.1 m depth. What is the Froude number?",
@@ -1649,6 +1650,51 @@ TEST(AskNeverWrong, ResultsAskedInEverydayWords) {
 // a step count hyphened to "hourly", the same value named for one input
 // twice, the first of a list, a result written as a multiple of another, a
 // record as long as its annual values. Two different values stay unplaced.
+TEST(AskNeverWrong, PairsSaidAtAPlace) {
+  // "at 15 m is 2.4 m": the value said "at" is the place, whichever of the
+  // pair comes first and whatever words stand nearest each.
+  const char* const thiem = R"({"Q":"1500 m3/d","r1":"15 m","r2":"60 m","s1":"2.4 m","s2":"0.9 m","b":"20 m"})";
+  const char* const unconfined = R"({"Q":"0.05 m3/s","r1":"10 m","r2":"30 m","h1":"22 m","h2":"25 m"})";
+  const Case cases[] = {
+      {"A well pumps 1500 m3/d from a confined aquifer 20 m thick; the drawdown at 15 m is 2.4 m and at 60 m is "
+       "0.9 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity", thiem, "T"},
+      {"A well pumps 1500 m3/d from a confined aquifer 20 m thick; at 60 m the drawdown is 0.9 m and at 15 m it is "
+       "2.4 m. Transmissivity?",
+       "SOLVED", "thiem_confined_transmissivity", thiem, "T"},
+      {"Unconfined aquifer pumped at 0.05 m3/s: the saturated thickness at 10 m is 22 m and at 30 m is 25 m. "
+       "Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity", unconfined, "K"},
+      {"Unconfined aquifer pumped at 0.05 m3/s: at 30 m the saturated thickness is 25 m and at 10 m it is 22 m. "
+       "Hydraulic conductivity?",
+       "SOLVED", "thiem_unconfined_conductivity", unconfined, "K"},
+  };
+  expect_answers(cases);
+}
+
+// What a value is said of decides: a sentence about a thing none of the
+// capability's, whatever the noun, sets its value aside; said of the
+// capability's own thing ("the existing one") by a measure another input
+// takes, it is placed in no input.
+TEST(AskNeverWrong, ValuesSaidOfAThing) {
+  const char* const notch = R"({"Cd":0.58,"theta":90.0,"H":"0.25 m"})";
+  const struct {
+    Case c;
+    std::vector<std::string> aside;
+  } cases[] = {
+      {{"A 90° V-notch weir with Cd 0.58 runs under a head of 0.25 m. The florp by the gate is 425 mm. Discharge?",
+        "SOLVED", "v_notch_weir_discharge", notch},
+       {"425 mm (said of the florp)"}},
+      {{"A 90° V-notch weir with Cd 0.58 runs under a head of 0.25 m. Our zindle shed is 3.2 m tall. Discharge?",
+        "SOLVED", "v_notch_weir_discharge", notch},
+       {"3.2 m (said in \"Our zindle shed is 3.2 m tall\")"}},
+      {{"We are replacing the existing 4.5 m one with a 6 m wide channel carrying 12 m3/s. Specific energy?",
+        "NEEDS_INPUT", "alternate_depth_rectangular", R"({"Q":"12 m3/s","b":"6 m"})"},
+       {}},
+  };
+  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
+}
+
 TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
   const Case cases[] = {
       // "5 m down ... the clay at 5 m": said again without words of its own, the same depth.
@@ -3104,7 +3150,7 @@ TEST(AskNeverWrong, EverydayAndSiteStoryWords) {
       {"I want to run a 100 mm PVC pipe from the farm dam down to the stock troughs. It's 850 m long and the dam "
        "water sits 14 m higher than the outlet. The pipe shop says use a Hazen-Williams C of 140, and I'm happy to "
        "treat the whole 14 m as friction loss. How much water will it deliver?",
-       "NEEDS_INPUT", "hazen_williams_flow", R"({"D":"100 mm","L":"850 m","C":140.0})", "Q"},
+       "SOLVED", "hazen_williams_flow", R"({"hf":"14 m","D":"100 mm","L":"850 m","C":140.0})", "Q"},
       // What a rate starts with is its initial value, what it drops to its final one.
       {"In my field test the infiltration is starting with 75 mm per hour and is going down to 12 mm per hour, the "
        "decay constant k is 4 per hour. How much total water is infiltrated after 90 minutes?",
@@ -4392,7 +4438,7 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
   } cases[] = {
       {{"A 5 m wide rectangular channel carries 14 m³/s; the dentils are 0.5 m high. Critical depth?", "SOLVED",
         "critical_depth_rectangular", R"({"Q":"14 m³/s","b":"5 m"})"},
-       {"0.5 m (said of the height)"}},
+       {"0.5 m (said of the dentils)"}},
       // "deep" is what the result measures: no ground.
       // Its width said too, a length is the channel's length.
       {{"A rectangular channel 4 m wide and 250 m long carries 10 m³/s. Critical depth?", "SOLVED",
@@ -4431,9 +4477,9 @@ TEST(AskNeverWrong, WhatAValueMeasuresAndWhatARefusalKeeps) {
       {{"Confined aquifer, T = 300 m²/day, S = 0.0005. The pump is 30 L/s. Drawdown 150 m away after 2 days?", "SOLVED",
         "theis_drawdown", R"({"Q":"30 L/s","T":"300 m²/day","S":0.0005,"r":"150 m","t":"2 day"})"},
        {}},
-      {{"A 5 m wide rectangular channel carries 14 m³/s; the dentils are 0.5 m deep. Critical depth?", "NEEDS_INPUT",
-        "critical_depth_rectangular", R"({"Q":"14 m³/s"})"},
-       {}},
+      {{"A 5 m wide rectangular channel carries 14 m³/s; the dentils are 0.5 m deep. Critical depth?", "SOLVED",
+        "critical_depth_rectangular", R"({"Q":"14 m³/s","b":"5 m"})"},
+       {"0.5 m (said of the dentils)"}},
       {{"NC clay layer 5.5 m thick. Cc = 0.38, e0 = 1.05, σ'0 (mid-depth) = 72 kPa, Δσ = 55 kPa. Primary "
         "consolidation settlement?\n\nThe e0 I sent was off, it's 0.98.",
         "NEEDS_INPUT", "consolidation_settlement_nc", R"({"Cc":0.38,"H":"5.5 m","s0":"72 kPa","ds":"55 kPa"})"},

@@ -21,6 +21,7 @@
 
 #include "app_state.hpp"
 #include "ask.hpp"
+#include "civil/ask.hpp"
 #include "jobs.hpp"
 #include "model_index.hpp"
 #include "search.hpp"
@@ -63,14 +64,15 @@ class XUser {
     XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
     XFlush(display_);
   }
-  // Types ASCII text, with Shift where the keymap needs it.
-  void type(const std::string& text) {
+  // Types ASCII text, with Shift where the keymap needs it; each key press
+  // `every_ms` after the one before, when asked.
+  void type(const std::string& text, unsigned long every_ms = CurrentTime) {
     for (char c : text) {
       KeySym symbol = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
       KeyCode code = XKeysymToKeycode(display_, symbol);
       bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != symbol;
       if (shift) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Shift_L), True, CurrentTime);
-      XTestFakeKeyEvent(display_, code, True, CurrentTime);
+      XTestFakeKeyEvent(display_, code, True, every_ms);
       XTestFakeKeyEvent(display_, code, False, CurrentTime);
       if (shift) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XK_Shift_L), False, CurrentTime);
     }
@@ -87,6 +89,17 @@ class XUser {
     XTestFakeKeyEvent(display_, code, True, after_ms);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (ctrl) XTestFakeKeyEvent(display_, control, False, CurrentTime);
+    XFlush(display_);
+  }
+  // Ctrl and a key as xdotool's "key ctrl+k" sends them: Ctrl goes up 9 ms
+  // after the key went down, before the key's own release.
+  void chord_released_first(KeySym symbol) {
+    const KeyCode control = XKeysymToKeycode(display_, XK_Control_L);
+    const KeyCode code = XKeysymToKeycode(display_, symbol);
+    XTestFakeKeyEvent(display_, control, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, control, False, 9);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XFlush(display_);
   }
   void move(int x, int y) {
@@ -423,8 +436,9 @@ class ScriptedApp final : public desktop::ShellApp {
     type_step("zzqx qqq", [this] { return app().ask == "zzqx qqq"; });
     key_steps("Enter on the nonsense", XK_Return, false, [this] { return app().ask_miss.has_value(); });
     script_.push_back({"the miss", [this] {
-                         check(app().ask_miss && app().ask_miss->message == desktop::NO_READING_MESSAGE,
-                               "the miss has the fixed message");
+                         check(app().ask_miss &&
+                                   app().ask_miss->message == civil::ask("zzqx qqq").find("message")->as_string(),
+                               "the miss has the reader's message");
                          check(!app().ask_reading, "no reading beside the miss");
                        },
                        [] { return true; }, 5});
@@ -492,6 +506,43 @@ class ScriptedApp final : public desktop::ShellApp {
                          if (tabs_seen_ - tabs_from_ < 101) return false;
                          check(tabs_seen_ - tabs_from_ == 101, "each of a hundred and one Tabs is seen once");
                          return desktop::ui::keyboard_on_button() && drawn("Compute", "button") != nullptr;
+                       },
+                       60});
+    // Ctrl let go before the letter: the chord counts by the keys held when
+    // the letter went down.
+    const auto search_focused = [] {
+      const auto focused = desktop::ui::focused_field();
+      const auto* search = drawn("search", "field");
+      return focused && search && focused->first.x == search->min.x && focused->first.y == search->min.y;
+    };
+    click_steps("ask", "field");
+    script_.push_back({"Ctrl+K, Ctrl released first", [this] { user_.chord_released_first(XK_k); }, search_focused});
+    // Forty-six characters typed into the ask box 5 ms apart, faster than
+    // frames come, then a click on the search box: each lands where it was
+    // typed, and the click after them.
+    click_steps("ask", "field");
+    tap_step("Ctrl+A in the ask box", XK_a, true, [] { return true; });
+    const std::string typed = "critical depth of a channel b 3 m q 8 m3 s y 1";
+    script_.push_back({"46 characters, then a click on the search box",
+                       [this, typed] {
+                         app().search.clear();
+                         user_.type(typed, 5);
+                         taps_ += int(typed.size());
+                         const auto* search = drawn("search", "field");
+                         check(search != nullptr, "the search box is drawn");
+                         if (search == nullptr) return;
+                         int x = 0;
+                         int y = 0;
+                         glfwGetWindowPos(glfwGetCurrentContext(), &x, &y);
+                         user_.move(x + int((search->min.x + search->max.x) / 2), y + int((search->min.y + search->max.y) / 2));
+                         user_.button(true);
+                         user_.button(false);
+                       },
+                       [this, typed, search_focused] {
+                         if (app().ask.size() < typed.size() && app().search.empty()) return false;
+                         check(app().ask == typed, "every character typed before the click is in the ask box");
+                         check(app().search.empty(), "none is in the search box");
+                         return search_focused();
                        },
                        60});
     script_.push_back({"over a hundred taps", [this] { check(taps_ > 100, "over a hundred taps were sent"); },

@@ -142,6 +142,39 @@ float search_score(const std::string& ranking_json, const std::string& key) {
   return 0;
 }
 
+std::vector<std::array<std::string, 3>> input_triples(const qv::Json* inputs, const std::string& key) {
+  std::vector<std::array<std::string, 3>> triples;
+  if (inputs != nullptr)
+    for (const auto& [name, value] : inputs->members()) triples.push_back(input_triple(name, value, input_type(key, name)));
+  return triples;
+}
+
+std::vector<std::string> texts(const qv::Json* list) {
+  std::vector<std::string> out;
+  if (list != nullptr)
+    for (const qv::Json& item : list->items())
+      if (item.is_string()) out.push_back(item.as_string());
+  return out;
+}
+
+std::vector<OfferedReading> offered_readings(const qv::Json& answer) {
+  std::vector<OfferedReading> readings;
+  const qv::Json* list = member(answer, "readings", qv::Json::Type::Array);
+  if (list == nullptr) return readings;
+  for (const qv::Json& item : list->items()) {
+    const qv::Json* key = member(item, "capability", qv::Json::Type::String);
+    if (key == nullptr) continue;
+    OfferedReading offered;
+    offered.key = key->as_string();
+    offered.inputs = input_triples(member(item, "inputs", qv::Json::Type::Object), offered.key);
+    offered.needs = texts(member(item, "needs", qv::Json::Type::Array));
+    offered.message = text_member(item, "message");
+    offered.left_aside = texts(member(item, "left_aside", qv::Json::Type::Array));
+    readings.push_back(std::move(offered));
+  }
+  return readings;
+}
+
 AskReading reading_of(std::string_view question, const qv::Json& answer, const std::string& key,
                       const AskSearches& searches) {
   AskReading reading;
@@ -150,16 +183,13 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
   const qv::Json* request = member(answer, "request", qv::Json::Type::Object);
   const qv::Json* inputs = request != nullptr ? member(*request, "inputs", qv::Json::Type::Object) : nullptr;
   if (inputs == nullptr) inputs = member(answer, "inputs", qv::Json::Type::Object);
-  if (inputs != nullptr)
-    for (const auto& [name, value] : inputs->members())
-      reading.inputs.push_back(input_triple(name, value, input_type(key, name)));
+  reading.inputs = input_triples(inputs, key);
+  reading.offered = offered_readings(answer);
 
   if (request != nullptr)
     if (const qv::Json* target = member(*request, "target", qv::Json::Type::String)) reading.target = target->as_string();
   if (const qv::Json* asked = member(answer, "target", qv::Json::Type::String)) reading.asked = asked->as_string();
-  if (const qv::Json* aside = member(answer, "left_aside", qv::Json::Type::Array))
-    for (const qv::Json& text : aside->items())
-      if (text.is_string()) reading.left_aside.push_back(text.as_string());
+  reading.left_aside = texts(member(answer, "left_aside", qv::Json::Type::Array));
 
   for (SearchEntry& entry : offered(answer)) {
     auto same = [&](const SearchEntry& other) { return other.model_id == entry.model_id && other.key == entry.key; };
@@ -175,20 +205,18 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
   reading.answered = reading.outcome != "AMBIGUOUS" && value != nullptr && !value->is_null();
   reading.capability = make_search_entry(OWN_MODEL_ID, key, text_member(answer, "name"), "", score);
   reading.message = text_member(answer, "message");
-  if (const qv::Json* needs = member(answer, "needs", qv::Json::Type::Array))
-    for (const qv::Json& need : needs->items())
-      if (need.is_string()) reading.needs.push_back(need.as_string());
+  reading.needs = texts(member(answer, "needs", qv::Json::Type::Array));
   return reading;
 }
 
 AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSearches& searches) {
   AskMiss miss;
   miss.closest = offered(answer);
-  // An ambiguous question's own message helps, and so does that of one out
-  // of reach, which names the words the model does not know; a question
-  // over the reader's limits is told so; others get the fixed one.
+  // The reader's own message is the one shown, as it gives it; a question
+  // over the reader's limits is told so in the window's words, and one
+  // without a message gets the fixed one.
   const std::string outcome = text_member(answer, "outcome");
-  if (outcome == "AMBIGUOUS" || outcome == "OUT_OF_SCOPE") miss.message = text_member(answer, "message");
+  miss.message = text_member(answer, "message");
   if (outcome == "INVALID_INPUT") {
     miss.message = too_long_message();
     miss.closest.clear();
@@ -201,6 +229,12 @@ AskMiss miss_of(std::string_view question, const qv::Json& answer, const AskSear
 }
 
 }  // namespace
+
+const OfferedReading* reading_offered(const AskReading& reading, std::string_view key) {
+  for (const OfferedReading& offered : reading.offered)
+    if (offered.key == key) return &offered;
+  return nullptr;
+}
 
 std::string too_long_message() {
   return "The question is too long to read: the reader takes up to " + std::to_string(qv::QUESTION_CHAR_LIMIT) +

@@ -15,6 +15,17 @@
 
 namespace desktop {
 
+// One reading the answer offers, the one read among them: what it read and
+// what keeps it from being solved, in the reader's words (empty: nothing).
+struct OfferedReading {
+  std::string key;
+  std::vector<std::array<std::string, 3>> inputs;  // symbol, value, unit
+  std::vector<std::string> needs;
+  std::string message;
+  std::vector<std::string> left_aside;
+  bool complete() const { return needs.empty() && message.empty(); }
+};
+
 // A question read as a capability.
 struct AskReading {
   SearchEntry capability;
@@ -28,8 +39,13 @@ struct AskReading {
   std::optional<std::string> asked;
   // Numbers of the question that name, date or count something no input takes.
   std::vector<std::string> left_aside;
+  // Per reading offered, when the answer says: the one read first.
+  std::vector<OfferedReading> offered;
   bool answered = false;
 };
+
+// The reading of `key` the answer offered; none when it said nothing of it.
+const OfferedReading* reading_offered(const AskReading& reading, std::string_view key);
 
 // A question read as no capability.
 struct AskMiss {

@@ -292,6 +292,25 @@ TEST(ComputeOutcomeReading, ShowsAnsweredOutcomesOnly) {
   EXPECT_EQ(desktop::read_outcome("", form, no_inputs, &document).message, "");
 }
 
+// A plain number counted in a unit its meaning names at its end shows it.
+TEST(ComputeOutcomeReading, APlainNumberShowsTheUnitItsMeaningNames) {
+  const CapabilityForm form = form_of({row("R", "1.2")});
+  desktop::ModelDocument document;
+  const std::pair<const char*, const char*> outputs[] = {{"T_m2_d", "transmissivity (m^2/day)"},
+                                                        {"LL", "liquid limit (%)"},
+                                                        {"skew", "skew coefficient of log10 Q (unbiased)"},
+                                                        {"Cc", "coefficient of curvature D30^2/(D10 D60)"},
+                                                        {"T", "transmissivity (m^2/s)"}};
+  for (const auto& [symbol, meaning] : outputs) document.caps["k"].outputs.push_back({symbol, meaning, "-"});
+  const ComputeOutcome outcome = desktop::read_outcome(
+      R"({"outcome":"SOLVED","message":"","value":1,"unit":"1","values":[["T_m2_d",324.5,""],["LL",45,"1"],)"
+      R"(["skew",0.2,""],["Cc",1.1,""],["T",0.0037,"m^2/s"]]})",
+      form, qv::Json::object(), &document);
+  std::vector<std::string> units;
+  for (const desktop::ValueLine& line : outcome.lines) units.push_back(line.unit);
+  EXPECT_EQ(units, (std::vector<std::string>{"m^2/day", "%", "", "", "m^2/s"}));
+}
+
 TEST(ComputeOutcomeReading, ExplainsWithTheFirstTemplateThatFills) {
   const CapabilityForm form = form_of({row("C", "60")});
   const auto request = desktop::build_solve_request(form);
@@ -439,8 +458,8 @@ TEST(ComputeEndToEnd, EveryUntouchedFormAnswersAsItsWorkedQuestion) {
     request.set("key", *key);
     request.set("inputs", *inputs);
     request.set("target", qv::Json());
-    const ComputeOutcome asked =
-        desktop::read_outcome(qv::solve_json(model, qv::json_write(request)), *form, qv::Json::object(), nullptr);
+    const ComputeOutcome asked = desktop::read_outcome(qv::solve_json(model, qv::json_write(request)), *form,
+                                                       qv::Json::object(), desktop::model_document("civil_engineering"));
     const ComputeOutcome computed = desktop::compute_outcome(civil_entry(), *form).first;
     ASSERT_TRUE(asked.answered) << key->as_string() << ": " << asked.message;
     ASSERT_TRUE(computed.answered) << key->as_string() << ": " << computed.message;

@@ -10,6 +10,7 @@
 
 #include "app_state.hpp"
 #include "app_update.hpp"
+#include "input_queue.hpp"
 #include "typeset_check.hpp"
 #include "ui/ui.hpp"
 
@@ -167,13 +168,40 @@ class Gui {
     frame();
   }
 
+  // Input as the window hands it over: the events that came before a frame,
+  // then that frame's share of what waits.
+  void arrive(const std::vector<desktop::InputEvent>& events) {
+    for (const desktop::InputEvent& event : events) input_.push(event);
+    desktop::give_frame(input_.take_frame(), pointer_, ImGui::GetIO());
+    frame();
+  }
+  // Frames until nothing waits, and one to settle.
+  void settle_input() {
+    while (input_.pending()) arrive({});
+    frame();
+  }
+  // A tap of each character's key (letters, digits, '.' and blanks), as
+  // typed.
+  static std::vector<desktop::InputEvent> taps(const std::string& text) {
+    std::vector<desktop::InputEvent> events;
+    for (char c : text) {
+      const int key = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+      events.insert(events.end(), {desktop::InputEvent::key(key, true), desktop::InputEvent::typed(unsigned(c)),
+                                   desktop::InputEvent::key(key, false)});
+    }
+    return events;
+  }
+
  private:
   desktop::HeadlessFonts fonts_;
   std::shared_ptr<FakeHost> host_;
+  desktop::InputQueue input_;
+  desktop::PointerState pointer_;
   std::unique_ptr<desktop::DesktopApp> app_;
 };
 
 inline constexpr int ENTER = 257;
 inline constexpr int TAB = 258;
+inline constexpr int CTRL = 341;
 
 }  // namespace desktop_testing

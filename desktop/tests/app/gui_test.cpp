@@ -473,6 +473,26 @@ TEST(GuiForm, TheKeyboardPath) {
   }
 }
 
+// Tab gives a field out of view the keyboard as any other, and scrolls to it:
+// what is typed next lands in it.
+TEST(GuiForm, TabReachesAFieldOutOfView) {
+  Gui gui({}, false, 800, 600);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_velocity", false);
+  input(page(gui), "n").value.clear();
+  gui.frames(2);
+  const auto* field = gui.find("value-n", "field");
+  ASSERT_TRUE(field);
+  ASSERT_GT(field->min.y, scroll_area()->InnerRect.Max.y);
+  // From the search box by R, its unit and S to n.
+  gui.key(desktop::KEY_INDEX_K, true);
+  for (int stop = 0; stop < 4; ++stop) gui.key(desktop_testing::TAB);
+  gui.type("0.015");
+  EXPECT_EQ(input(page(gui), "n").value, "0.015");
+  field = gui.find("value-n", "field");
+  ASSERT_TRUE(field);
+  EXPECT_LE(field->max.y, scroll_area()->InnerRect.Max.y);
+}
+
 // Every capability with a list-of-lists input: its question in words fills
 // that input in the field's own notation, and Compute solves the form.
 TEST(GuiOpen, AQuestionsListsOfListsComputeInTheForm) {
@@ -803,7 +823,8 @@ TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
 
 // A refused question's headline names its real reason, from the reader's own
 // message: two values for one input, values that could not be placed, and
-// "Missing" only for an input that nothing in the question gave.
+// "Missing" only for an input that nothing in the question gave; with none
+// of those, the reader's other reasons.
 TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
   const std::string lead = "This looks like X, but the question could not be read completely (";
   const std::string end = "). Check the inputs and solve it from the form.";
@@ -823,6 +844,11 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
        "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; '12 m3/s' could not be placed; '12 m3/s' is a second "
        "value of the discharge (Q), which holds '8 m3/s': keep the one meant",
        "Two values for Q, discharge: '8 m3/s' and '12 m3/s'; keep the one meant."},
+      // A value given twice may be the one another input lacks.
+      {"alternate_depth_rectangular", {"y", "b"},
+       "it needs: flow depth (y), channel width (b); type them as 'y = \u2026 m, b = \u2026 m'; '0.5 m' could not be "
+       "placed; '0.5 m' is a second value of the channel width (b), which holds '3 m': keep the one meant",
+       "Two values for b, channel width: '3 m' and '0.5 m'; keep the one meant. Not read: y, flow depth."},
       {"critical_depth_rectangular", {"Q"}, "'12 m3/s' is a second value of the discharge (Q): keep the one meant",
        "A second value for Q, discharge: '12 m3/s'; keep the one meant."},
       {"rectangular_weir_discharge", {"H"}, "it needs: head over the crest (H); type it as 'H = \u2026 m'",
@@ -836,8 +862,12 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
        "3 stated value(s) could not be placed. 3 values not read: Cd, b, H."},
       {"critical_depth_rectangular", {"Q", "b", "yc"}, "it needs: discharge (Q), channel width (b), z (z)",
        "Missing 3 values: Q, b, yc."},
-      // Doubts alone are the message's to tell.
-      {"critical_depth_rectangular", {}, "'+' is not something this calculation gives", ""},
+      // Every input read: the reader's other reasons.
+      {"strip_footing_bearing_capacity", {}, "'pass' is not a result of this calculation",
+       "'pass' is not a result of this calculation."},
+      {"strip_footing_bearing_capacity", {},
+       "the word 'not' changes the meaning in a way the reader cannot follow: state the value",
+       "The word 'not' changes the meaning in a way the reader cannot follow: state the value."},
       // Words the reader may change one day: what it needs is still said.
       {"rectangular_weir_discharge", {"H"}, "H is wanted", "Missing: H, head over the crest."},
   };
@@ -845,7 +875,8 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
     desktop::AskReading reading = reading_of(c.key, {});
     reading.needs = c.needs;
     reading.message = c.parts == "H is wanted" ? c.parts : lead + c.parts + end;
-    EXPECT_EQ(desktop::refusal_headline(reading, desktop::build_capability_form(c.key)->inputs), c.headline) << c.parts;
+    EXPECT_EQ(desktop::refusal_headline(reading, desktop::build_capability_form(c.key)->inputs).whole(), c.headline)
+        << c.parts;
   }
   // The parts read apart.
   const desktop::RefusalParts parts = desktop::read_refusal(lead + cases[1].parts + end);
@@ -864,12 +895,14 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   desktop::submit_question(gui.app());
   gui.frame();
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
-  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs).whole();
   const std::string reason = desktop::as_sentence(gui.app().ask_reading->message, page(gui).form.inputs);
   EXPECT_EQ(missing, "Missing: H, head over the crest.");
   EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
 
-  input(page(gui), "H").value = "0.35";
+  // Typed into the field of the missing value, which holds the keyboard.
+  gui.type("0.35");
+  ASSERT_EQ(input(page(gui), "H").value, "0.35");
   input(page(gui), "b").unit = "ft";
   ASSERT_TRUE(gui.click("Compute", "button"));
   gui.host().run_all();
@@ -911,6 +944,11 @@ TEST(GuiQuestion, EachEntryInTheUnitItWasUsedIn) {
       {{{"0.62", ""}, {"8", "ft"}, {"", "m"}, {"", ""}}, {}, "Changed by you: b = 8 ft."},
       {{{"0.6", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, {}, "Changed by you: Cd = 0.6."},
       {{{"0.62", ""}, {"32.42.4", "m"}, {"", "m"}, {"", ""}}, {"b"}, "Cannot be read: b = 32.42.4."},
+      // A number in a unit of another kind: the unit is the fault.
+      {{{"0.62", ""}, {"3", "m"}, {"0.4", "kg"}, {"", ""}}, {"H"},
+       "Cannot be read: H = 0.4 kg (kg is not a unit of its kind, e.g. m)."},
+      {{{"0.62", ""}, {"3", "m"}, {"0.4 kg", "m"}, {"", ""}}, {"H"},
+       "Cannot be read: H = 0.4 kg (kg is not a unit of its kind, e.g. m)."},
       {{{"0.62", ""}, {"3", "m"}, {"", "m"}, {"", ""}}, {}, ""},
   };
   for (const Case& c : cases)
@@ -988,7 +1026,7 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
   reading.alternatives = {{"normal_depth_trapezoidal", "Normal depth in a trapezoidal channel", "", "Civil Engineering",
                            "civil_engineering"}};
   reading.capability.name = "Normal depth in a rectangular channel";
-  gui.app().ask = "  how deep  ";
+  gui.app().asked_question = "  how deep  ";
   gui.app().ask_reading = reading;
   desktop::apply_ask_result(gui.app(), "civil_engineering", "normal_depth_trapezoidal");
   gui.frame();
@@ -1043,6 +1081,112 @@ TEST(GuiQuestion, InputsReadAndAlternatives) {
 
 // The result a question asks for leads the answer; the same page opened from
 // a link keeps the declared order. A message's context numbers are shown.
+// The card speaks of the question asked: typing another leaves it quoting
+// the one asked, and Reset, which puts back the worked example, takes it away.
+TEST(GuiQuestion, TheCardIsOfTheQuestionAsked) {
+  Gui gui({}, false, 1320, 2000);
+  const std::string question = "Critical depth in a rectangular channel with discharge = 20 m^3/s and width = 4 m.";
+  gui.app().ask = question;
+  desktop::submit_question(gui.app());
+  gui.host().run_all();
+  gui.frames(2);
+  const std::string quoted = "Your question: " + question;
+  ASSERT_TRUE(gui.shows(quoted));
+  ASSERT_TRUE(gui.shows("Read from the question: Q = 20 m^3/s, b = 4 m."));
+  gui.app().ask = "Critical depth in a trapezoidal channel";
+  gui.frame();
+  EXPECT_TRUE(gui.shows(quoted));
+
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  EXPECT_EQ(input(page(gui), "Q").value, input(page(gui), "Q").example_value);
+  for (const std::string& label : gui.labels()) {
+    EXPECT_NE(label.rfind("Your question", 0), 0u) << label;
+    EXPECT_NE(label.rfind("Read ", 0), 0u) << label;
+  }
+  EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
+}
+
+// An ambiguous question's card says, for the reading shown and for the one
+// the user chooses, what each read and what stands in its way, in the
+// reader's words: never "Missing" for a value the question gives. A reading
+// offered complete computes when chosen.
+TEST(GuiQuestion, EachReadingOfferedSaysWhatItReadAndLacks) {
+  const std::string lead = "This looks like X, but the question could not be read completely (";
+  const std::string end = "). Check the inputs and solve it from the form.";
+  const auto answer = [&](const std::string& outcome, const std::string& readings) {
+    return R"({"capability":"critical_depth_rectangular","name":"Critical depth in a rectangular channel",)"
+           R"("inputs":{"Q":"8 m3/s"},"target":"yc","request":{"key":"critical_depth_rectangular",)"
+           R"("inputs":{"Q":"8 m3/s"},"target":null},"alternatives":[{"capability":"alternate_depth_rectangular",)"
+           R"("name":"Specific energy and alternate depth in a rectangular channel"}],"outcome":")" +
+           outcome + R"(","needs":["b"],"message":"This could be one or the other: choose one.","readings":)" +
+           readings + "}";
+  };
+  const std::string refused =
+      R"([{"capability":"critical_depth_rectangular","inputs":{"Q":"8 m3/s"},"needs":["b"],"message":")" + lead +
+      R"(it needs: channel width (b); type it as 'b = … m'; '3 m', '0.5 m' could not be placed)" + end +
+      R"("},{"capability":"alternate_depth_rectangular","inputs":{"Q":"8 m3/s"},"needs":["y","b"],"message":")" +
+      lead +
+      R"(it needs: flow depth (y), channel width (b); type them as 'y = … m, b = … m'; '0.5 m' could not be placed; )"
+      R"('0.5 m' is a second value of the channel width (b), which holds '3 m': keep the one meant)" + end + R"("}])";
+  const desktop::AskSearches searches{[](std::string_view, std::size_t) { return std::string("[]"); },
+                                      [](std::string_view, std::size_t) { return std::vector<desktop::SearchEntry>{}; }};
+  const auto ask = [&](Gui& gui, const std::string& text) {
+    gui.app().asked_question = "Critical depth in a rectangular channel 3 m wide carrying 8 m3/s, with 0.5 m freeboard?";
+    gui.app().ask_reading = std::get<desktop::AskReading>(
+        desktop::ask_result_from_answer("q", qv::json_read(text).value(), searches));
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "critical_depth_rectangular");
+    gui.frame();
+  };
+  const auto no_missing = [](Gui& gui) {
+    for (const std::string& label : gui.labels()) EXPECT_NE(label.rfind("Missing", 0), 0u) << label;
+  };
+  const std::string other = "Specific energy and alternate depth in a rectangular channel";
+  {
+    Gui gui({}, false, 1320, 2000);
+    ask(gui, answer("AMBIGUOUS", refused));
+    EXPECT_TRUE(gui.shows("'3 m', '0.5 m' could not be placed. Not read: b, channel width."));
+    EXPECT_TRUE(gui.shows("This could be one or the other: choose one."));
+    EXPECT_TRUE(gui.shows("Read from the question: Q = 8 m3/s."));
+    no_missing(gui);
+    // Once the form computes, the values the question gave and the reader
+    // could not place are still named; what was missing is not.
+    gui.type("3");
+    ASSERT_EQ(input(page(gui), "b").value, "3");
+    ASSERT_TRUE(gui.click("Compute", "button"));
+    gui.host().run_all();
+    gui.frames(2);
+    ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+    EXPECT_TRUE(gui.shows("'3 m', '0.5 m' could not be placed."));
+    EXPECT_TRUE(gui.shows("Added by you: b = 3 m."));
+    EXPECT_FALSE(gui.shows("'3 m', '0.5 m' could not be placed. Not read: b, channel width."));
+
+    ASSERT_TRUE(gui.click(other, "link"));
+    gui.frame();
+    EXPECT_EQ(page(gui).key, "alternate_depth_rectangular");
+    EXPECT_TRUE(gui.shows("(your choice)"));
+    EXPECT_TRUE(gui.shows("Two values for b, channel width: '3 m' and '0.5 m'; keep the one meant. Not read: y, flow depth."));
+    EXPECT_TRUE(gui.shows("Read from the question: Q = 8 m3/s."));
+    no_missing(gui);
+    EXPECT_EQ(input(page(gui), "Q").value, "8");
+    EXPECT_EQ(input(page(gui), "b").value, "");
+    EXPECT_FALSE(page(gui).busy);
+  }
+  {
+    Gui gui({}, false, 1320, 2000);
+    ask(gui, answer("AMBIGUOUS", R"([{"capability":"critical_depth_rectangular","inputs":{"Q":"8 m3/s"},)"
+                                 R"("needs":["b"],"message":"x"},{"capability":"alternate_depth_rectangular",)"
+                                 R"("inputs":{"Q":"8 m3/s","b":"3 m","y":"2 m"},"needs":[],"message":""}])"));
+    ASSERT_TRUE(gui.click(other, "link"));
+    EXPECT_TRUE(page(gui).busy);
+    gui.host().run_all();
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows("Read from the question: Q = 8 m3/s, b = 3 m, y = 2 m."));
+    EXPECT_EQ(input(page(gui), "y").value, "2");
+  }
+}
+
 TEST(GuiQuestion, TheAskedResultLeadsAndContextNumbersAreShown) {
   Gui gui;
   auto first_symbol = [&] {
@@ -1397,7 +1541,7 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   gui.app().ask = "What is the settlement of a raft on clay?";
   desktop::submit_question(gui.app());
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
-  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs);
+  const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs).whole();
   ASSERT_EQ(missing.rfind("Missing ", 0), 0u) << missing;
   for (int frame = 0; frame < 6; ++frame) {
     gui.frame();
@@ -1487,6 +1631,60 @@ TEST(GuiFrame, Keys) {
   const auto in_ask = app.generation;
   gui.key(ENTER);
   EXPECT_EQ(app.generation, in_ask);
+}
+
+// A chord counts with the modifiers held when its key went down, whatever
+// order the releases come in and however the frames fall between them; a
+// click waits for the keys typed before it.
+TEST(GuiFrame, InputIsTakenInTheOrderItCame) {
+  using E = desktop::InputEvent;
+  using desktop_testing::CTRL;
+  constexpr int A = 65;
+  const int K = desktop::KEY_INDEX_K;
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "rectangular_weir_discharge", false);
+  input(page(gui), "H").value = "380 mm";
+  gui.frame();
+  // Clicked, the caret after the value.
+  ASSERT_TRUE(gui.click("value-H", "field"));
+  const ImGuiID field = ImGui::GetActiveID();
+  ASSERT_NE(field, 0u);
+  // Ctrl seen down alone in a frame, then its release before the letter's.
+  const std::vector<E> ctrl_down{E::key(CTRL, true)};
+  const auto chord = [](int key) { return std::vector<E>{E::key(key, true), E::key(CTRL, false), E::key(key, false)}; };
+  gui.arrive(ctrl_down);
+  gui.arrive(chord(A));
+  gui.arrive(Gui::taps("0.4"));
+  gui.settle_input();
+  EXPECT_EQ(ImGui::GetActiveID(), field);
+  EXPECT_EQ(input(page(gui), "H").value, "0.4");
+
+  gui.arrive(ctrl_down);
+  gui.arrive(chord(K));
+  gui.arrive(Gui::taps("chezy"));
+  gui.settle_input();
+  EXPECT_EQ(app.search, "chezy");
+  EXPECT_EQ(input(page(gui), "H").value, "0.4");
+
+  // Forty-six characters typed in the ask box, then a click on the search
+  // box, all before the frames that take them.
+  ASSERT_TRUE(gui.click("ask", "field"));
+  app.search.clear();
+  const std::string question = "critical depth of a channel b 3 m q 8 m3 s y 1";
+  ASSERT_EQ(question.size(), 46u);
+  std::vector<E> typed = Gui::taps(question);
+  const auto* search = gui.find("search", "field");
+  ASSERT_TRUE(search);
+  typed.insert(typed.end(), {E::move((search->min.x + search->max.x) / 2, (search->min.y + search->max.y) / 2),
+                             E::button(0, true), E::button(0, false)});
+  gui.arrive(typed);
+  gui.settle_input();
+  EXPECT_EQ(app.ask, question);
+  EXPECT_EQ(app.search, "");
+  gui.arrive(Gui::taps("x"));
+  gui.settle_input();
+  EXPECT_EQ(app.search, "x");
 }
 
 TEST(GuiFrame, SidePanelWidth) {
@@ -1645,7 +1843,7 @@ TEST(GuiQuestion, ALongQuestionTakesOneLine) {
   Gui gui;
   std::string question = "Flow in a channel 2 m wide\nand the rest.";
   for (int i = 0; i < 700; ++i) question += " word" + std::to_string(i);
-  gui.app().ask = question;
+  gui.app().asked_question = question;
   gui.app().ask_miss = desktop::AskMiss{"The question is too long.", {}};
   gui.frames(2);
   const desktop::ui::WidgetRecord* shown = nullptr;
@@ -1655,7 +1853,7 @@ TEST(GuiQuestion, ALongQuestionTakesOneLine) {
   EXPECT_EQ(shown->label, "Your question: Flow in a channel 2 m wide");
   EXPECT_LT(shown->max.y - shown->min.y, 2 * shown->size);
 
-  gui.app().ask = "   " + question.substr(question.find('\n') + 1) + "  ";
+  gui.app().asked_question = "   " + question.substr(question.find('\n') + 1) + "  ";
   gui.frames(2);
   shown = nullptr;
   for (const auto& record : desktop::ui::recorded())

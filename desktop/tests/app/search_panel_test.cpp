@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "civil/ask.hpp"
 #include "app_update.hpp"
 #include "ask.hpp"
 #include "gui_fixture.hpp"
@@ -366,7 +367,8 @@ TEST(SearchAsk, WorkedQuestionAndMiss) {
   desktop::submit_question(app);
   ASSERT_TRUE(app.ask_miss);
   EXPECT_FALSE(app.ask_reading);
-  EXPECT_EQ(app.ask_miss->message, desktop::NO_READING_MESSAGE);
+  // The reader's own words, as it gives them.
+  EXPECT_EQ(app.ask_miss->message, civil::ask("zzqx qqq").find("message")->as_string());
   EXPECT_LE(app.ask_miss->closest.size(), 6u);
   // Below the card of a question not read, the form the earlier question
   // filled says nothing of values read from a question.

@@ -1,5 +1,5 @@
 #include "window_shell.hpp"
-#include "key_queue.hpp"
+#include "input_queue.hpp"
 #include "one_line_text.hpp"
 
 #include <gtest/gtest.h>
@@ -37,45 +37,57 @@ TEST(ShellWindow, FitsTheWorkArea) {
   }
 }
 
-// Taps that come between two frames (each key down and up again, typed
-// characters among them) are shared out over frames so that every press is
-// seen down for one frame, in the order typed.
-TEST(ShellKeys, EveryTapIsSeenInItsOrder) {
-  using desktop::KeyEvent;
+// Input that comes between two frames is shared out over frames in the
+// order it came: every press is seen down for one frame, a chord with the
+// modifiers held when its key went down, and a click after the keys typed
+// before it.
+TEST(ShellInput, EveryEventIsSeenInItsOrder) {
+  using E = desktop::InputEvent;
   // Key codes as GLFW numbers them.
-  constexpr int A = 65, ENTER = 257, TAB = 258, BACKSPACE = 259, CTRL = 341, SHIFT = 340;
-  auto down = [](int key) { return KeyEvent{key, true, 0}; };
-  auto up = [](int key) { return KeyEvent{key, false, 0}; };
-  auto typed = [](char c) { return KeyEvent{KeyEvent::CHARACTER, false, unsigned(c)}; };
+  constexpr int A = 65, K = 75, ENTER = 257, TAB = 258, BACKSPACE = 259, CTRL = 341, SHIFT = 340;
+  auto down = [](int key) { return E::key(key, true); };
+  auto up = [](int key) { return E::key(key, false); };
+  auto typed = [](char c) { return E::typed(unsigned(c)); };
+  const E press = E::button(0, true), release = E::button(0, false), to = E::move(40, 50);
   struct Case {
     const char* what;
-    std::vector<KeyEvent> events;
-    std::vector<std::vector<KeyEvent>> frames;
+    std::vector<std::vector<E>> arrivals;  // the events each poll brings before a frame
+    std::vector<std::vector<E>> frames;
   };
   const Case cases[] = {
-      {"a tap of Enter", {down(ENTER), up(ENTER)}, {{down(ENTER)}, {up(ENTER)}}},
-      {"Ctrl+A tapped", {down(CTRL), down(A), up(A), up(CTRL)}, {{down(CTRL), down(A)}, {up(A), up(CTRL)}}},
+      {"a tap of Enter", {{down(ENTER), up(ENTER)}}, {{down(ENTER)}, {up(ENTER)}}},
+      {"Ctrl+A tapped", {{down(CTRL), down(A), up(A), up(CTRL)}}, {{down(CTRL), down(A)}, {up(A), up(CTRL)}}},
+      // Ctrl seen down alone, then K with Ctrl's release before its own.
+      {"Ctrl up before K", {{down(CTRL)}, {down(K), up(CTRL), up(K)}}, {{down(CTRL)}, {down(K)}, {up(CTRL), up(K)}}},
       {"typing, then Enter",
-       {down(A), typed('a'), up(A), down(A), typed('a'), up(A), down(ENTER), up(ENTER)},
+       {{down(A), typed('a'), up(A), down(A), typed('a'), up(A), down(ENTER), up(ENTER)}},
        {{down(A), typed('a')}, {up(A)}, {down(A), typed('a')}, {up(A), down(ENTER)}, {up(ENTER)}}},
-      {"a capital with Shift", {down(SHIFT), down(A), typed('A'), up(A), up(SHIFT)},
+      {"a capital with Shift", {{down(SHIFT), down(A), typed('A'), up(A), up(SHIFT)}},
        {{down(SHIFT), down(A), typed('A')}, {up(A), up(SHIFT)}}},
       // A character after Tab or Backspace goes to the field they lead to,
       // or after the character they delete.
-      {"Tab, then typing", {down(TAB), up(TAB), typed('x')}, {{down(TAB)}, {up(TAB), typed('x')}}},
-      {"Backspace between characters", {typed('a'), down(BACKSPACE), typed('b'), up(BACKSPACE)},
+      {"Tab, then typing", {{down(TAB), up(TAB), typed('x')}}, {{down(TAB)}, {up(TAB), typed('x')}}},
+      {"Backspace between characters", {{typed('a'), down(BACKSPACE), typed('b'), up(BACKSPACE)}},
        {{typed('a'), down(BACKSPACE)}, {typed('b'), up(BACKSPACE)}}},
-      {"a key held down: its press alone", {down(ENTER)}, {{down(ENTER)}}},
+      {"a key held down: its press alone", {{down(ENTER)}}, {{down(ENTER)}}},
+      {"a quick click where the pointer went", {{to, press, release}}, {{to, press}, {release}}},
+      {"typing, then a click", {{down(A), typed('a'), up(A), to, press, release}},
+       {{down(A), typed('a')}, {up(A), to}, {press}, {release}}},
+      {"a click, then typing", {{press, release, typed('x')}}, {{press}, {release}, {typed('x')}}},
+      {"dragging", {{press, to, E::move(60, 70), release}}, {{press}, {to, E::move(60, 70), release}}},
   };
   for (const Case& c : cases) {
-    desktop::KeyQueue queue;
-    for (const KeyEvent& event : c.events) queue.push(event);
-    std::vector<std::vector<KeyEvent>> frames;
+    desktop::InputQueue queue;
+    std::vector<std::vector<E>> frames;
+    for (const auto& arrived : c.arrivals) {
+      for (const E& event : arrived) queue.push(event);
+      frames.push_back(queue.take_frame());
+    }
     while (queue.pending()) frames.push_back(queue.take_frame());
     EXPECT_EQ(frames, c.frames) << c.what;
   }
   // A hundred taps in a row: each is seen down, then up.
-  desktop::KeyQueue queue;
+  desktop::InputQueue queue;
   for (int i = 0; i < 100; ++i) {
     queue.push(down(ENTER));
     queue.push(up(ENTER));
@@ -83,7 +95,7 @@ TEST(ShellKeys, EveryTapIsSeenInItsOrder) {
   int presses = 0, frames = 0;
   while (queue.pending()) {
     ++frames;
-    for (const KeyEvent& event : queue.take_frame()) presses += event.down ? 1 : 0;
+    for (const E& event : queue.take_frame()) presses += event.down ? 1 : 0;
   }
   EXPECT_EQ(presses, 100);
   EXPECT_EQ(frames, 200);

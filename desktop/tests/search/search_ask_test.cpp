@@ -130,12 +130,11 @@ TEST(SearchAnswers, MissPath) {
     EXPECT_TRUE(fake.rankings.empty());
     EXPECT_TRUE(fake.closests.empty());
   }
+  // The reader's own message, whatever the outcome; the fixed one without it.
   for (const char* outcome : {"AMBIGUOUS", "OUT_OF_SCOPE", "UNRECOGNIZED_FORMAT"}) {
     for (auto [message, expected] : {std::pair<std::string, std::string>{R"("Which one?")", "Which one?"},
                                      {R"("")", desktop::NO_READING_MESSAGE},
                                      {"3", desktop::NO_READING_MESSAGE}}) {
-      // Words that match nothing get the fixed message, which says what to try.
-      if (std::string_view(outcome) == "UNRECOGNIZED_FORMAT") expected = desktop::NO_READING_MESSAGE;
       FakeSearches fake;
       const AskResult result = fake.read(R"({"outcome":")" + std::string(outcome) + R"(","message":)" + message +
                                          R"(,"alternatives":[{"capability":"chezy_velocity"}]})");
@@ -149,7 +148,7 @@ TEST(SearchAnswers, MissPath) {
     const AskMiss miss = std::get<AskMiss>(fake.read(R"({"capability":7,"outcome":"NOT_UNDERSTOOD","message":"m"})"));
     EXPECT_EQ(fake.closests, (std::vector<std::pair<std::string, std::size_t>>{{"the question", 6}}));
     EXPECT_EQ(miss.closest.size(), 6u);
-    EXPECT_EQ(miss.message, desktop::NO_READING_MESSAGE);
+    EXPECT_EQ(miss.message, "m");
   }
   {
     // Seven offered: the first six.

@@ -96,41 +96,6 @@ bool linking_word(const ModelWords& words, const std::string& w) {
                      [&](const std::string& link) { return normalize_word(link) == w; });
 }
 
-// The word of the thing a value is said of: "the florp is 45 m", "pipe
-// length of 30 m", "0.6 m freeboard"; none when its words are no such phrase.
-const Token* said_of_word(std::span<const Token> tokens, const StatedValue& v, const ModelWords& words) {
-  constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "be", "of", "=", ":", "measures", "measure",
-                                        "measuring", "equals", "equal", "to", "about", "approximately"};
-  std::size_t k = v.at;
-  bool linked = false;
-  while (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) {
-    --k;
-    linked = true;
-  }
-  // "σ'c = 150 kPa", "Q100 = 14.5 m^3/s": a symbol names a quantity, no thing.
-  const auto symbol_like = [](const Token& t) {
-    return t.text.size() <= 2 || std::any_of(t.text.begin(), t.text.end(), [](char ch) {
-             return (ch >= '0' && ch <= '9') || ch == '\'' || ch == '_' || static_cast<unsigned char>(ch) >= 0x80;
-           });
-  };
-  const auto noun = [&](const Token& t) {
-    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && !symbol_like(t) ? &t : nullptr;
-  };
-  if (linked && k > 0) {
-    if (const Token* before = noun(tokens[k - 1])) return before;
-  }
-  // "0.6 m freeboard", "a 0.17 kelbrin": a word right after it, or after a bare
-  // number an article opens.
-  const bool article = v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an");
-  if (v.end < tokens.size() && (!v.bare() || article) && !tokens[v.end].after_line) {
-    const Token& after = tokens[v.end];
-    if (after.kind == TokenKind::Word && !after.unit && !ModelWords::holds(words.place_words, after.lower)) {
-      return noun(after);
-    }
-  }
-  return nullptr;
-}
-
 // The quantity an input's meaning names: its last word before what
 // qualifies it ("depth of the water table": depth; "channel width": width).
 std::string quantity_word(std::string_view meaning) {
@@ -173,15 +138,158 @@ bool capability_says(const ProcedureWords& own, const ModelWords& words, const T
   return std::any_of(t.also.begin(), t.also.end(), says);
 }
 
-// Whether a thing a value is said of may be what the capability takes: a
-// word it says, or one the model knows ("storm" of a rainfall intensity)
-// that names no quantity of the value's kind; never a word the model does
-// not know ("florp", "freeboard").
-bool thing_of_capability(const AuditContext& c, const ProcedureWords& own, const Token& t, const StatedValue& v) {
+// Whether a word says what a value measures: "wide", "deep", "diameter".
+bool measuring(const Token& t, const ModelWords& words) {
+  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
+         std::any_of(words.measures.begin(), words.measures.end(),
+                     [&](const auto& pair) { return pair.first == t.word.normal || pair.second == t.word.normal; });
+}
+
+// "6 x 10 m", "45 m by 70 m": the value joined by "×" or "by" to another
+// of its kind, or a bare one to a measure.
+bool sized_with(const AuditContext& c, const StatedValue& v) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const auto joins = [&](std::size_t k) {
+    return k < tokens.size() && (tokens[k].text == "*" || tokens[k].lower == "x" || tokens[k].lower == "by");
+  };
+  return std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+    const bool next = w.at == v.end + 1 && joins(v.end);
+    const bool before = w.end + 1 == v.at && joins(w.end);
+    return (next || before) && (w.dim == v.dim || w.bare() || (v.bare() && w.dim));
+  });
+}
+
+// "850 m of 600 mm pipe", "2 m of sand", "1,400 ft of it": said of a thing after "of".
+bool of_form(std::span<const Token> tokens, const StatedValue& v) {
+  return v.thing != StatedValue::NONE && v.end < tokens.size() && tokens[v.end].lower == "of";
+}
+
+// Whether the thing its record says a value is of is the capability's own:
+// "one" or "it", or a word of its name, meanings and keywords, or of the
+// model's for it, or one such a word begins with ("the pump" of a pumping
+// rate); not a word of its topic only (an open drain beside a weir).
+bool own_thing(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  if (v.thing == StatedValue::NONE) return false;
+  const Token& t = c.question.tokens[v.thing];
+  if (t.lower == "one" || t.lower == "ones" || t.lower == "it") return true;
+  const WordSet& own = procedure_words_of(c.question, p)->all;
+  const bool begins = t.word.normal.size() >= 4 && std::any_of(own.begin(), own.end(), [&](const std::string& w) {
+    return w.starts_with(t.word.normal);
+  });
+  const auto says = [&](const std::string& w) { return own.contains(w); };
+  return begins || says(t.word.normal) || says(std::string(c.question.model_words->measured_noun(t.word.normal))) ||
+         std::any_of(t.also.begin(), t.also.end(), says);
+}
+
+// The thing its record says a value is of, where that is none of the
+// capability's ("The upstream pool is 35 m long." of a weir, "the blorpet
+// across the road is 425 mm", "2 m of sand" beside a clay layer). None where
+// its words name no thing, the capability's own ("crest 2.5 m wide", "the
+// existing 4.5 m one"), or a thing only as what the quantity named before
+// the value is of ("Founding depth: 1.2 m", "Depth at toe of spillway: 0.35
+// m"), or a word before the value with no measure after it ("net 85 kPa"):
+// those may be the capability's own in other words.
+const Token* other_thing(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  if (v.thing == StatedValue::NONE || (v.measure != StatedValue::NONE && v.measure < v.at) ||
+      (v.apposed && (v.measure == StatedValue::NONE || v.measure < v.at)) || own_thing(c, p, v)) {
+    return nullptr;
+  }
+  return &c.question.tokens[v.thing];
+}
+
+// Whether the value's sentence speaks of its other thing alone: no word the
+// capability says, and no value said of no thing or of the capability's
+// ("The dam wall is 4.5 m high and the pond is about 60 m long."). A value
+// "of" a thing ("under 2 m of sand") is said of it whatever its sentence says.
+bool of_other_thing_alone(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  if (other_thing(c, p, v) == nullptr) return false;
+  const std::span<const Token> tokens = c.question.tokens;
+  // "under 2 m of sand" beside a clay layer: a material where every input of
+  // its kind names another.
+  const ModelWords& model_words = *c.question.model_words;
+  const auto material = [&](const std::string& w) { return ModelWords::holds(model_words.materials, w); };
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  const std::shared_ptr<const ProcedureWords> mine = procedure_words_of(c.question, p);
+  if (of_form(tokens, v) && material(tokens[v.thing].word.normal) && !takers.empty() &&
+      std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+        const WordSet& named = mine->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+        return std::any_of(named.begin(), named.end(), material);
+      })) {
+    return true;
+  }
+  const ProcedureWords& own = *procedure_words_of(c.question, p);
   const ModelWords& words = *c.question.model_words;
-  if (capability_says(own, words, t)) return true;
-  if (!c.index.idf.contains(t.word.normal) && t.also.empty()) return false;
-  return !quantities_of_kind(c, v).contains(std::string(words.measured_noun(t.word.normal)));
+  const bool other_value = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+    return w.sentence_from == v.sentence_from && w.thing != v.thing && other_thing(c, p, w) == nullptr;
+  });
+  const auto said = [&](const Token& k) {
+    return k.kind == TokenKind::Word && !k.unit && !is_stop_word(k.word.normal) && !measuring(k, words) &&
+           capability_says(own, words, k);
+  };
+  const auto begin = tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from);
+  const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size()));
+  return !other_value && std::none_of(begin, end, said);
+}
+
+// The measure a value gives of its thing: the length of a route for one in
+// kilometres or miles ("runs 11.5 km", "about 11 km long"); how much there is
+// of a thing ("850 m of pipe", "60 m of wall"); its measure word's noun; or
+// its size on plan ("48 m by 32 m"). Empty when its words say none.
+std::string measure_of(const AuditContext& c, const StatedValue& v) {
+  const std::span<const Token> tokens = c.question.tokens;
+  // "runs 1.3 km down to the pump station": a way to a place, no depth.
+  const bool way = v.measure + 1 < tokens.size() && tokens[v.measure + 1].lower == "to";
+  if (v.measure != StatedValue::NONE && v.measure > v.at && !way) {
+    return std::string(c.question.model_words->measured_noun(tokens[v.measure].lower));
+  }
+  const auto metre = parse_unit("m");
+  if (!v.dim || !metre.ok() || !(*v.dim == metre.value().dim)) return std::string();
+  const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
+  if (unit == "km" || unit == "mi" || unit == "mile" || unit == "miles") return "route";
+  // "4.2 m of soil" may be the height it retains or a layer's thickness: no extent.
+  if (of_form(tokens, v)) return ModelWords::holds(c.question.model_words->materials, tokens[v.thing].word.normal) ? "" : "extent";
+  return sized_with(c, v) ? "plan" : std::string();
+}
+
+// What a value is said of when that is not what an input of the capability
+// is: another thing ("The upstream pool is 35 m long."), or a measure of its
+// thing that no input of its kind measures and no close rival reads ("the
+// dam stands 38 m high" beside a basin's width, "60 m of wall" beside its
+// height, an excavation 48 m by 32 m beside well coordinates). None otherwise.
+std::optional<std::string> said_of_other(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  // A bare number said of a thing may be anything of it: never set aside so.
+  if (!v.bare() && of_other_thing_alone(c, p, v)) return c.question.tokens[v.thing].word.bare;
+  const std::string noun = measure_of(c, v);
+  if (v.bare() || noun.empty()) return std::nullopt;
+  // A crest is as long as it is wide, unless the question says both ("3 m
+  // wide and 150 m long"); a side on plan may be either, or a radius.
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::string other = noun == "width" ? "length" : "width";
+  const bool both = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+    return w.at != v.at && w.measure != StatedValue::NONE && w.measure > w.at && w.dim == v.dim &&
+           c.question.model_words->measured_noun(tokens[w.measure].lower) == other;
+  });
+  static const std::vector<std::string> PLAN = {"width", "length", "breadth", "side", "radius", "diameter"};
+  static const std::vector<std::string> ROUTE = {"length", "distance", "spacing", "interval"};
+  static const std::vector<std::string> EXTENT = {"length", "distance", "spacing", "interval", "thickness"};
+  std::vector<std::string> taking{noun};
+  if (noun == "plan") taking = PLAN;
+  if (noun == "route") taking = ROUTE;
+  if (noun == "extent") taking = EXTENT;
+  if ((noun == "width" || noun == "length") && !both) taking = {"width", "length"};
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  // "25 mm of excess rainfall": of what an input of its kind measures, no extent.
+  const std::string thing = v.thing != StatedValue::NONE ? tokens[v.thing].word.normal : std::string();
+  const bool taken = std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
+    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    return std::any_of(taking.begin(), taking.end(), [&](const std::string& w) { return mine.contains(w); }) ||
+           (noun == "extent" && quantity_word(input->meaning) == thing);
+  });
+  // Nor where a result is of that measure ("0.3 m deep ... how deep would it be?").
+  const bool result = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const WordSet& w) { return w.contains(noun); });
+  if (takers.empty() || taken || result || quantities_of_kind(c, v, true).contains(noun)) return std::nullopt;
+  return noun;
 }
 
 // Whether a word names a quantity of the value's kind some input of the
@@ -193,13 +301,6 @@ bool model_quantity(const AuditContext& c, std::string_view word, const StatedVa
     const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
     return std::any_of(takers.begin(), takers.end(), [&](const InputSpec* i) { return quantity_word(i->meaning) == noun; });
   });
-}
-
-// Whether a word says what a value measures: "wide", "deep", "diameter".
-bool measuring(const Token& t, const ModelWords& words) {
-  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
-         std::any_of(words.measures.begin(), words.measures.end(),
-                     [&](const auto& pair) { return pair.first == t.word.normal || pair.second == t.word.normal; });
 }
 
 // `synonyms`: with the model's words it stands for ("grade": slope).
@@ -266,12 +367,6 @@ bool sole_of_kind(const AuditContext& c, const StatedValue& v) {
   });
 }
 
-// A word that names no context of the model's ("the site office").
-bool plain_thing(const AuditContext& c, const Token& t) {
-  const ModelWords& words = *c.question.model_words;
-  return !ModelWords::holds(words.context_words, t.lower) && !ModelWords::holds(words.context_words, t.word.normal);
-}
-
 // Whether the number's own words tie it to `input` (`tied`: the reader's
 // placing found them), and none names another input that could take it;
 // or, said of nothing but the capability's own words, whether `input` is
@@ -289,6 +384,10 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
       })) {
     return Founded::No;
   }
+  // A value said of another thing is never placed, by its measure or its
+  // kind; but the question's one value of a kind one input takes may name
+  // the capability's thing in words of its own ("25 hectares of pasture").
+  if (of_other_thing_alone(c, p, v) && !(takers_of(c.model, p, v).size() == 1 && sole_of_kind(c, v))) return Founded::No;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const ModelWords& words = *c.question.model_words;
   const std::vector<std::string> said = value_words(tokens, v, words);
@@ -297,6 +396,13 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   const auto words_of = [&](const InputSpec* other) -> const WordSet& {
     return own->inputs[static_cast<std::size_t>(other - p.inputs.data())];
   };
+  // Its measure ("the existing 4.5 m one" of "a 6 m wide channel") names
+  // another input of its kind, not this one.
+  if (v.measure != StatedValue::NONE && v.measure > v.at) {
+    const std::string measure(words.measured_noun(tokens[v.measure].lower));
+    const auto names = [&](const InputSpec* other) { return other != &input && words_of(other).contains(measure); };
+    if (!mine.contains(measure) && std::any_of(takers.begin(), takers.end(), names)) return Founded::No;
+  }
   // Its words name the input at least as well as any other that could take
   // it ("sample diameter 56 mm" names the sample's diameter, not the standpipe's).
   const auto score = [&](const WordSet& input) {
@@ -366,14 +472,6 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
     for (const InputSpec* other : takers) {
       if (other != &input && label_score(words_of(other)) > label_score(mine)) return Founded::No;
     }
-  }
-  // "The florp is 45 m", "a 2 m kelbrin", "0.6 m freeboard": the thing it is
-  // said of, when its words name one, is the capability's; or the value is
-  // the question's only one of its kind, for the one input that takes it,
-  // said of no context word ("the pump is 45 L/s", "Qtot = 120 L/s").
-  if (const Token* thing = said_of_word(tokens, v, words); thing != nullptr && !thing_of_capability(c, *own, *thing, v) &&
-                                                         !(takers.size() == 1 && sole_of_kind(c, v) && plain_thing(c, *thing))) {
-    return Founded::No;
   }
   return Founded::ByKind;
 }
@@ -580,9 +678,14 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   const auto begin = tokens.begin() + static_cast<std::ptrdiff_t>(from);
   const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(to);
   if (std::none_of(begin, end, context_word)) return false;
-  if (const Token* thing = said_of_word(tokens, v, words);
-      thing != nullptr && !context_word(*thing) && !c.index.idf.contains(thing->word.normal) && thing->also.empty()) {
-    return false;
+  // Said of the capability's own thing ("the existing 4.5 m one"), or of a
+  // thing named right after it that the model does not know ("a 2 m kelbrin"),
+  // it is no context.
+  if (v.thing != StatedValue::NONE) {
+    const Token& thing = tokens[v.thing];
+    const bool unknown = v.thing == v.end && !context_word(thing) && !c.index.idf.contains(thing.word.normal) &&
+                         thing.also.empty();
+    if (unknown || own_thing(c, p, v)) return false;
   }
   // The clause's own words, each with the noun a measuring word names; not
   // the model's words they may stand for ("downstream" is no depth).
@@ -618,166 +721,6 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     if (thing && !measured) return false;
   }
   return true;
-}
-
-// "a wall 65 m long, 5.5 m retained height", "the dam stands 38 m high":
-// the word right after the value says what it measures, and no input of
-// its kind measures that. The noun it names; none otherwise.
-std::optional<std::string> measured_apart(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
-  static constexpr std::string_view ADJECTIVES[] = {"long", "wide", "deep", "high", "tall", "thick"};
-  const std::span<const Token> tokens = c.question.tokens;
-  if (v.bare() || v.end >= tokens.size() || tokens[v.end].kind != TokenKind::Word) return std::nullopt;
-  const Token& said = tokens[v.end];
-  if (std::find(std::begin(ADJECTIVES), std::end(ADJECTIVES), said.lower) == std::end(ADJECTIVES)) return std::nullopt;
-  const std::string noun(c.question.model_words->measured_noun(said.lower));
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  // A weir's crest is as long as it is wide: a width and a length may name
-  // one measure, unless the question says the other of the thing too ("3 m
-  // wide and 150 m long").
-  const std::string_view other = noun == "width" ? "long" : "wide";
-  const bool both = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
-    return w.at != v.at && w.end < tokens.size() && tokens[w.end].lower == other && w.dim == v.dim;
-  });
-  const bool plan = (noun == "width" || noun == "length") && !both;
-  const bool taken = std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-    return mine.contains(noun) || mine.contains(said.word.normal) ||
-           (plan && (mine.contains("width") || mine.contains("length")));
-  });
-  // Nor where a capability read near as well takes it, or a result is one
-  // ("0.3 m deep ... how deep would it be?").
-  const bool result = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const WordSet& w) { return w.contains(noun); });
-  if (takers.empty() || taken || noun == said.lower || result || quantities_of_kind(c, v, true).contains(noun)) {
-    return std::nullopt;
-  }
-  return noun;
-}
-
-// "6 x 10 m", "45 m by 70 m": the value joined by "×" or "by" to another
-// of its kind, or a bare one to a measure.
-bool sized_with(const AuditContext& c, const StatedValue& v) {
-  const std::span<const Token> tokens = c.question.tokens;
-  const auto joins = [&](std::size_t k) {
-    return k < tokens.size() && (tokens[k].text == "*" || tokens[k].lower == "x" || tokens[k].lower == "by");
-  };
-  return std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
-    const bool next = w.at == v.end + 1 && joins(v.end);
-    const bool before = w.end + 1 == v.at && joins(w.end);
-    return (next || before) && (w.dim == v.dim || w.bare() || (v.bare() && w.dim));
-  });
-}
-
-// "excavation 60 m × 35 m", "dig about 45 m by 70 m": two lengths joined
-// by "×" or "by" are the size of something on plan, where no input of their
-// kind measures a width or a length.
-bool plan_size(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
-  if (v.bare() || !sized_with(c, v)) return false;
-  // A circle's radius measures a loaded area on plan as a side does.
-  static constexpr std::string_view SIDES[] = {"width", "length", "breadth", "side", "plan", "radius", "diameter"};
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  return !takers.empty() && std::none_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-    return std::any_of(std::begin(SIDES), std::end(SIDES), [&](std::string_view w) { return mine.contains(std::string(w)); });
-  });
-}
-
-// "below 2 m of sand", "under 3 m of sandy fill" beside a clay layer's
-// thickness: the value is said of a material, and every input of its kind
-// names another. That material; none otherwise.
-std::optional<std::string> other_material(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
-  const std::span<const Token> tokens = c.question.tokens;
-  const ModelWords& words = *c.question.model_words;
-  const auto material = [&](const Token& t) {
-    return t.kind == TokenKind::Word && (ModelWords::holds(words.materials, t.word.normal) || ModelWords::holds(words.materials, t.lower));
-  };
-  if (v.bare() || v.end + 1 >= tokens.size() || tokens[v.end].lower != "of") return std::nullopt;
-  std::optional<std::string> said;
-  for (std::size_t k = v.end + 1; k < std::min(v.end + 4, tokens.size()) && tokens[k].kind == TokenKind::Word; ++k) {
-    if (material(tokens[k])) said = tokens[k].word.normal;
-  }
-  if (!said) return std::nullopt;
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  const bool others = !takers.empty() && std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-    const bool names = std::any_of(words.materials.begin(), words.materials.end(), [&](const std::string& m) { return mine.contains(m); });
-    return names && !mine.contains(*said);
-  });
-  return others ? said : std::nullopt;
-}
-
-// "about 1.4 km of pipe all up": a value in kilometres or miles where no
-// input of its kind measures a length or a distance and none of the words
-// it is said with is an input's.
-bool far_apart(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
-  const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
-  if (v.bare() || (unit != "km" && unit != "mi" && unit != "mile" && unit != "miles")) return false;
-  static constexpr std::string_view LENGTHS[] = {"length", "long", "distance", "far", "away", "spacing",
-                                                 "interval", "radius", "chainage", "station"};
-  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  return !takers.empty() && std::none_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-    return std::any_of(std::begin(LENGTHS), std::end(LENGTHS), [&](std::string_view w) { return mine.contains(std::string(w)); }) ||
-           std::any_of(said.begin(), said.end(), [&](const std::string& w) { return mine.contains(w); });
-  });
-}
-
-// "the 4.8 km bypass", "850 m of 600 mm pipe", "60 m of wall": a value in
-// kilometres or miles, or a length "of" a thing, is how much there is of a
-// route or a thing, where no input of its kind measures such an extent and
-// no word it is said with names the quantity of one that could take it
-// ("a radius of 1.2 km").
-bool route_length(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
-  if (v.bare()) return false;
-  if (far_apart(c, p, v)) return true;
-  const std::span<const Token> tokens = c.question.tokens;
-  const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
-  const bool far = unit == "km" || unit == "mi" || unit == "mile" || unit == "miles";
-  const auto metre = parse_unit("m");
-  bool of = v.end + 1 < tokens.size() && tokens[v.end].lower == "of" && metre.ok() && v.dim && *v.dim == metre.value().dim;
-  // "4.2 m of soil", "2 m of sand": a thickness of a material, never a route.
-  const ModelWords& words = *c.question.model_words;
-  for (std::size_t k = v.end + 1; of && k < std::min(v.end + 5, tokens.size()) && tokens[k].kind == TokenKind::Word; ++k) {
-    of = !ModelWords::holds(words.materials, tokens[k].word.normal) && !ModelWords::holds(words.materials, tokens[k].lower) &&
-         tokens[k].lower != "soil" && tokens[k].lower != "water";
-  }
-  if (!far && !of) return false;
-  static constexpr std::string_view EXTENTS[] = {"length", "distance", "spacing", "interval"};
-  static constexpr std::string_view MEASURES[] = {"long", "length", "distance", "far", "away", "wide", "width",
-                                                  "deep", "depth", "high", "height", "radius", "diameter",
-                                                  "chainage", "station", "thick", "thickness", "head"};
-  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  if (takers.empty()) return false;
-  std::vector<std::string> quantities;
-  for (const InputSpec* input : takers) {
-    quantities.push_back(quantity_word(input->meaning));
-    if (std::find(std::begin(EXTENTS), std::end(EXTENTS), quantities.back()) != std::end(EXTENTS)) return false;
-  }
-  std::vector<std::string> said = value_words(tokens, v, *c.question.model_words, false);
-  // "runs 1.3 km down to the pump station": a way to a place, no depth.
-  if (v.end + 1 < tokens.size() && (tokens[v.end].lower == "down" || tokens[v.end].lower == "up") &&
-      tokens[v.end + 1].lower == "to") {
-    const std::string_view measure = words.measured_noun(tokens[v.end].lower);
-    std::erase_if(said, [&](const std::string& w) { return w == tokens[v.end].lower || w == measure; });
-  }
-  return std::none_of(said.begin(), said.end(), [&](const std::string& w) {
-    return std::find(quantities.begin(), quantities.end(), w) != quantities.end() ||
-           std::find(std::begin(MEASURES), std::end(MEASURES), w) != std::end(MEASURES);
-  });
-}
-
-// What a value measures, by its own words, where no input of its kind
-// measures that: "height", "sand", "size on plan", "length of a route".
-std::optional<std::string> measured_otherwise(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
-  if (std::optional<std::string> noun = measured_apart(c, p, v)) return noun;
-  if (std::optional<std::string> material = other_material(c, p, v)) return material;
-  if (plan_size(c, p, v)) return "size on plan";
-  if (route_length(c, p, v)) return "length of a route";
-  return std::nullopt;
 }
 
 // "Designer has used ...", "is it enough?", "compare with": the question
@@ -971,17 +914,13 @@ bool opens_with(std::string_view text, std::string_view number) {
   return !((next >= '0' && next <= '9') || next == '.' || next == ',');
 }
 
-// The ground of the closed table a number not placed is left aside on, if any.
-std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
-                                const std::vector<NumberAccount>& accounts, std::size_t i) {
+// A number whose shape says what it is: a label, a time of day, a sample's
+// depth, a code, or a count of a list's entries.
+bool of_shape(const AuditContext& c, const Reading& r, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
   const std::vector<StatedValue>& values = c.question.values;
-  const StatedValue& v = values[i];
   const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
   const bool sample = v.at < c.question.sample_depths.size() && c.question.sample_depths[v.at];
-  const auto accounted = [&](std::size_t j) {
-    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
-  };
   // "2024-118", "GW/22/118": a bare number glued into a code.
   const bool code = v.bare() && v.at > 1 && std::isfinite(v.si) && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
                     (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
@@ -993,17 +932,26 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   const bool sample_label = label && std::any_of(c.question.aside.begin(), c.question.aside.end(), [&](const std::string& t) {
     return t.starts_with(tokens[v.at].text) && t.ends_with("(the depth of a sample)");
   });
-  if ((label && (v.bare() || glued(tokens, v.at) || labelled_range || sample_label)) || v.time_of_day || sample || code || counts_a_list(r, tokens, v)) {
-    return Ground::Shape;
-  }
-  // "A 195 kelbrin sits nearby": after an article, a number measures the
-  // thing named next, which no word of the model names; no count of things.
-  if (v.bare() && v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an") && v.end < tokens.size()) {
-    const Token& thing = tokens[v.end];
-    if (thing.kind == TokenKind::Word && !thing.unit && !thing.lower.ends_with('s') && plain_thing(c, thing) &&
-        !c.index.idf.contains(thing.word.normal) && thing.also.empty()) {
-      return std::nullopt;
-    }
+  return (label && (v.bare() || glued(tokens, v.at) || labelled_range || sample_label)) || v.time_of_day || sample || code ||
+         counts_a_list(r, tokens, v);
+}
+
+// The ground of the closed table a number not placed is left aside on, if any.
+std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
+                                const std::vector<NumberAccount>& accounts, std::size_t i) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::vector<StatedValue>& values = c.question.values;
+  const StatedValue& v = values[i];
+  const auto accounted = [&](std::size_t j) {
+    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
+  };
+  if (of_shape(c, r, v)) return Ground::Shape;
+  // "A 195 kelbrin sits nearby": a bare number measures the thing named
+  // after it, which no word of the model names; no count of things.
+  const bool article = v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an");
+  if (v.bare() && article && v.thing != StatedValue::NONE && v.thing >= v.end) {
+    const Token& thing = tokens[v.thing];
+    if (!thing.lower.ends_with('s') && !c.index.idf.contains(thing.word.normal) && thing.also.empty()) return std::nullopt;
   }
   // "(110 supersedes the 130.)": a bare number said right before "the" value
   // already given is said of that value, no count or label.
@@ -1085,7 +1033,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   if (said_of_result(c, p, r, v)) return Ground::Limit;
   // A bare number is no measure of the thing its clause names.
   if (!entry_like && said_for_context(c, p, v)) return Ground::Context;
-  if (measured_otherwise(c, p, v)) return Ground::Measure;
+  if (said_of_other(c, p, v)) return Ground::Measure;
   // An end of a range beside a value picked in its sentence ("between 4
   // and 6 m; use 5 m").
   if (v.range_with != StatedValue::NONE) {
@@ -1123,7 +1071,14 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
     case Ground::RangeEnd: return Aside{v.written, AsideGround::RangeEnd};
     case Ground::Context: return Aside{v.written, AsideGround::Story, sentence_of(tokens, v)};
     case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
-    case Ground::Measure: return Aside{v.written, AsideGround::Beside, measured_otherwise(c, p, v).value_or("")};
+    case Ground::Measure: {
+      const std::string noun = said_of_other(c, p, v).value_or("");
+      const std::string about = noun == "plan"                        ? "size on plan"
+                                : noun == "route" || noun == "extent" ? "length of a route"
+                                : noun == "across"                    ? "breadth across"
+                                                                      : noun;
+      return Aside{v.written, AsideGround::Beside, about};
+    }
     case Ground::Limit: return Aside{v.written, AsideGround::Limit};
     case Ground::Shape: return std::nullopt;
   }
@@ -1344,9 +1299,11 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   // QV_ASK_DEBUG=2 traces how each number was accounted for.
   if (const char* trace = std::getenv("QV_ASK_DEBUG"); trace != nullptr && std::string_view(trace) == "2") {
     for (std::size_t i = 0; i < values.size(); ++i) {
-      std::fprintf(stderr, "%s %s account %d ground %d input %s%s\n", p.key.c_str(), values[i].written.c_str(),
+      const std::size_t thing = values[i].thing;
+      std::fprintf(stderr, "%s %s account %d ground %d input %s%s%s%s\n", p.key.c_str(), values[i].written.c_str(),
                    static_cast<int>(accounts[i].account), static_cast<int>(accounts[i].ground), accounts[i].input.c_str(),
-                   accounts[i].by_kind ? " by kind" : "");
+                   accounts[i].by_kind ? " by kind" : "", thing == StatedValue::NONE ? "" : " of ",
+                   thing == StatedValue::NONE ? "" : tokens[thing].text.c_str());
     }
   }
   // The passes' own grounds give way to the audit's.

@@ -156,16 +156,41 @@ Reading without_partial_lists(const Model& model, Reading reading) {
   return reading;
 }
 
+// The reading as its answer shows it: a refused one without lists a whole
+// record may be missing from.
+Reading shown_reading(const Model& model, const Reading& read) {
+  return reading_complete(read) ? read : without_partial_lists(model, read);
+}
+
+Json inputs_object(const Reading& reading) {
+  Json inputs = Json::object();
+  for (const auto& [name, value] : reading.inputs) inputs.set(name, input_value_to_json(value));
+  return inputs;
+}
+
+// Why an incomplete reading is not solved, in the words the asker reads.
+std::string refusal_message(const Model& model, const Reading& reading, const std::string& name) {
+  std::vector<std::string> parts;
+  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
+  if (!reading.needs.empty()) parts.push_back(needs_message(model, procedure, reading.needs));
+  if (reading.unread > 0) parts.push_back(unplaced_part(reading));
+  for (const std::string& unit : reading.unknown_units) {
+    parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
+  }
+  for (const Doubt& d : reading.doubts) parts.push_back(doubt_message(d, procedure));
+  return "This looks like " + name + ", but the question could not be read completely (" + joined(parts, "; ") +
+         "). Check the inputs and solve it from the form.";
+}
+
 }  // namespace
 
 Json answer_from_reading(const Model& model, const Reading& read, std::string_view reading_kind,
                          std::vector<Json> alternatives) {
-  const Reading reading = reading_complete(read) ? read : without_partial_lists(model, read);
+  const Reading reading = shown_reading(model, read);
   const KindName capability = capability_kind_name(model, reading.key);
   const bool relation = capability.kind == "formula";
 
-  Json inputs = Json::object();
-  for (const auto& [name, value] : reading.inputs) inputs.set(name, input_value_to_json(value));
+  Json inputs = inputs_object(reading);
   Json request = Json::object();
   request.set("key", Json(reading.key));
   request.set("inputs", inputs);
@@ -186,19 +211,9 @@ Json answer_from_reading(const Model& model, const Reading& read, std::string_vi
   }
 
   if (!reading_complete(reading)) {
-    std::vector<std::string> parts;
-    const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
-    if (!reading.needs.empty()) parts.push_back(needs_message(model, procedure, reading.needs));
-    if (reading.unread > 0) parts.push_back(unplaced_part(reading));
-    for (const std::string& unit : reading.unknown_units) {
-      parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
-    }
-    for (const Doubt& d : reading.doubts) parts.push_back(doubt_message(d, procedure));
     answer.set("outcome", Json(OUTCOME_NEEDS_INPUT));
     answer.set("needs", text_list(reading.needs));
-    answer.set("message", Json("This looks like " + capability.name +
-                               ", but the question could not be read completely (" + joined(parts, "; ") +
-                               "). Check the inputs and solve it from the form."));
+    answer.set("message", Json(refusal_message(model, reading, capability.name)));
     add_left_aside(answer, reading_asides(reading));
     return answer;
   }
@@ -212,6 +227,19 @@ Json answer_from_reading(const Model& model, const Reading& read, std::string_vi
   answer.set("answer", std::move(solved));
   add_left_aside(answer, reading_asides(reading));
   return answer;
+}
+
+Json offered_reading(const Model& model, const Reading& read) {
+  const Reading reading = shown_reading(model, read);
+  const std::string name = capability_kind_name(model, reading.key).name;
+  Json offered = Json::object();
+  offered.set("capability", Json(reading.key));
+  offered.set("name", Json(name));
+  offered.set("inputs", inputs_object(reading));
+  offered.set("needs", text_list(reading.needs));
+  offered.set("message", Json(reading_complete(reading) ? std::string() : refusal_message(model, reading, name)));
+  add_left_aside(offered, reading_asides(reading));
+  return offered;
 }
 
 void remove_member(Json& object, std::string_view key) {

@@ -21,6 +21,17 @@ constexpr std::size_t MAX_ALTERNATIVES = 4;
 constexpr float SPOKEN_SHARE = 0.25f;
 constexpr float NAMED_SHARE = 0.5f;
 
+// "left_aside" stays the answer's last member: the question's own asides
+// join it there.
+void add_readings(Json& answer, Json offered) {
+  answer.set("readings", std::move(offered));
+  const Json* aside = answer.find("left_aside");
+  if (aside == nullptr) return;
+  Json kept = *aside;
+  remove_member(answer, "left_aside");
+  answer.set("left_aside", std::move(kept));
+}
+
 void make_ambiguous(Json& answer, std::string message) {
   answer.set("outcome", Json(OUTCOME_AMBIGUOUS));
   remove_member(answer, "answer");
@@ -76,6 +87,15 @@ Reading without_wordless(const Reading& r) {
     ++out.unread;
   }
   return out;
+}
+
+// The form a refused reading shows: without values where the question hardly
+// speaks of its capability, else without those placed by their kind alone.
+Reading refused_form(const Model& model, const Reading& r) {
+  if (!r.inputs.empty() && find_capability(model.procedures, r.key) != nullptr && !spoken_of(r)) {
+    return without_values(model, r);
+  }
+  return without_wordless(r);
 }
 
 bool pairs_unread(const Reading& r) {
@@ -224,9 +244,26 @@ std::vector<const Reading*> competing_readings(const Model& model, const std::ve
 }
 
 Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
+  const auto audited = [&](const Reading& r) { return audit ? audit(r) : r; };
   const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
-    return answer_from_reading(model, audit ? audit(r) : r, "reader", std::move(alternatives));
+    return answer_from_reading(model, audited(r), "reader", std::move(alternatives));
   };
+  // An answer that offers other readings says, for its own and each one
+  // offered, what it read and what keeps it from being solved, so that the
+  // one the asker chooses is shown as it was read: `own` in the form the
+  // answer shows, the others in `form`.
+  const auto offering = [&](const Reading& own, const std::vector<const Reading*>& others,
+                            const std::function<Reading(const Reading&)>& form) {
+    const Reading shown = audited(own);
+    std::vector<std::string> keys;
+    for (const Reading* r : others) keys.push_back(r->key);
+    Json answer = answer_from_reading(model, shown, "reader", alternatives_list(model, keys));
+    Json offered = Json::array();
+    offered.push_back(offered_reading(model, shown));
+    for (const Reading* r : others) offered.push_back(offered_reading(model, audited(form(*r))));
+    return std::pair(std::move(answer), std::move(offered));
+  };
+  const auto as_read = [](const Reading& r) { return r; };
   const Reading& top = readings.front();
   const Reading* best = nullptr;
   std::vector<const Reading*> after;
@@ -278,15 +315,16 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
         }
       }
     }
-    std::vector<std::string> keys;
-    if (shown != &top) keys.push_back(top.key);
-    for (std::size_t i = 1; i < readings.size() && keys.size() < MAX_ALTERNATIVES; ++i) {
-      if (readings[i].key != shown->key && readings[i].key != top.key) keys.push_back(readings[i].key);
+    std::vector<const Reading*> others;
+    if (shown != &top) others.push_back(&top);
+    for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
+      if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
     }
-    if (!shown->inputs.empty() && find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown)) {
-      return answer_from(without_values(model, *shown), alternatives_list(model, keys));
-    }
-    return answer_from(without_wordless(*shown), alternatives_list(model, keys));
+    // One the asker chooses is theirs: its values are not set aside for a
+    // name the question hardly says.
+    auto [answer, offered] = offering(refused_form(model, *shown), others, without_wordless);
+    if (!others.empty()) add_readings(answer, std::move(offered));
+    return answer;
   }
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
@@ -327,36 +365,28 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     if (unique && named->named > 0.0f) return answer_from(*named, {});
   }
   if (!competitors.empty()) {
-    std::vector<std::string> keys;
     std::string named = best->key;
-    for (const Reading* r : competitors) {
-      keys.push_back(r->key);
-      named += ", " + r->key;
-    }
-    Json answer = answer_from(*best, alternatives_list(model, keys));
+    for (const Reading* r : competitors) named += ", " + r->key;
+    auto [answer, offered] = offering(*best, competitors, as_read);
     make_ambiguous(answer, "This question can be read by several capabilities (" + named + "): choose one.");
+    add_readings(answer, std::move(offered));
     return answer;
   }
   if (top.key == best->key) return answer_from(*best, {});
 
   // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": a value the
   // reading most like the question cannot place is no evidence for another
-  // capability that takes it by its kind alone.
-  if (top.unread > 0 && top.result_said && !top.inputs.empty() && takes_only_by_kind(model, top, *best)) {
-    Json answer = answer_from(without_wordless(top), alternatives_list(model, {best->key}));
+  // capability that takes it by its kind alone. And the capability the
+  // stated values fit: a top reading that leaves values of a kind none of
+  // its inputs takes is no rival to one that places every value.
+  const bool top_rivals = top.score >= TOP_MARGIN * best->score && top.unfit == 0;
+  if ((top.unread > 0 && top.result_said && !top.inputs.empty() && takes_only_by_kind(model, top, *best)) ||
+      top_rivals) {
+    // Neither is solved: each shows only the values its words tie to its inputs.
+    auto [answer, offered] = offering(without_wordless(top), {best}, without_wordless);
     make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
                                capability_kind_name(model, best->key).name + ": choose one.");
-    return answer;
-  }
-
-  // The capability the stated values fit: a top reading that leaves values
-  // of a kind none of its inputs takes is no rival to one that places every
-  // value.
-  if (top.score >= TOP_MARGIN * best->score && top.unfit == 0) {
-    Json answer =
-        answer_from(without_wordless(top), alternatives_list(model, {best->key}));
-    make_ambiguous(answer, "This could be " + capability_kind_name(model, top.key).name + " or " +
-                               capability_kind_name(model, best->key).name + ": choose one.");
+    add_readings(answer, std::move(offered));
     return answer;
   }
   return answer_from(*best, {});

@@ -368,6 +368,222 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
 
 }  // namespace
 
+namespace {
+
+bool among(std::span<const std::string_view> list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// Words that say what a value measures: "wide", "diameter", "depth".
+bool measuring(const Token& t, const ModelWords& words) {
+  return t.kind == TokenKind::Word && !t.unit &&
+         (ModelWords::holds(words.measured_nouns, t.word.normal) ||
+          std::any_of(words.measures.begin(), words.measures.end(),
+                      [&](const auto& m) { return m.first == t.word.normal || m.second == t.word.normal; }));
+}
+
+// "Cd", "σ'c", "Q100", "b": a short name or one with a digit, a prime or a
+// letter beyond ASCII names a quantity, no thing.
+bool symbol_like(const Token& t) {
+  return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.lower) &&
+         (t.text.size() <= 2 || std::any_of(t.text.begin(), t.text.end(), [](char ch) {
+            return (ch >= '0' && ch <= '9') || ch == '\'' || ch == '_' || static_cast<unsigned char>(ch) >= 0x80;
+          }));
+}
+
+constexpr std::string_view ONE[] = {"one", "ones", "it"};
+
+// A word that may name a thing: no unit, link, measure, place or symbol.
+bool noun(const Token& t, const ModelWords& words) {
+  if (t.kind != TokenKind::Word || t.unit || symbol_like(t)) return false;
+  if (among(ONE, t.lower)) return true;
+  // "every 20 m", "the head available is 8 m", "the right figure is 1,858 g",
+  // "another 30 years": no thing is named.
+  static constexpr std::string_view NAMING_NONE[] = {"every", "much", "many", "more", "less", "total", "other", "another",
+                                                     "net", "figure", "value", "number", "reading", "result", "estimate",
+                                                     "again", "also", "still", "now", "then", "here", "there", "only", "just"};
+  if (among(NAMING_NONE, t.lower) || t.lower.ends_with("able") || t.lower.ends_with("ible")) return false;
+  return !is_stop_word(t.word.normal) && !number_word(t) && !measuring(t, words) &&
+         !ModelWords::holds(words.linking_words, t.lower) && !ModelWords::holds(words.place_words, t.lower);
+}
+
+// What stands between a thing and the value said of it: "the pool is 35 m",
+// "a head of 0.25 m", "b = 3 m", "a channel carrying 12 m³/s".
+bool link(const Token& t, const ModelWords& words) {
+  static constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "be", "of", "=", ":", "measures",
+                                               "equals", "stands", "runs", "~", "\u2248", "roughly", "around"};
+  // "remeasured as", "carries": a verb's form that links, as the model's linking words do.
+  const bool verb = t.kind == TokenKind::Word && !t.unit && (t.lower.ends_with("ed") || t.lower == "as");
+  return among(LINKS, t.lower) || verb ||
+         (t.lower != "at" && (ModelWords::holds(words.linking_words, t.lower) ||
+                              ModelWords::holds(words.linking_words, t.word.normal)));
+}
+
+bool opens_clause(const Token& t) {
+  static constexpr std::string_view MARKS[] = {".", ",", ";", ":", "(", ")", "?", "!", "and", "but", "with", "while"};
+  return among(MARKS, t.lower);
+}
+
+// The noun of the phrase that ends at `end`, back to where its clause
+// opens; a value said "at" on the way is the place of value `i`.
+std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values,
+                        std::size_t i, std::size_t end) {
+  std::size_t head = StatedValue::NONE;
+  // The phrase ends right before: "How much settlement after 2 years" names none;
+  // nor does a verb after its subject ("the tank puts 135 kPa").
+  const Token& last = tokens[end - 1];
+  if (last.kind == TokenKind::Word && !last.unit && !noun(last, words) && !measuring(last, words)) return head;
+  if (end > 1 && last.lower.ends_with('s') && noun(tokens[end - 2], words)) return head;
+  for (std::size_t k = end; k-- > 0;) {
+    const Token& t = tokens[k];
+    if (t.after_line && k + 1 < end) break;
+    if (t.kind == TokenKind::Number || t.unit) {
+      // "the drawdown at 15 m is 2.4 m", "at 60 m the drawdown is 0.9 m".
+      const auto j = std::find_if(values.begin(), values.end(), [&](const StatedValue& w) { return w.at <= k && k < w.end; });
+      if (j == values.end() || j->at == 0 || tokens[j->at - 1].lower != "at" || values[i].pair != StatedValue::NONE) break;
+      const std::size_t p = static_cast<std::size_t>(j - values.begin());
+      values[i].pair = p;
+      values[p].pair = i;
+      values[p].place = true;
+      k = j->at - 1;
+      if (head != StatedValue::NONE) break;
+      continue;
+    }
+    if (opens_clause(t)) break;
+    // "the blorpet across the road", "K of the sand": the noun before the
+    // phrase that places or qualifies it heads it.
+    static constexpr std::string_view PLACING[] = {"of", "in", "on", "at", "across", "behind", "near", "by", "under",
+                                                   "over", "beside", "next", "along", "from"};
+    if (among(PLACING, t.lower)) {
+      head = StatedValue::NONE;
+      continue;
+    }
+    if (head == StatedValue::NONE && noun(t, words)) head = k;
+  }
+  return head;
+}
+
+// "the existing 4.5 m one with a 6 m wide channel", "at 15 m it is 2.4 m":
+// the noun "one" or "it" stands for, of the nearest value of its sentence
+// said of a noun, which lends its measure too.
+void resolve_one(std::span<const Token> tokens, std::vector<StatedValue>& values, std::size_t i) {
+  StatedValue& v = values[i];
+  const bool it = tokens[v.thing].lower == "it";
+  std::size_t best = StatedValue::NONE;
+  for (std::size_t j = 0; j < values.size(); ++j) {
+    const StatedValue& w = values[j];
+    if (j == i || w.thing == StatedValue::NONE || among(ONE, tokens[w.thing].lower) || w.sentence_from != v.sentence_from) continue;
+    if (it && j > i) continue;
+    const auto gap = [&](std::size_t k) { return k > i ? k - i : i - k; };
+    if (best == StatedValue::NONE || gap(j) < gap(best)) best = j;
+  }
+  if (best == StatedValue::NONE) return;
+  v.thing = values[best].thing;
+  if (v.measure == StatedValue::NONE) v.measure = values[best].measure;
+}
+
+void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
+  StatedValue& v = values[i];
+  const std::size_t n = tokens.size();
+  // "0.6 Cd": a bare value's symbol after it.
+  if (v.bare() && v.end < n && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) {
+    v.symbol = v.end;
+    return;
+  }
+  std::size_t before = v.at;
+  while (before > 0 && link(tokens[before - 1], words) && !tokens[before].after_line) --before;
+  // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
+  if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {
+    before -= 3;
+  }
+  // "Qtot = 150 L/s": a name right before "=" is a symbol however it is written.
+  if (before > 0 && (symbol_like(tokens[before - 1]) || (before < v.at && tokens[before].text == "=")) &&
+      (before == v.at || tokens[before].text == "=" || tokens[before].text == ":" || tokens[before].lower == "~")) {
+    v.symbol = before - 1;
+    return;
+  }
+  // After it: its measure, then the thing it is said of ("a 6 m wide
+  // channel", "2 m of sand", "850 m of 600 mm pipe").
+  std::size_t k = v.end;
+  // "2.5 m wide", "a 12 m diameter tank"; not "bottom 2.5 m depth 1.2 m",
+  // where the noun names the next value.
+  const bool names_next = k + 1 < n && (tokens[k + 1].kind == TokenKind::Number || tokens[k + 1].text == "=" ||
+                                        tokens[k + 1].text == ":");
+  if (k < n && !tokens[k].after_line && measuring(tokens[k], words) && !names_next) v.measure = k++;
+  const bool of = k + 1 < n && tokens[k].lower == "of" && !tokens[k].after_line;
+  if (of) {
+    ++k;
+    while (k < n && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "the" ||
+                     tokens[k].kind == TokenKind::Number || tokens[k].unit || measuring(tokens[k], words))) {
+      ++k;
+    }
+  }
+  // Only where the value opens its phrase ("the 2 m high fence", "with 0.5
+  // m freeboard"), is measured or of something: no verb after a subject.
+  static constexpr std::string_view OPENERS[] = {"the", "a", "an", "this", "that", "its", "our", "their", "with", "existing"};
+  const bool opens = (v.at > 0 && among(OPENERS, tokens[v.at - 1].lower)) || (v.at > 1 && among(OPENERS, tokens[v.at - 2].lower));
+  const bool attributive = opens || of;
+  // "a 12 m diameter oil tank puts 135 kPa": the phrase ends before its verb.
+  const auto verb = [](const Token& t) { return t.lower.ends_with('s') || t.lower.ends_with("ing") || t.lower.ends_with("ed"); };
+  // "of soft normally consolidated clay": the last noun of its phrase.
+  const auto qualifier = [&](const Token& t) { return of && (t.lower.ends_with("ly") || t.lower.ends_with("ed")); };
+  for (std::size_t run = 0; attributive && k < n && run < 4 && !tokens[k].after_line &&
+                            (noun(tokens[k], words) || qualifier(tokens[k])) && !(run > 0 && !of && verb(tokens[k]));
+       ++k, ++run) {
+    if (!qualifier(tokens[k])) v.thing = k;
+    if (among(ONE, tokens[k].lower)) break;
+  }
+  // Before it: its symbol, its measure, and the noun of the phrase the
+  // clause says it of ("crest 2.5 m wide", "the upstream pool is 35 m long").
+  k = before;
+  static constexpr std::string_view COPULAS[] = {"is", "was", "are", "were", "of", "=", ":", "~"};
+  const bool copulas = std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(v.at),
+                                   [](const Token& t) { return among(COPULAS, t.lower) || t.text == "[" || t.text == "]" || t.unit; });
+  const bool measure_before = k > 0 && copulas && measuring(tokens[k - 1], words) && !tokens[k - 1].after_line &&
+                              !(k > 1 && (tokens[k - 2].unit || tokens[k - 2].kind == TokenKind::Number));
+  if (measure_before) {
+    if (v.measure == StatedValue::NONE) v.measure = k - 1;
+    --k;
+    while (k > 0 && (tokens[k - 1].lower == "of" || tokens[k - 1].lower == "the")) --k;
+  }
+  // Its clause's noun where a link says the value of it ("the pool is 35 m
+  // long", "a head of 0.25 m") or the noun stands right before it ("crest
+  // 2.5 m wide"); after a verb ("the culvert flows 0.45 m deep") its
+  // subject is not told.
+  const bool linked = k < v.at && !tokens[k].lower.ends_with("ing") && !tokens[k].lower.ends_with("ed");
+  if (v.thing == StatedValue::NONE && k > 0 && (linked || k == v.at || k < before)) {
+    v.thing = phrase_head(tokens, words, values, i, k);
+    v.apposed = v.thing + 1 == v.at;
+  }
+  // "10.2 m by 7.8 m": the second side is of the first's thing.
+  if (i > 0 && values[i - 1].end + 1 == v.at && (tokens[v.at - 1].lower == "by" || tokens[v.at - 1].lower == "x" ||
+                                                  tokens[v.at - 1].text == "\u00d7" || tokens[v.at - 1].text == "*")) {
+    v.thing = values[i - 1].thing;
+    v.apposed = values[i - 1].apposed;
+  }
+}
+
+}  // namespace
+
+void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!values[i].list) mark_thing(tokens, words, values, i);
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    StatedValue& v = values[i];
+    if (v.thing != StatedValue::NONE && among(ONE, tokens[v.thing].lower)) resolve_one(tokens, values, i);
+    // "the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m": said of what its like was.
+    if (v.thing == StatedValue::NONE && v.pair != StatedValue::NONE && !v.place) {
+      for (std::size_t j = i; j-- > 0;) {
+        if (values[j].pair != StatedValue::NONE && !values[j].place && values[j].thing != StatedValue::NONE) {
+          v.thing = values[j].thing;
+          break;
+        }
+      }
+    }
+  }
+}
+
 std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
   std::vector<StatedValue> values = values_walked(tokens);
   mark_sentence_ends(tokens, values);

@@ -194,7 +194,11 @@ TEST(AskChoice, IncompleteTop) {
                 R"({"capability":"k2","name":"Name of k2","kind":"procedure","inputs":{},"target":null,)"
                 R"("request":{"key":"k2","inputs":{},"target":null},"reading":"reader",)"
                 R"("alternatives":[{"capability":"k1","name":"Name of k1"}],"outcome":"AMBIGUOUS","needs":["x"],)"
-                R"("message":"This could be Name of k2 or Name of k1: choose one."})");
+                R"("message":"This could be Name of k2 or Name of k1: choose one.",)"
+                R"("readings":[{"capability":"k2","name":"Name of k2","inputs":{},"needs":["x"],)"
+                R"("message":"This looks like Name of k2, but the question could not be read completely )"
+                R"((it needs: x; type it as 'x = …'). Check the inputs and solve it from the form."},)"
+                R"({"capability":"k1","name":"Name of k1","inputs":{},"needs":[],"message":""}]})");
     } else {
       EXPECT_EQ(answer.find("capability")->as_string(), "k1");
       EXPECT_NE(answer.find("outcome")->as_string(), "AMBIGUOUS");
@@ -217,6 +221,77 @@ TEST(AskChoice, IncompleteTop) {
   std::string alternatives;
   for (const qv::Json& a : answer.find("alternatives")->items()) alternatives += a.find("capability")->as_string();
   EXPECT_EQ(alternatives, "k2k3k4k5");
+}
+
+// An answer that offers other readings carries, for its own and each one
+// offered, what it read and what keeps it from being solved, each as the
+// audit leaves it; beside a refused reading, one offered shows only the
+// values its words tie to its inputs.
+TEST(AskChoice, OfferedReadingsSayWhatEachRead) {
+  const qv::Model& model = choice_model();
+  const auto text = [](const char* t) { return qv::InputValue::text(t); };
+  // Read by its name, its width left between two lengths; the other reads a
+  // freeboard as its depth by its kind alone.
+  qv::Reading named = reading("k2", {{"Q", text("8 m3/s")}}, {"b"}, {}, std::nullopt, 2, 15.0f);
+  named.unplaced = {"3 m", "0.5 m"};
+  named.named = 1.0f;
+  qv::Reading by_kind =
+      reading("k1", {{"Q", text("8 m3/s")}, {"b", text("3 m")}, {"y", text("0.5 m")}}, {}, {}, std::nullopt, 0, 10.0f);
+  by_kind.wordless = {{"y", "0.5 m"}};
+  qv::Reading fills_more = reading("k3", {{"b", text("3 m")}}, {"y"}, {}, std::nullopt, 0, 9.0f);
+  fills_more.named = 1.0f;
+  // Its name hardly said: shown, it would hold no value; chosen, its own.
+  const qv::Reading unnamed = reading("k4", {{"b", text("3 m")}}, {"x", "y"}, {}, std::nullopt, 0, 8.0f);
+  const auto lists_unclear = [](const qv::Reading& r) {
+    qv::Reading out = r;
+    if (out.key == "k1") out.doubts.push_back({qv::DoubtKind::ListsUnclear});
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::vector<qv::Reading> readings;
+    qv::ReadingAudit audit;
+    const char* offered;  // the answer's "readings", or null for none
+  };
+  const Case cases[] = {
+      {"a top reading refused beside a complete one", {named, by_kind}, lists_unclear,
+       R"([{"capability":"k2","name":"Name of k2","inputs":{"Q":"8 m3/s"},"needs":["b"],)"
+       R"("message":"This looks like Name of k2, but the question could not be read completely (it needs: b; )"
+       R"(type it as 'b = …'; '3 m', '0.5 m' could not be placed). Check the inputs and solve it from the form."},)"
+       R"({"capability":"k1","name":"Name of k1","inputs":{"Q":"8 m3/s","b":"3 m"},"needs":["y"],)"
+       R"("message":"This looks like Name of k1, but the question could not be read completely (it needs: y; )"
+       R"(type it as 'y = …'; '0.5 m' could not be placed; the words do not say which list is which: write each )"
+       R"(as name = [… , …]). Check the inputs and solve it from the form."}])"},
+      {"complete readings that compete", {reading("k1", {{"b", text("3 m")}}, {}, {}, std::nullopt, 0, 10.0f),
+                                          reading("k2", {{"y", text("2 m")}}, {}, {}, std::nullopt, 0, 9.0f)},
+       {},
+       R"([{"capability":"k1","name":"Name of k1","inputs":{"b":"3 m"},"needs":[],"message":""},)"
+       R"({"capability":"k2","name":"Name of k2","inputs":{"y":"2 m"},"needs":[],"message":""}])"},
+      // The one that fills more is shown, the top one offered.
+      {"no reading complete", {named, fills_more, unnamed}, {},
+       R"([{"capability":"k3","name":"Name of k3","inputs":{"b":"3 m"},"needs":["y"],)"
+       R"("message":"This looks like Name of k3, but the question could not be read completely (it needs: y; )"
+       R"(type it as 'y = …'). Check the inputs and solve it from the form."},)"
+       R"({"capability":"k2","name":"Name of k2","inputs":{"Q":"8 m3/s"},"needs":["b"],)"
+       R"("message":"This looks like Name of k2, but the question could not be read completely (it needs: b; )"
+       R"(type it as 'b = …'; '3 m', '0.5 m' could not be placed). Check the inputs and solve it from the form."},)"
+       R"({"capability":"k4","name":"Name of k4","inputs":{"b":"3 m"},"needs":["x","y"],)"
+       R"("message":"This looks like Name of k4, but the question could not be read completely (it needs: x, y; )"
+       R"(type them as 'x = …, y = …'). Check the inputs and solve it from the form."}])"},
+      {"one reading, nothing offered", {named}, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const qv::Json answer = qv::choose_reading(model, c.readings, c.audit);
+    const qv::Json* offered = answer.find("readings");
+    if (c.offered == nullptr) {
+      EXPECT_EQ(offered, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(offered, nullptr) << c.what;
+    EXPECT_EQ(qv::json_write(*offered), c.offered) << c.what;
+    // The answer's own reading is the first offered.
+    EXPECT_EQ(*offered->items()[0].find("inputs"), *answer.find("inputs")) << c.what;
+  }
 }
 
 // Asides complete a reading only where it is the best one lacking no input,

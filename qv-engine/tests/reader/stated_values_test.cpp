@@ -91,3 +91,54 @@ TEST(PlainText, MarkupIsNoText) {
 }
 
 }  // namespace
+
+namespace {
+
+// What each value is said of, its measure, its symbol and its pair, by the
+// words written there (none: "-").
+TEST(StatedValues, WhatEachValueIsSaidOf) {
+  qv::ModelWords words;
+  words.measures = {{"long", "length"}, {"wide", "width"}, {"deep", "depth"}, {"high", "height"}};
+  words.measured_nouns = {"diameter", "radius", "thickness"};
+  words.linking_words = {"carrying", "with"};
+  struct Case {
+    const char* text;
+    std::size_t index;
+    const char* thing;
+    const char* measure;
+    const char* symbol;
+    std::size_t pair;
+  };
+  const Case cases[] = {
+      {"The upstream pool is 35 m long.", 0, "pool", "long", "-", NONE},
+      {"crest 2.5 m wide, head 0.40 m, Cd 0.62", 0, "crest", "wide", "-", NONE},
+      {"crest 2.5 m wide, head 0.40 m, Cd 0.62", 2, "-", "-", "Cd", NONE},
+      {"the 2 m high fence", 0, "fence", "high", "-", NONE},
+      {"below 2 m of sand", 0, "sand", "-", "-", NONE},
+      {"The site is 10.2 m by 7.8 m.", 1, "site", "-", "-", NONE},
+      // "one" stands for the noun said beside it, with its measure.
+      {"replacing the existing 4.5 m one with a 6 m wide channel", 0, "channel", "wide", "-", NONE},
+      // The value said "at" is the place of its pair, in either order.
+      {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 1, "drawdown", "-", "-", 0},
+      {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 3, "drawdown", "-", "-", 2},
+      {"at 60 m the drawdown is 0.9 m and at 15 m it is 2.4 m", 3, "drawdown", "-", "-", 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(c.text);
+    qv::mark_unit_tokens(tokens);
+    std::vector<qv::StatedValue> values = qv::stated_values(tokens);
+    qv::mark_things(tokens, words, values);
+    ASSERT_LT(c.index, values.size()) << c.text;
+    const qv::StatedValue& v = values[c.index];
+    const auto word = [&](std::size_t k) { return k == NONE ? std::string("-") : tokens[k].text; };
+    EXPECT_EQ(word(v.thing), c.thing) << c.text;
+    EXPECT_EQ(word(v.measure), c.measure) << c.text;
+    EXPECT_EQ(word(v.symbol), c.symbol) << c.text;
+    EXPECT_EQ(v.pair, c.pair) << c.text;
+    if (c.pair != NONE) {
+      EXPECT_TRUE(values[c.pair].place) << c.text;
+    }
+  }
+}
+
+}  // namespace

@@ -95,6 +95,15 @@ std::string meaning_of(const std::string& symbol, const CapabilityForm& form, co
   return "";
 }
 
+// A plain number counted in a unit its meaning ends with: "m^2/day" of
+// "transmissivity (m^2/day)"; empty when the brackets hold no unit.
+std::string unit_in_meaning(std::string_view meaning) {
+  const std::size_t open = meaning.rfind('(');
+  if (!meaning.ends_with(')') || open == std::string_view::npos) return {};
+  const std::string_view unit = meaning.substr(open + 1, meaning.size() - open - 2);
+  return qv::parse_unit(unit).ok() ? std::string(unit) : std::string();
+}
+
 ValueLine value_line(const Triple& triple, const CapabilityForm& form, const CapData* cap) {
   ValueLine line;
   line.symbol = triple.symbol;
@@ -115,6 +124,7 @@ ValueLine value_line(const Triple& triple, const CapabilityForm& form, const Cap
     line.digits = qv::json_write(value);
   }
   line.unit = triple.unit == "1" ? "" : triple.unit;
+  if (line.unit.empty() && value.is_number()) line.unit = unit_in_meaning(line.meaning);
   return line;
 }
 

@@ -308,6 +308,13 @@ void your_question_ui(std::string_view ask, ImU32 weak) {
   ui::label(ui::first_line("Your question: " + trim_unicode(ask), style, ui::avail_width()), style);
 }
 
+// What the user entered in a form the question filled, once it computed.
+void entered_ui(const CapabilityPage& page, ImU32 weak) {
+  const std::string entered =
+      user_entries_text(page.form.inputs, page.question_entries, page.shown_entries, page.outcome->unread);
+  if (page.filled_from_question && !entered.empty()) ui::label(entered, small(weak));
+}
+
 }  // namespace
 
 void question_header_ui(std::string_view ask, ImU32 weak, ImU32 red, const std::string& message,
@@ -339,29 +346,34 @@ void read_from_question_ui(const CapabilityPage& page, std::string_view page_mod
   ui::end_wrap_row();
   your_question_ui(ask, weak);
   // Why a refused question was refused, or what another reading lacks,
-  // until the form has computed: then what the user entered is said instead.
+  // until the form has computed: then what the user entered is said
+  // instead, beside what of the question stays unused.
   const bool computed = page.outcome.has_value();
-  if (is_own) {
+  // The answer's own reading of this capability, when it offered one.
+  const OfferedReading* offered = reading_offered(reading, page.key);
+  if (is_own || offered != nullptr) {
+    const AskReading shown = offered != nullptr ? as_offered(reading, *offered) : reading;
+    const Headline headline = refusal_headline(shown, form_inputs);
+    // The reading's own message says why the answer is not solved, also
+    // where it offers others.
+    const AskReading& told = is_own ? reading : shown;
     if (!computed) {
-      const std::string headline = refusal_headline(reading, form_inputs);
-      if (!headline.empty()) ui::label(headline, {BOLD, 0, red});
-      if (!reading.answered && !reading.message.empty())
-        ui::label(as_sentence(reading.message, form_inputs), {"", 0, red});
+      if (const std::string whole = headline.whole(); !whole.empty()) ui::label(whole, {BOLD, 0, red});
+      if (!told.answered && !told.message.empty()) ui::label(as_sentence(told.message, form_inputs), {"", 0, red});
+    } else if (!headline.reasons.empty()) {
+      ui::label(headline.reasons, {"", 0, red});
     }
-    if (!reading.inputs.empty()) ui::label(read_inputs_text(reading, form_inputs), small(weak));
+    if (!shown.inputs.empty()) ui::label(read_inputs_text(shown, form_inputs), small(weak));
+    if (computed) entered_ui(page, weak);
+    if (const std::string aside = left_aside_text(shown); !aside.empty()) ui::label(aside, small(weak));
   } else {
     const CarriedTexts carried = carried_texts(reading, page.form);
     if (!computed && !carried.missing.empty()) ui::label(carried.missing, {BOLD, 0, red});
     if (carried.carried.empty()) ui::label(NOTHING_CARRIED_NOTE, small(weak));
     for (const std::string* text : {&carried.carried, &carried.not_taken})
       if (!text->empty()) ui::label(*text, small(weak));
+    if (computed) entered_ui(page, weak);
   }
-  if (computed) {
-    const std::string entered =
-        user_entries_text(form_inputs, page.question_entries, page.shown_entries, page.outcome->unread);
-    if (page.filled_from_question && !entered.empty()) ui::label(entered, small(weak));
-  }
-  if (const std::string aside = left_aside_text(reading); is_own && !aside.empty()) ui::label(aside, small(weak));
   std::vector<SearchEntry> others;
   auto consider = [&](const SearchEntry& entry) {
     if (!(entry.model_id == page_model && entry.key == page.key)) others.push_back(entry);
@@ -653,7 +665,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     const AskMiss miss = *app.ask_miss;
     const CapabilityPage* below = app.capability_page();
     card(palette, [&] {
-      question_header_ui(app.ask, palette.weak, palette.red, miss.message, miss.closest,
+      question_header_ui(app.asked_question, palette.weak, palette.red, miss.message, miss.closest,
                          below != nullptr ? std::string_view(below->name) : std::string_view(), picked);
     });
     ui::space(10);
@@ -684,8 +696,8 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       const bool own = same(reading.capability);
       if (own || std::any_of(reading.alternatives.begin(), reading.alternatives.end(), same)) {
         card(palette, [&] {
-          read_from_question_ui(*page, model_id, palette.weak, palette.accent, palette.red, own, app.ask, reading,
-                                alternative);
+          read_from_question_ui(*page, model_id, palette.weak, palette.accent, palette.red, own, app.asked_question,
+                                reading, alternative);
         });
         page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
@@ -743,6 +755,8 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       }
       page->form.target = page->form.default_target;
       page->filled_from_question = false;
+      // The worked example is no reading of the question: its card goes.
+      app.asked.reset();
     }
     if (flags.compute || flags.reset) compute_in_view(app);
     if (alternative) apply_ask_result(app, alternative->first, alternative->second);

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "compute.hpp"
 #include "pages.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/solver/units.hpp"
@@ -97,6 +98,7 @@ std::string inputs_sentence(bool missing, const std::vector<std::string>& symbol
 
 std::string quoted(std::string_view value) { return "'" + std::string(value) + "'"; }
 
+constexpr std::string_view NEEDS = "it needs: ";
 constexpr std::string_view PARTS_OPEN = "could not be read completely (";
 constexpr std::string_view PARTS_CLOSE = "). Check";
 constexpr std::string_view UNPLACED = " could not be placed";
@@ -161,6 +163,20 @@ std::optional<SecondValue> second_value(std::string_view part) {
   return second;
 }
 
+// The unit an entry was used in, when its number reads and the unit is why
+// the entry cannot be: "kg" of "0.4" in kg for a length.
+std::optional<std::string> faulty_unit(const FormInput& input, const std::string& value, const std::string& unit) {
+  if (!has_unit_field(input)) return std::nullopt;
+  const std::string typed = trim_unicode(value);
+  const std::optional<std::string> own = own_unit_text(input, typed);
+  const bool carried = own && !own->empty();
+  const std::string used = carried ? *own : trim_unicode(unit);
+  const std::string number = carried ? trim_unicode(std::string_view(typed).substr(0, typed.size() - own->size())) : typed;
+  const bool letters = !used.empty() && ((used[0] >= 'a' && used[0] <= 'z') || (used[0] >= 'A' && used[0] <= 'Z'));
+  if (!letters || !qv::parse_double(number)) return std::nullopt;
+  return used;
+}
+
 }  // namespace
 
 
@@ -182,9 +198,15 @@ std::string user_entries_text(const std::vector<FormInput>& inputs, const FormEn
     if (computed.rows[i] == question.rows[i] || trim_unicode(value).empty()) continue;
     const bool read = std::find(unread.begin(), unread.end(), inputs[i].symbol) == unread.end();
     std::string& list = !read ? unreadable : trim_unicode(question.rows[i].first).empty() ? added : changed;
-    // What cannot be read was used in no unit.
-    list += (list.empty() ? "" : ", ") + (read ? form_entry_text(inputs[i], value, unit)
-                                               : inputs[i].symbol + " = " + short_list_value(value));
+    // What cannot be read was used in no unit, unless the unit is the fault.
+    std::string entry = inputs[i].symbol + " = " + short_list_value(value);
+    if (read) {
+      entry = form_entry_text(inputs[i], value, unit);
+    } else if (const std::optional<std::string> fault = faulty_unit(inputs[i], value, unit)) {
+      entry = inputs[i].symbol + " = " + trim_unicode(value) + (value_stands_alone(inputs[i], trim_unicode(value)) ? "" : " " + *fault) +
+              " (" + *fault + " is not a unit of its kind, e.g. " + inputs[i].si_unit + ")";
+    }
+    list += (list.empty() ? "" : ", ") + entry;
   }
   std::string text;
   auto say = [&](const char* lead, const std::string& list) {
@@ -204,12 +226,16 @@ RefusalParts read_refusal(std::string_view message) {
     } else if (std::string_view text(part); text.ends_with(UNPLACED)) {
       parts.unplaced = std::string(text.substr(0, text.size() - UNPLACED.size()));
       parts.unplaced_values = quoted_values(parts.unplaced).value_or(std::vector<std::string>());
+    } else if (!text.starts_with(NEEDS)) {
+      parts.others.push_back(part);
     }
   }
   return parts;
 }
 
-std::string refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
+std::string Headline::whole() const { return reasons + (reasons.empty() || missing.empty() ? "" : " ") + missing; }
+
+Headline refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   if (reading.answered) return {};
   const RefusalParts parts = read_refusal(reading.message);
   std::vector<std::string> sentences;
@@ -234,11 +260,24 @@ std::string refusal_headline(const AskReading& reading, const std::vector<FormIn
   std::vector<std::string> needs;
   for (const std::string& symbol : reading.needs)
     if (!said(symbol)) needs.push_back(symbol);
-  // A value left unplaced may be the one an input needs.
-  if (!needs.empty()) sentences.push_back(inputs_sentence(unplaced.empty(), needs, form_inputs));
-  std::string text;
-  for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
-  return text;
+  // Nothing else to name: the reader's other reasons are the headline.
+  if (sentences.empty() && needs.empty())
+    for (const std::string& other : parts.others) sentences.push_back(as_sentence(other, form_inputs) + ".");
+  Headline headline;
+  for (const std::string& sentence : sentences) headline.reasons += (headline.reasons.empty() ? "" : " ") + sentence;
+  // A value left unplaced, or given twice, may be the one an input needs.
+  if (!needs.empty()) headline.missing = inputs_sentence(parts.unplaced.empty(), needs, form_inputs);
+  return headline;
+}
+
+AskReading as_offered(const AskReading& reading, const OfferedReading& offered) {
+  AskReading shown = reading;
+  shown.inputs = offered.inputs;
+  shown.needs = offered.needs;
+  shown.message = offered.message;
+  shown.left_aside = offered.left_aside;
+  shown.answered = offered.complete();
+  return shown;
 }
 
 CarriedTexts carried_texts(const AskReading& reading, const CapabilityForm& form) {

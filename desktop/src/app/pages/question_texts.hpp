@@ -37,14 +37,28 @@ struct RefusalParts {
   std::string unplaced;
   std::vector<std::string> unplaced_values;
   std::vector<SecondValue> second_values;
+  // The reader's other reasons, as it wrote them ("'pass' is not a result of
+  // this calculation"); what it needs is not among them.
+  std::vector<std::string> others;
 };
 RefusalParts read_refusal(std::string_view message);
 
 // Why a refused reading is refused, in short sentences ahead of the reader's
-// long one: two values given for one input, values that could not be
-// placed (quoted), then the inputs the reading still needs, "Missing" only
-// when no value of the question was left unplaced. Empty when it names none.
-std::string refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+// long one. `reasons`: what of the question could not be used, two values
+// given for one input and values that could not be placed (quoted), or
+// else the reader's other reasons; they stay true once the form computes.
+// `missing`: the inputs the reading still needs, "Missing" only when no
+// value of the question was left unplaced. Both empty when nothing is named.
+struct Headline {
+  std::string reasons;
+  std::string missing;
+  std::string whole() const;
+};
+Headline refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+
+// The question's reading as the answer offered it for another capability:
+// the values it read, what it lacks and why, and what it left aside.
+AskReading as_offered(const AskReading& reading, const OfferedReading& offered);
 
 // On another capability than the one read: the values carried from the
 // reading into its form by their symbols ("Carried from the reading as …:

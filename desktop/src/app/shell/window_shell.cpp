@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "key_queue.hpp"
+#include "input_queue.hpp"
 #include "one_line_text.hpp"
 #include "qv/base/sanitizer.hpp"
 
@@ -42,37 +42,37 @@ const char* clipboard_in_one_line(void* user_data) {
   return pasted.c_str();
 }
 
-// The window's keys and typed characters wait here for the frames that take
-// them, in place of the backend's callbacks, which set a key's state at once.
-KeyQueue* key_queue = nullptr;
+// The window's keys, typed characters, clicks, pointer moves and wheel turns
+// wait here, in the order they came, for the frames that take them, in place
+// of the backend's callbacks, which set a key's state at once and read the
+// pointer and its buttons as they are when a frame begins.
+InputQueue* input_queue = nullptr;
+GLFWcursorenterfun backend_cursor_enter = nullptr;
+
+void queue(const InputEvent& event) {
+  if (input_queue != nullptr) input_queue->push(event);
+}
 
 void queue_key(GLFWwindow*, int key, int, int action, int) {
   // A key held repeats by its time down, as the GUI counts it.
-  if (key_queue == nullptr || key < 0 || key >= IM_ARRAYSIZE(ImGui::GetIO().KeysDown) || action == GLFW_REPEAT) return;
-  key_queue->push({key, action == GLFW_PRESS, 0});
+  if (key < 0 || key >= IM_ARRAYSIZE(ImGui::GetIO().KeysDown) || action == GLFW_REPEAT) return;
+  queue(InputEvent::key(key, action == GLFW_PRESS));
 }
 
-void queue_character(GLFWwindow*, unsigned int character) {
-  if (key_queue != nullptr) key_queue->push({KeyEvent::CHARACTER, false, character});
+void queue_character(GLFWwindow*, unsigned int character) { queue(InputEvent::typed(character)); }
+
+void queue_button(GLFWwindow*, int button, int action, int) {
+  if (button >= 0 && button < IM_ARRAYSIZE(ImGui::GetIO().MouseDown)) queue(InputEvent::button(button, action == GLFW_PRESS));
 }
 
-// Gives the GUI this frame's share of the waiting keys; false when none.
-bool take_keys(KeyQueue& keys) {
-  const std::vector<KeyEvent> events = keys.take_frame();
-  if (events.empty()) return false;
-  ImGuiIO& io = ImGui::GetIO();
-  for (const KeyEvent& event : events) {
-    if (event.key == KeyEvent::CHARACTER)
-      io.AddInputCharacter(event.character);
-    else
-      io.KeysDown[event.key] = event.down;
-  }
-  io.KeyCtrl = io.KeysDown[GLFW_KEY_LEFT_CONTROL] || io.KeysDown[GLFW_KEY_RIGHT_CONTROL];
-  io.KeyShift = io.KeysDown[GLFW_KEY_LEFT_SHIFT] || io.KeysDown[GLFW_KEY_RIGHT_SHIFT];
-  io.KeyAlt = io.KeysDown[GLFW_KEY_LEFT_ALT] || io.KeysDown[GLFW_KEY_RIGHT_ALT];
-  io.KeySuper = io.KeysDown[GLFW_KEY_LEFT_SUPER] || io.KeysDown[GLFW_KEY_RIGHT_SUPER];
-  return true;
+void queue_move(GLFWwindow*, double x, double y) { queue(InputEvent::move(float(x), float(y))); }
+
+void queue_enter(GLFWwindow* window, int entered) {
+  if (entered == 0) queue(InputEvent::leave());
+  if (backend_cursor_enter != nullptr) backend_cursor_enter(window, entered);
 }
+
+void queue_wheel(GLFWwindow*, double x, double y) { queue(InputEvent::wheel(float(x), float(y))); }
 
 // Repaint requests come from worker threads; the lock keeps a request from
 // reaching GLFW while the shell is being torn down.
@@ -316,9 +316,11 @@ void clip_draw_data(ImDrawData& data, const ShellRect& rect) {
 
 // `only_due`: no event came before this frame, so the application may say
 // that it changed one part alone.
-void draw_frame(GLFWwindow* window, ShellApp& app, FrameImage& image, bool only_due) {
+void draw_frame(GLFWwindow* window, ShellApp& app, FrameImage& image, bool only_due,
+                const std::vector<InputEvent>& events, PointerState& pointer) {
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  give_frame(events, pointer, ImGui::GetIO());
   ImGui::NewFrame();
   app.update();
   ImGui::Render();
@@ -436,11 +438,16 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
   OnExit shutdown_glfw_backend([] { ImGui_ImplGlfw_Shutdown(); });
   platform_clipboard = io.GetClipboardTextFn;
   io.GetClipboardTextFn = clipboard_in_one_line;
-  KeyQueue keys;
-  key_queue = &keys;
-  OnExit forget_keys([] { key_queue = nullptr; });
+  InputQueue input;
+  PointerState pointer;
+  input_queue = &input;
+  OnExit forget_input([] { input_queue = nullptr; });
   glfwSetKeyCallback(window, queue_key);
   glfwSetCharCallback(window, queue_character);
+  glfwSetMouseButtonCallback(window, queue_button);
+  glfwSetCursorPosCallback(window, queue_move);
+  glfwSetScrollCallback(window, queue_wheel);
+  backend_cursor_enter = glfwSetCursorEnterCallback(window, queue_enter);
   if (!ImGui_ImplOpenGL3_Init("#version 330 core"))
     return "the OpenGL functions could not be loaded";
   OnExit shutdown_gl_backend([] { ImGui_ImplOpenGL3_Shutdown(); });
@@ -482,11 +489,11 @@ std::optional<std::string> run_window_shell(const WindowSettings& settings,
       }
     }
     if (glfwWindowShouldClose(window)) break;
-    const bool took_keys = take_keys(keys);
-    draw_frame(window, *app, image, only_due && !took_keys);
-    // Keys still waiting go in the next frames, and the last that took some
-    // is settled by one more, as after any event.
-    if (keys.pending() || (took_keys && settle_frames == 0)) settle_frames = 1;
+    const std::vector<InputEvent> events = input.take_frame();
+    draw_frame(window, *app, image, only_due && events.empty(), events, pointer);
+    // Input still waiting goes in the next frames, and the last frame that
+    // took some is settled by one more, as after any event.
+    if (input.pending() || (!events.empty() && settle_frames == 0)) settle_frames = 1;
   }
   app.reset();
   return std::nullopt;

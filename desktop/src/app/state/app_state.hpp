@@ -154,6 +154,9 @@ struct DesktopApp {
   std::shared_ptr<ResultChannel> channel = std::make_shared<ResultChannel>();
   std::string search;
   std::string ask;
+  // The question as it was asked, which its card quotes whatever the ask box
+  // holds since.
+  std::string asked_question;
   std::optional<AskReading> ask_reading;
   std::optional<AskMiss> ask_miss;
   // The page shown when the question was read as nothing (shown_page): its

@@ -101,6 +101,10 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
   }
   const AskReading reading = *app.ask_reading;
   const bool own = reading.capability.model_id == model_id && reading.capability.key == key;
+  // Another reading the answer offered is filled as it was read, as the
+  // reading's own is; one it said nothing of takes the values read by symbol.
+  const OfferedReading* offered = own ? nullptr : reading_offered(reading, key);
+  const auto& inputs = offered != nullptr ? offered->inputs : reading.inputs;
   open_capability(app, model_id, key, false);
   app.asked = CapabilityRef{std::string(model_id), std::string(key)};
   CapabilityPage* page = app.capability_page();
@@ -114,15 +118,15 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
   const std::optional<std::string> target = form.target;
   auto is_target = [&](const FormInput& input) { return target && input.symbol == *target; };
   auto read_value = [&](const std::string& symbol) -> const std::array<std::string, 3>* {
-    for (const auto& input : reading.inputs)
+    for (const auto& input : inputs)
       if (input[0] == symbol) return &input;
     return nullptr;
   };
-  if (!own) {
+  if (!own && offered == nullptr) {
     const auto matched = std::count_if(form.inputs.begin(), form.inputs.end(), [&](const FormInput& input) {
       return !is_target(input) && read_value(input.symbol) != nullptr;
     });
-    if (reading.inputs.empty() || matched == 0) {
+    if (inputs.empty() || matched == 0) {
       compute_in_view(app);
       return;
     }
@@ -150,11 +154,13 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
       break;
     }
   }
-  if (own) {
-    if (reading.answered) {
+  if (own || offered != nullptr) {
+    const bool complete = own ? reading.answered : offered->complete();
+    const std::vector<std::string>& needs = own ? reading.needs : offered->needs;
+    if (complete) {
       compute_in_view(app);
     } else {
-      app.focus_input = reading.needs.empty() ? missing : std::optional<std::string>(reading.needs.front());
+      app.focus_input = needs.empty() ? missing : std::optional<std::string>(needs.front());
       page->reveal_reason_frames = 3;
     }
     return;
@@ -170,6 +176,7 @@ void submit_question(DesktopApp& app) {
   const std::string question = trim_unicode(app.ask);
   if (question.empty()) return;
   AskResult result = ask_in_words(text_lines(question));
+  app.asked_question = question;
   if (auto* reading = std::get_if<AskReading>(&result)) {
     app.ask_miss.reset();
     const std::string model_id = reading->capability.model_id;

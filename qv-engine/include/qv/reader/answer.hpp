@@ -31,6 +31,12 @@ std::vector<Json> alternatives_list(const Model& model, const std::vector<std::s
 Json answer_from_reading(const Model& model, const Reading& reading, std::string_view reading_kind,
                          std::vector<Json> alternatives);
 
+// A reading offered beside an answer that is not solved, as the asker may
+// choose it: {"capability", "name", "inputs", "needs", "message"}, the
+// message saying what keeps it from being solved (empty when nothing does),
+// and "left_aside" when it set values aside.
+Json offered_reading(const Model& model, const Reading& reading);
+
 // Drops the member; the object's last member takes its place.
 void remove_member(Json& object, std::string_view key);
 

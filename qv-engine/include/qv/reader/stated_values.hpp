@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qv/question/model_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/solver/dimension.hpp"
 
@@ -38,6 +39,19 @@ struct StatedValue {
   // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)": the other value it is offered
   // beside, neither of them picked.
   std::size_t alternative_to = NONE;
+  // What its words say it is of, by token: the noun its phrase or clause is
+  // about ("the upstream pool is 35 m long": pool; "a 6 m wide channel":
+  // channel; "2 m of sand": sand), "one" and "it" taken for their noun.
+  std::size_t thing = NONE;
+  bool apposed = false;  // "raft 9 m by 15 m": the noun right before, no word saying it is of it
+  // The word that says what it measures ("long", "wide", "diameter").
+  std::size_t measure = NONE;
+  // The symbol written right before it ("b = 3 m", "Cd 0.62").
+  std::size_t symbol = NONE;
+  // "the drawdown at 15 m is 2.4 m": the value of its pair, by index; the
+  // one said "at" is the place the other is said at.
+  std::size_t pair = NONE;
+  bool place = false;
   // The sentence it stands in: [from, to) tokens.
   std::size_t sentence_from = 0;
   std::size_t sentence_to = 0;
@@ -46,6 +60,8 @@ struct StatedValue {
 };
 
 std::vector<StatedValue> stated_values(std::span<const Token> tokens);
+// What each value is said of, its measure, its symbol and its pair.
+void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values);
 
 // Whether two SI values are one quantity written in two units, to the
 // rounding a converted figure carries.

@@ -581,6 +581,28 @@ bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<s
   return best(r, b) <= best(r, a) && best(r + 1, a) <= best(r + 1, b);
 }
 
+// Whether each pair's first number is the place its second is said at,
+// as the question's values say; none where they do not say it of every pair
+// alike.
+std::optional<bool> places_first(const NumberReading& s, const std::vector<std::size_t>& firsts) {
+  const std::vector<StatedValue>& values = s.reading.question.values;
+  const auto value_at = [&](std::size_t token) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (values[i].at == token) return i;
+    }
+    return std::nullopt;
+  };
+  std::optional<bool> first;
+  for (std::size_t r : firsts) {
+    const std::optional<std::size_t> x = value_at(s.numbers[r].token);
+    const std::optional<std::size_t> y = value_at(s.numbers[r + 1].token);
+    if (!x || !y || values[*x].pair != *y) return std::nullopt;
+    if (first && *first != values[*x].place) return std::nullopt;
+    first = values[*x].place;
+  }
+  return first;
+}
+
 }  // namespace
 
 void hold_end_values(NumberReading& s) {
@@ -745,20 +767,23 @@ void place_paired_values(NumberReading& s) {
         place_parted_pairs(s, a, b);
         continue;
       }
-      // Parallel pairs may say the b value first ("at 12 m the thickness is 18.4 m").
-      bool b_first = false;
+      // Parallel pairs may say the b value first ("at 12 m the thickness is
+      // 18.4 m"); where the question says which is the place ("the drawdown
+      // at 15 m is 2.4 m"), that tells it, never the words nearest each.
+      const std::optional<bool> place_first = link == "at" ? places_first(s, *firsts) : std::nullopt;
+      bool b_first = place_first.value_or(false);
       const auto pairs_fit = [&]() {
         bool fits = true;
         for (std::size_t r : *firsts) {
           const std::size_t a_at = b_first ? r + 1 : r;
           const std::size_t b_at = b_first ? r : r + 1;
           for (std::size_t i = 0; i < a.size() && fits; ++i) fits = s.numbers[a_at].fits[a[i]] && s.numbers[b_at].fits[b[i]];
-          if (parallel) fits = fits && (b_first ? pair_words_agree(s, r, b, a) : pair_words_agree(s, r, a, b));
+          if (parallel && !place_first) fits = fits && (b_first ? pair_words_agree(s, r, b, a) : pair_words_agree(s, r, a, b));
         }
         return fits;
       };
       bool fits = pairs_fit();
-      if (!fits && parallel) {
+      if (!fits && parallel && !place_first) {
         b_first = true;
         fits = pairs_fit();
       }

@@ -576,8 +576,8 @@ bool button(std::string_view text, const ButtonOptions& options) {
   place(extent.x);
   // An accent ring around a button filled with the accent (Compute) would
   // read as its border: the theme's text colour stands out from both.
-  const std::optional<ImU32> ring =
-      options.fill ? std::optional<ImU32>(ImGui::GetColorU32(ImGuiCol_Text)) : std::nullopt;
+  // Taken before the colours below are pushed.
+  const ImU32 text_colour = ImGui::GetColorU32(ImGuiCol_Text);
   int colours = 0;
   if (options.fill) {
     ImGui::PushStyleColor(ImGuiCol_Button, *options.fill);
@@ -605,7 +605,7 @@ bool button(std::string_view text, const ButtonOptions& options) {
   if (options.keyboard) state().stops.push_back({id, StopKind::button});
   bool clicked = ImGui::Button(shown.c_str(), extent);
   if (options.keyboard && state().held == id) {
-    ring_last_item(ring);
+    ring_last_item(options.fill ? std::optional<ImU32>(text_colour) : std::nullopt);
     if (std::exchange(state().reveal_held, false)) scroll_into_view();
     clicked = clicked || enter_pressed() || key_pressed(ImGuiKey_Space);
   }
@@ -682,6 +682,20 @@ bool begin_combo(const std::string& id, float width, std::string_view selected, 
 
 void end_combo() { ImGui::EndCombo(); }
 
+namespace {
+
+// The field takes the keyboard as it is drawn in this frame, as by a keyboard
+// activation: the toolkit's focus request would take two frames more, and a
+// key pressed meanwhile would find no field that holds the keyboard. As the
+// navigation's item it is drawn also out of view, to be scrolled to.
+void activate_field(ImGuiID id) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  g.NavActivateId = g.NavActivateInputId = g.NavId = id;
+  g.NavInputSource = ImGuiInputSource_Keyboard;
+}
+
+}  // namespace
+
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus) {
   place(width);
@@ -689,8 +703,17 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
   ImGui::SetNextItemWidth(width);
   const std::string label = "##" + id;
-  const bool tabbed = field_stop(label);
-  if (request_focus) ImGui::SetKeyboardFocusHere();
+  bool tabbed = field_stop(label);
+  // Taken at once as Tab's field is, so that keys typed in the next frame
+  // reach it; one out of view is the toolkit's to scroll to and focus.
+  if (request_focus && !tabbed) {
+    if (ImGui::IsRectVisible(ImVec2(width, ImGui::GetFrameHeight()))) {
+      activate_field(ImGui::GetID(label.c_str()));
+      tabbed = true;
+    } else {
+      ImGui::SetKeyboardFocusHere();
+    }
+  }
   result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
   if (tabbed) scroll_into_view();
@@ -768,12 +791,7 @@ bool field_stop(std::string_view label) {
   s.stops.push_back({id, StopKind::field});
   if (s.give_field != id) return false;
   s.give_field = 0;
-  // Taken as the field is drawn in this frame, as a keyboard activation: the
-  // toolkit's focus request would take two frames more, and a Tab pressed
-  // meanwhile would find no field that holds the keyboard.
-  ImGuiContext& g = *ImGui::GetCurrentContext();
-  g.NavActivateId = g.NavActivateInputId = id;
-  g.NavInputSource = ImGuiInputSource_Keyboard;
+  activate_field(id);
   return true;
 }
 
