@@ -1,7 +1,6 @@
 #include "qv/reader/revisions.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -1331,11 +1330,9 @@ bool read_labelled(Reader& r) {
     return true;
   }
   const Value& v = *(*pick)->value;
-  const auto span = [&](std::size_t a, std::size_t b) {
-    return std::vector<Token>(t.begin() + static_cast<std::ptrdiff_t>(a), t.begin() + static_cast<std::ptrdiff_t>(b));
-  };
-  std::vector<Token> with = span(v.at, v.end);
-  if (!has_unit(v)) std::ranges::copy(span(last.at + 1, last.end), std::back_inserter(with));
+  const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
+  std::vector<Token> with(at(v.at), at(v.end));
+  if (!has_unit(v)) with.insert(with.end(), at(last.at + 1), at(last.end));
   for (const Entry* e : run) {
     const Value& other = *e->value;
     if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, other.at, other.end), "of another case"));
