@@ -4029,6 +4029,14 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
 // than the input's.
 TEST(AskNeverWrong, NotationsPeopleWrite) {
   const Case cases[] = {
+      // A bracket of any shape or words holding the value before it in another unit is its conversion.
+      {"Critical depth in a channel 12 m {39.37 ft} wide carrying 30 m3/s (rectangular)?", "SOLVED",
+       "critical_depth_rectangular", R"({"Q":"30 m3/s","b":"12 m"})", "yc"},
+      {"Return period needed for 10% (0.1) risk over a 25 yr design life?", "SOLVED", "design_return_period_for_risk",
+       R"({"R":0.1,"n":25})", "T"},
+      {"A 1,200 mm (i.e. 47.24 in) diameter circular culvert flows with water 85 cm deep. Determine the wetted "
+       "perimeter of the flow.",
+       "SOLVED", "circular_channel_section", R"({"D":"1200 mm","y":"85 cm"})", "P"},
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a \u22121.8% grade with a 240 m "
        "vertical curve. The drainage crossing sits at ch 1+395.500. What's the finished road level there on the "
        "curve?",
@@ -4737,6 +4745,14 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Strip footing 2 m wide at 1 m depth, c = 5 kPa, γ = 18 kN/m3; φ = 32 in trial 1, 40 in trial 2. I want trial "
        "3. Ultimate bearing capacity?",
        "\"phi\""},
+      {"Critical depth in a rectangular channel 3 m wide for three flows: (a) 1.15 (b) 1.438 (c) 1.725 m3/s.",
+       "\"Q\""},
+      {"Trap. chnl: b = 3.0 m, side slopes 2H:1V, y = 1.2 m (our figure) vs 1.5 m (the client's figure), S0 = 0.0008, "
+       "n = 0.025. Uniform flow Q?",
+       "\"y\""},
+      {"A +3.0% grade meets a -2.0% grade at a PVI at station 1+350.00, elevation 86.40 m (86.83 m on the newer "
+       "drawing). The vertical curve is 240 m long. Calculate the elevation of the curve at station 1+400.00.",
+       "86.40"},
       // A placeholder where a value stands, never the input's default.
       {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = TBC kPa.", "\"c\""},
       {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = 0, surcharge n/a.", "\"q\""},
@@ -4835,6 +4851,13 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
        "channel_froude_number", R"({"Q":"10 m3/s","b":"5 m","y":"0.9 m"})"},
       {"One change: 5 ft rather than 4 ft.\n\n> Critical depth in a rectangular channel 4 ft wide carrying 50 cfs?",
        "SOLVED", "critical_depth_rectangular", R"({"Q":"50 cfs","b":"5 ft"})"},
+      // Values listed each with a label, a letter or words in brackets: the one asked by its label.
+      {"Critical depth in a rectangular channel 3 m wide for three flows: (a) 1.15 (b) 1.438 (c) 1.725 m3/s. Answer "
+       "(b) only.",
+       "SOLVED", "critical_depth_rectangular", R"({"Q":"1.438 m3/s","b":"3 m"})"},
+      {"Trap. chnl: b = 3.0 m, side slopes 2H:1V, y = 1.2 m (our figure) vs 1.5 m (the client's figure), S0 = 0.0008, "
+       "n = 0.025. Uniform flow Q? I need the client's figure.",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3.0 m","y":"1.5 m","z":2.0,"S":0.0008,"n":0.025})"},
       // Each case's value said after it: the case asked picks one.
       {"Strip footing 2 m wide at 1 m depth, c = 5 kPa, γ = 18 kN/m3; φ = 32 in trial 1, 40 in trial 2. I want trial "
        "2. Ultimate bearing capacity?",
