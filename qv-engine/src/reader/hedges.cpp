@@ -7,6 +7,7 @@
 
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -109,12 +110,8 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
     }
   }
   // To the rounding of either, within 1.5 %, in another unit: "86.40 m (86.83 m ...)" is another value.
-  const auto unit = [&](std::size_t from, std::size_t to) {
-    std::string text;
-    for (std::size_t k = from + 1; k < to; ++k) text += tokens[k].lower;
-    return text;
-  };
-  if (unit(before_at, before->end) == unit(m, inside->end) && tokens[before_at].number != tokens[m].number) return {};
+  const bool same_unit = written_span(tokens, before_at + 1, before->end) == written_span(tokens, m + 1, inside->end);
+  if (same_unit && tokens[before_at].number != tokens[m].number) return {};
   const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
   if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return {};
   return {before_at, m, inside->end, close + 1};

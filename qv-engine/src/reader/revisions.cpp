@@ -56,6 +56,10 @@ std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> 
   if (const std::optional<UnitReading> unit = unit_after_number(tokens, k)) {
     return std::make_pair(unit->count, unit->parsed.dim);
   }
+  // "That 100-year should have been 25-year": a unit joined by a hyphen.
+  const std::optional<UnitReading> joined =
+      k + 1 < tokens.size() && tokens[k + 1].text == "-" ? stated_unit(tokens, k) : std::nullopt;
+  if (joined && joined->count == 2) return std::make_pair(joined->count, joined->parsed.dim);
   if (k + 1 < tokens.size()) {
     if (const std::optional<std::string_view> word = unit_word(tokens[k + 1])) {
       const auto parsed = parse_unit(*word);
@@ -344,12 +348,6 @@ struct Reader {
     bool all = true;
     for (const Value& old : olds) all = replace(old, now, from, to) && all;
     if (!all) unread(from, to, withdrawn);
-  }
-
-  // "(was 8 m)" said only there: the words go, the value listed as replaced.
-  void withdraw(const Value& old, const Value& now, std::size_t from, std::size_t to) {
-    out.replaced.push_back(aside_entry(written_span(tokens, old.at, old.end), "replaced by " + written_span(tokens, now.at, now.end)));
-    take(from, to);
   }
 
   // A correction not read; `old`, the number it withdraws where known, is
@@ -879,8 +877,10 @@ bool revised_beside(Reader& r, std::size_t i) {
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
   const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
   const bool backward = std::any_of(gap.begin(), gap.end(), [](const Token& w) { return one_of(w.lower, BACKWARD); });
-  // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host.
-  if (backward || (old->at > 0 && t[old->at - 1].lower == "was")) return false;
+  // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host;
+  // "that 1.10 should have been 1.26" refers to the value, read where it is said.
+  static constexpr std::string_view BEFORE[] = {"was", "the", "that", "this"};
+  if (backward || (old->at > 0 && one_of(t[old->at - 1].lower, BEFORE))) return false;
   const std::string_view a = measure_after(t, *old);
   const std::string_view b = measure_after(t, *now);
   // "0.04... no wait, 0.05", "5 m or rather 6 m": the words before it go too.
@@ -1575,8 +1575,10 @@ void read_beside(Reader& r) {
         return !measure_after(t, o).empty() && !words.empty() && !one_of(measure_after(t, o), words);
       });
       if (other) r.unread(from, to, t[now.at].text);
-      if (said.empty()) r.withdraw(now, *v, from, to);
       if (!other && !said.empty()) r.replace_each(said, *v, from, to, t[now.at].text);
+      const std::string by = "replaced by " + written_span(t, k, v->end);
+      if (said.empty()) r.out.replaced.push_back(aside_entry(written_span(t, now.at, now.end), by));
+      if (said.empty()) r.take(from, to);
     } else if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
