@@ -73,11 +73,10 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) {
     return std::nullopt;
   }
-  // The power of a unit ("m^3/s", "m3 s-1").
-  if (k > 0 && (tokens[k - 1].text == "^" || (k > 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space &&
-                                              !tokens[k].after_space && tokens[k - 2].kind == TokenKind::Word))) {
-    return std::nullopt;
-  }
+  // The power of a unit ("m^3/s", "m3 s-1", "kN m^-2").
+  const bool minus = k > 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space && !tokens[k].after_space;
+  const Token* before = k > 0 ? &tokens[minus ? k - 2 : k - 1] : nullptr;
+  if (before != nullptr && (before->text == "^" || (minus && before->kind == TokenKind::Word))) return std::nullopt;
   std::size_t end = k + 1;
   // "0.05 in place of 0.04", "5 in the first": "in" a preposition, no inch.
   const auto preposition = [&] {
