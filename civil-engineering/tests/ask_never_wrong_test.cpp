@@ -3957,6 +3957,11 @@ TEST(AskNeverWrong, HedgesChangeNoReading) {
       {"A rectangular channel carries 5 m^3/s; the width and the depth of flow are 3.6 m and about 1.15 m "
        "respectively. What is the Froude number?",
        "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      // A tolerance in the bracket after a value is the value's, no other.
+      {"Froude number: rectangular channel 3 m wide carrying 10 m3/s, depth 1.5 m (±2 %).", "SOLVED",
+       "channel_froude_number", R"({"Q":"10 m3/s","b":"3 m","y":"1.5 m"})"},
+      {"Degree of saturation for e = 0.72, w = 21 %, Gs = 2.71 (uncertainty ±0.05)?", "SOLVED", "soil_phase_relations",
+       R"({"Gs":2.71,"e":0.72,"w":0.21})"},
       {"A clay layer 20 mm or so thick, drained on both faces, cv = 2e-7 m2/s. Time for 50 % consolidation?", "SOLVED",
        "consolidation_time", R"({"cv":"2e-7 m2/s","Hdr":"10 mm","U":0.5})"},
       {"Vertical curve: g1 = +2.5 %, g2 = \u2212about 1.5 %, L = 240 m, PVI at station 1,560.00 m with elevation "

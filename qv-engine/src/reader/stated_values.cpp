@@ -299,7 +299,10 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
     StatedValue& b = values[i + 1];
     if (a.list || b.list) continue;
     const std::size_t gap = b.at - a.end;
-    if (const std::size_t after = tolerance_start(tokens, a.end); after != 0 && after == b.at) {
+    // "25 m (±2 %)", "Gs = 2.71 (uncertainty ±0.05)": a tolerance in the bracket after it too.
+    std::size_t mark = a.end < b.at && tokens[a.end].text == "("sv ? a.end + 1 : a.end;
+    while (mark > a.end && mark < b.at && tokens[mark].kind == TokenKind::Word) ++mark;
+    if (const std::size_t after = tolerance_start(tokens, mark); after != 0 && after == b.at) {
       b.tolerance_of = i;
       if (a.bare() && b.dim) {
         a.dim = b.dim;
