@@ -4014,6 +4014,11 @@ TEST(AskNeverWrong, HedgesChangeNoReading) {
       {"A rectangular channel carries 5 m^3/s; the width and the depth of flow are 3.6 m and about 1.15 m "
        "respectively. What is the Froude number?",
        "SOLVED", "channel_froude_number", R"({"Q":"5 m^3/s","b":"3.6 m","y":"1.15 m"})"},
+      // A tolerance in the bracket after a value is the value's, no other.
+      {"Froude number: rectangular channel 3 m wide carrying 10 m3/s, depth 1.5 m (±2 %).", "SOLVED",
+       "channel_froude_number", R"({"Q":"10 m3/s","b":"3 m","y":"1.5 m"})"},
+      {"Degree of saturation for e = 0.72, w = 21 %, Gs = 2.71 (uncertainty ±0.05)?", "SOLVED", "soil_phase_relations",
+       R"({"Gs":2.71,"e":0.72,"w":0.21})"},
       {"A clay layer 20 mm or so thick, drained on both faces, cv = 2e-7 m2/s. Time for 50 % consolidation?", "SOLVED",
        "consolidation_time", R"({"cv":"2e-7 m2/s","Hdr":"10 mm","U":0.5})"},
       {"Vertical curve: g1 = +2.5 %, g2 = \u2212about 1.5 %, L = 240 m, PVI at station 1,560.00 m with elevation "
@@ -4086,6 +4091,14 @@ TEST(AskNeverWrong, ListsNamedByTheirWords) {
 // than the input's.
 TEST(AskNeverWrong, NotationsPeopleWrite) {
   const Case cases[] = {
+      // A bracket of any shape or words holding the value before it in another unit is its conversion.
+      {"Critical depth in a channel 12 m {39.37 ft} wide carrying 30 m3/s (rectangular)?", "SOLVED",
+       "critical_depth_rectangular", R"({"Q":"30 m3/s","b":"12 m"})", "yc"},
+      {"Return period needed for 10% (0.1) risk over a 25 yr design life?", "SOLVED", "design_return_period_for_risk",
+       R"({"R":0.1,"n":25})", "T"},
+      {"A 1,200 mm (i.e. 47.24 in) diameter circular culvert flows with water 85 cm deep. Determine the wetted "
+       "perimeter of the flow.",
+       "SOLVED", "circular_channel_section", R"({"D":"1200 mm","y":"85 cm"})", "P"},
       {"The crest curve at IP ch 1+460.000, RL 84.250, joins a +3.2% grade to a \u22121.8% grade with a 240 m "
        "vertical curve. The drainage crossing sits at ch 1+395.500. What's the finished road level there on the "
        "curve?",
@@ -4784,6 +4797,29 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
        "4.2"},
       // A number read from within one no reader reads.
       {"Critical depth for 14 m³/s in a 1..5 m wide rectangular channel?", "\"b\""},
+      // A second value of a value's kind beside it that no revising word explains, or no case asked: neither is read.
+      {"Strip footing 2 m wide at 1.5 m depth, c = 10 kPa, φ = 30°, γ = 17 kN/m3 (the new borehole log says 18.5 "
+       "kN/m3). Ultimate bearing capacity?",
+       "17 kN"},
+      {"Average degree of consolidation after 6 months for cv = 2 m2/yr and a drainage path of 3 m? PS the 6 months "
+       "is right, the memo saying 9 months was wrong.",
+       "9 month"},
+      {"Strip footing 2 m wide at 1 m depth, c = 5 kPa, γ = 18 kN/m3; φ = 32 in trial 1, 40 in trial 2. I want trial "
+       "3. Ultimate bearing capacity?",
+       "\"phi\""},
+      {"Critical depth in a rectangular channel 3 m wide for three flows: (a) 1.15 (b) 1.438 (c) 1.725 m3/s.",
+       "\"Q\""},
+      {"Trap. chnl: b = 3.0 m, side slopes 2H:1V, y = 1.2 m (our figure) vs 1.5 m (the client's figure), S0 = 0.0008, "
+       "n = 0.025. Uniform flow Q?",
+       "\"y\""},
+      {"A +3.0% grade meets a -2.0% grade at a PVI at station 1+350.00, elevation 86.40 m (86.83 m on the newer "
+       "drawing). The vertical curve is 240 m long. Calculate the elevation of the curve at station 1+400.00.",
+       "86.40"},
+      // A placeholder where a value stands, never the input's default.
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = TBC kPa.", "\"c\""},
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = 0, surcharge n/a.", "\"q\""},
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = - kPa.", "\"c\""},
+      {"Rankine active thrust on a 6 m wall, φ = 30°, γ = 18 kN/m3, c = ∞.", "\"c\""},
       // The value withdrawn is no drainage path.
       {"A 6 m thick clay layer drains at its top and bottom, cv = 4.5 x 10^-8 m2/s. Average degree of consolidation "
        "after 500 days? UPDATE: drainage path now 7.5 m (previously 6 m).",
@@ -4862,6 +4898,32 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
       {"VC: g1=+2.5%, g2=-2%, L=220m, PVI 1+450.000 @ 86.420, actually 108.025, → elev @ 1+500?", "SOLVED",
        "vertical_parabolic_curve",
        R"({"g1":0.025,"g2":-0.02,"L":"220 m","PVI":"1+450.000","elev_PVI":"108.025 m","x":"1+500"})"},
+      // A revising word between two values written alike, or a sentence that says a value again and revises it.
+      {"Critical depth, rectangular channel 12 m, er, 15 m wide, carrying 40 m3/s?", "SOLVED", "critical_depth_rectangular",
+       R"({"Q":"40 m3/s","b":"15 m"})"},
+      {"0.6 Cd, 45° notch, head 250 mm, later remeasured as 312.5 mm. Flow over the notch?", "SOLVED",
+       "v_notch_weir_discharge", R"({"Cd":0.6,"theta":45.0,"H":"312.5 mm"})"},
+      {"The 1200 mm (rev. B: 1500 mm) culvert carries 2 m3/s. What critical depth will develop in it?", "SOLVED",
+       "critical_depth_circular", R"({"Q":"2 m3/s","D":"1500 mm"})"},
+      {"Specific energy for Q = 6 m3/s, b = 3.5 m, y = 0.8 m. The 3.5 has since changed to 4.375.", "SOLVED",
+       "alternate_depth_rectangular", R"({"Q":"6 m3/s","b":"4.375 m","y":"0.8 m"})"},
+      {"Critical depth for 8 m3/s in a rectangular channel 2 m wide. Bump the 2 m up to 2.5 m.", "SOLVED",
+       "critical_depth_rectangular", R"({"Q":"8 m3/s","b":"2.5 m"})"},
+      {"Froude number: channel 4 m (was 4 m, now 5 m) wide, depth 0.9 m, discharge 10 m3/s.", "SOLVED",
+       "channel_froude_number", R"({"Q":"10 m3/s","b":"5 m","y":"0.9 m"})"},
+      {"One change: 5 ft rather than 4 ft.\n\n> Critical depth in a rectangular channel 4 ft wide carrying 50 cfs?",
+       "SOLVED", "critical_depth_rectangular", R"({"Q":"50 cfs","b":"5 ft"})"},
+      // Values listed each with a label, a letter or words in brackets: the one asked by its label.
+      {"Critical depth in a rectangular channel 3 m wide for three flows: (a) 1.15 (b) 1.438 (c) 1.725 m3/s. Answer "
+       "(b) only.",
+       "SOLVED", "critical_depth_rectangular", R"({"Q":"1.438 m3/s","b":"3 m"})"},
+      {"Trap. chnl: b = 3.0 m, side slopes 2H:1V, y = 1.2 m (our figure) vs 1.5 m (the client's figure), S0 = 0.0008, "
+       "n = 0.025. Uniform flow Q? I need the client's figure.",
+       "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3.0 m","y":"1.5 m","z":2.0,"S":0.0008,"n":0.025})"},
+      // Each case's value said after it: the case asked picks one.
+      {"Strip footing 2 m wide at 1 m depth, c = 5 kPa, γ = 18 kN/m3; φ = 32 in trial 1, 40 in trial 2. I want trial "
+       "2. Ultimate bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"5 kPa","phi":40.0,"gam":"18 kN/m3","B":"2 m","Df":"1 m"})"},
       // A bracketed twin in another unit: the values before it share the unit of like size.
       {"Sand fill: in-place dry unit weight approx. 16.9 kN/m3, minimum and maximum dry unit weights of about 14.8 and "
        "18300 N/m3 (18.3 kN/m3) respectively. Relative density?",

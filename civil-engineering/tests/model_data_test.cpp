@@ -222,7 +222,8 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
                                                 &words.tag_words, &words.abbreviations, &customary_words,
                                                 &words.context_words, &words.linking_words, &words.method_generic,
                                                 &words.method_nouns, &words.case_nouns, &words.revising_words,
-                                                &words.correcting_marks, &words.working_nouns, &words.not_processes}) {
+                                                &words.revising_signals, &words.correcting_marks, &words.working_nouns,
+                                                &words.not_processes}) {
     std::vector<std::string> sorted = *list;
     std::sort(sorted.begin(), sorted.end());
     const auto twice = std::adjacent_find(sorted.begin(), sorted.end());

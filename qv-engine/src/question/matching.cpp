@@ -344,7 +344,7 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
 
 namespace {
 
-// "kN m-3", "m3 s-1", "kN m⁻³": a unit times another written after a blank
+// "kN m-3", "m3 s-1", "kN m⁻³", "m^3 s^-1": a unit times another written after a blank
 // with a negative power, as products of units are written in papers: the
 // product, and how many tokens the second part takes.
 std::optional<std::pair<std::string, std::size_t>> negative_power_after(std::span<const Token> tokens,
@@ -357,6 +357,8 @@ std::optional<std::pair<std::string, std::size_t>> negative_power_after(std::spa
   }
   std::string power;
   std::size_t k = at + 1;
+  // "m^3 s^-1": the power's caret.
+  if (tokens[k].text == "^" && k + 1 < n && !tokens[k + 1].after_space) ++k;
   if (tokens[k].kind == TokenKind::Number && tokens[k].text.starts_with('-') &&
       tokens[k].text.find_first_not_of("-0123456789") == std::string::npos) {
     power = tokens[k].text.substr(1);

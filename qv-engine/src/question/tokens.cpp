@@ -127,8 +127,16 @@ std::u32string normalise(std::u32string_view input) {
   if (input.size() > QUESTION_CHAR_LIMIT) input = input.substr(0, QUESTION_CHAR_LIMIT);
   std::u32string plain;
   if (std::any_of(input.begin(), input.end(), [](char32_t c) { return c >= 0x80; })) {
-    plain.resize(input.size());
-    std::transform(input.begin(), input.end(), plain.begin(), plain_char);
+    // "410，365，520": a full-width mark parts what it stands between, as the
+    // blank its writer does not type would.
+    for (const char32_t c : input) {
+      const char32_t a = plain_char(c);
+      const bool wide =
+          c >= 0xFF01 && c <= 0xFF5E && std::u32string_view(U",;:!?)]}([{").find(a) != std::u32string::npos;
+      if (wide && (a == U'(' || a == U'[' || a == U'{')) plain.push_back(U' ');
+      plain.push_back(a);
+      if (wide && !(a == U'(' || a == U'[' || a == U'{')) plain.push_back(U' ');
+    }
     input = plain;
   }
   const std::u32string_view chars = input;
@@ -167,6 +175,9 @@ std::u32string normalise(std::u32string_view input) {
       case 0x02BA: out.push_back(0x2033); break;
       case 0x201C: case 0x201D: out.push_back(U'"'); break;
       case 0x2215: out.push_back(U'/'); break;
+      // "12 m {39.37 ft}": a brace is a bracket.
+      case U'{': out.push_back(U'('); break;
+      case U'}': out.push_back(U')'); break;
       case 0x2264: out += U"<="; break;
       case 0x2265: out += U">="; break;
       default: out.push_back(c);

@@ -7,6 +7,7 @@
 
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -72,12 +73,9 @@ struct UnitTwin {
 };
 
 // Where the bracket at `open` holds the quantity before it again in other
-// units ("5 m (16.4 ft)", "14 m (≈ 14000 mm)", "(that is, 14 m)").
+// units, whatever words stand beside it ("5 m (16.4 ft)", "14 m (≈ 14000
+// mm)", "(that is, 14 m)", "(158.3 ft for the US office)", "10 % (0.1)").
 UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
-  static constexpr std::string_view SAYING[] = {"that", "is", "i.e.", "ie", "approx", "approximately", "about",
-                                                "\u2248", "~", "=", ",", "or", "roughly", "say", "which"};
-  // "(14000 mm in other units)", "(0.9 m approx.)".
-  static constexpr std::string_view AFTER[] = {"in", "other", "units", "approx", "approximately", "roughly", "."};
   std::optional<UnitValue> before;
   std::size_t before_at = 0;
   for (std::size_t j = open; j-- > 0 && open - j <= 4;) {
@@ -88,16 +86,21 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
     }
   }
   if (!before) return {};
-  std::size_t m = open + 1;
-  while (m < tokens.size() && std::find(std::begin(SAYING), std::end(SAYING), tokens[m].lower) != std::end(SAYING)) ++m;
-  const std::optional<UnitValue> inside = unit_value(tokens, m);
-  if (!inside || !(inside->dim == before->dim)) return {};
-  std::size_t close = inside->end;
-  while (close < tokens.size() && close < inside->end + 3 &&
-         std::find(std::begin(AFTER), std::end(AFTER), tokens[close].lower) != std::end(AFTER)) {
-    ++close;
+  const auto words = [&](std::size_t k) {
+    while (k < tokens.size() && tokens[k].kind != TokenKind::Number && tokens[k].text != ")" && tokens[k].text != "(") {
+      ++k;
+    }
+    return k;
+  };
+  const std::size_t m = words(open + 1);
+  std::optional<UnitValue> inside = unit_value(tokens, m);
+  // "10 % (0.1)": a percent and the fraction it is.
+  if (!inside && m < tokens.size() && tokens[m].kind == TokenKind::Number && tokens[open - 1].text == "%") {
+    inside = UnitValue{tokens[m].number, before->dim, m + 1};
   }
-  if (close >= tokens.size() || tokens[close].text != ")") return {};
+  if (!inside || !(inside->dim == before->dim)) return {};
+  const std::size_t close = words(inside->end);
+  if (close >= tokens.size() || tokens[close].text != ")" || close > inside->end + 5) return {};
   // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
   if (close + 1 < tokens.size() && !tokens[close + 1].after_space) {
     static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
@@ -106,7 +109,9 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
       return {};
     }
   }
-  // To the rounding of either: within 1.5 %.
+  // To the rounding of either, within 1.5 %, in another unit: "86.40 m (86.83 m ...)" is another value.
+  const bool same_unit = written_span(tokens, before_at + 1, before->end) == written_span(tokens, m + 1, inside->end);
+  if (same_unit && tokens[before_at].number != tokens[m].number) return {};
   const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
   if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return {};
   return {before_at, m, inside->end, close + 1};

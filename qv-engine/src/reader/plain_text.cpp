@@ -242,14 +242,19 @@ void make_plain(std::u32string& text) {
   if (!marked) return;
   std::u32string out;
   out.reserve(text.size());
-  // "250 cm [revised to 312.5 cm]": a remark in square brackets is one in round ones.
-  static constexpr std::u32string_view REMARKS[] = {U"[revised ", U"[now ", U"[changed ", U"[corrected ",
-                                                    U"[was ", U"[updated ", U"[amended "};
+  // "250 cm [revised to 312.5 cm]": a remark in square brackets, words with
+  // a number, is one in round ones; "[m]" is a unit, "[0.5, 0.8]" a list,
+  // "c [to be confirmed]" no value.
+  const auto opens_remark = [&](std::size_t at) {
+    const std::size_t close = text.find(U']', at);
+    if (close == std::u32string::npos || close - at >= 40 || !ascii_letter(text[at + 1])) return false;
+    const std::u32string_view inside = std::u32string_view(text).substr(at + 1, close - at - 1);
+    return inside.find(U' ') != std::u32string_view::npos && inside.find(U'[') == std::u32string_view::npos &&
+           std::any_of(inside.begin(), inside.end(), [](char32_t c) { return c >= U'0' && c <= U'9'; });
+  };
   bool remark = false;
   for (std::size_t at = 0; at < text.size();) {
-    if (text[at] == U'[' && std::any_of(std::begin(REMARKS), std::end(REMARKS), [&](std::u32string_view r) {
-          return starts_with_ci(text, at, r);
-        })) {
+    if (text[at] == U'[' && opens_remark(at)) {
       out += U'(';
       remark = true;
       ++at;

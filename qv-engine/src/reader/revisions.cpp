@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -15,12 +16,20 @@
 
 namespace qv {
 
-bool revising_word(const ModelWords& words, std::string_view w);
-
 namespace {
 
 bool one_of(std::string_view word, std::span<const std::string_view> list) {
   return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// Whether a word of [from, to) says a value is revised: one of the model's
+// revising words, or, unless `strong`, of its revising signals.
+bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to, bool strong = false) {
+  const auto said = [&](const Token& w) {
+    return ModelWords::holds(words.revising_words, w.lower) ||
+           (!strong && ModelWords::holds(words.revising_signals, w.lower));
+  };
+  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to), said);
 }
 
 // The measure each adjective says ("3 m wide" is a width).
@@ -47,6 +56,10 @@ std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> 
   if (const std::optional<UnitReading> unit = unit_after_number(tokens, k)) {
     return std::make_pair(unit->count, unit->parsed.dim);
   }
+  // "That 100-year should have been 25-year": a unit joined by a hyphen.
+  const std::optional<UnitReading> joined =
+      k + 1 < tokens.size() && tokens[k + 1].text == "-" ? stated_unit(tokens, k) : std::nullopt;
+  if (joined && joined->count == 2) return std::make_pair(joined->count, joined->parsed.dim);
   if (k + 1 < tokens.size()) {
     if (const std::optional<std::string_view> word = unit_word(tokens[k + 1])) {
       const auto parsed = parse_unit(*word);
@@ -60,7 +73,10 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Number || !std::isfinite(tokens[k].number)) {
     return std::nullopt;
   }
-  if (k > 0 && tokens[k - 1].text == "^") return std::nullopt;  // the power of a unit ("m^3/s")
+  // The power of a unit ("m^3/s", "m3 s-1", "kN m^-2").
+  const bool minus = k > 1 && tokens[k - 1].text == "-" && !tokens[k - 1].after_space && !tokens[k].after_space;
+  const Token* before = k > 0 ? &tokens[minus ? k - 2 : k - 1] : nullptr;
+  if (before != nullptr && (before->text == "^" || (minus && before->kind == TokenKind::Word))) return std::nullopt;
   std::size_t end = k + 1;
   // "0.05 in place of 0.04", "5 in the first": "in" a preposition, no inch.
   const auto preposition = [&] {
@@ -333,12 +349,6 @@ struct Reader {
     if (!all) unread(from, to, withdrawn);
   }
 
-  // "(was 8 m)" said only there: the words go, the value listed as replaced.
-  void withdraw(const Value& old, const Value& now, std::size_t from, std::size_t to) {
-    out.replaced.push_back(aside_entry(written_span(tokens, old.at, old.end), "replaced by " + written_span(tokens, now.at, now.end)));
-    take(from, to);
-  }
-
   // A correction not read; `old`, the number it withdraws where known, is
   // then shown in no form.
   void unread(std::size_t from, std::size_t to, std::string old = {}) {
@@ -355,22 +365,6 @@ struct Reader {
     }
   }
 };
-
-// "actually 1050 mm [revised to 1312.5 mm], not 1200", "n is 0.013 (make
-// that 0.0163)": a revision of the value a revision gives, which no reading
-// follows.
-bool revises_again(std::span<const Token> t, const ModelWords& words, std::size_t from, std::size_t to) {
-  for (std::size_t k = from; k < to; ++k) {
-    const std::string& w = t[k].lower;
-    const bool that = k + 1 < to && (t[k + 1].lower == "that" || t[k + 1].lower == "it");
-    if (revising_word(words, w) || w == "revised" || (w == "now" && k > 0 && t[k - 1].text == "(") ||
-        ((w == "make" || w == "scratch" || w == "strike") && that) ||
-        ((w == "no" || w == "or") && k + 1 < to && (t[k + 1].lower == "wait" || t[k + 1].lower == "rather"))) {
-      return true;
-    }
-  }
-  return false;
-}
 
 // The start of a correction clause: the mark opening it ("(", ",", "-").
 std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
@@ -460,23 +454,6 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
     return true;
   }
   if (!r.replace(*old, *now, from, to)) r.unread(from, to, t[old->at].text);
-  return true;
-}
-
-// "final rate changed from 12 mm/h to 15 mm/h": the value after "from", said
-// before, becomes the one after "to".
-bool changed_from(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::optional<Value> old_said = value_at(t, at + 2);
-  if (!old_said || old_said->end >= t.size() || t[old_said->end].lower != "to") return false;
-  const std::optional<Value> now = value_at(t, old_said->end + 1);
-  if (!now || r.used[now->at]) return false;
-  const std::size_t start = sentence_start(t, at);
-  const std::size_t end = asks(t, start, sentence_end(t, now->end)) ? now->end : sentence_end(t, now->end);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
-  bool all = !olds.empty() && same_kind(t, *old_said, *now);
-  for (const Value& old : olds) all = all && r.replace(old, *now, start, end);
-  if (!all) r.unread(start, end, t[old_said->at].text);
   return true;
 }
 
@@ -626,6 +603,10 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   std::vector<Value> olds = said_before(t, start, *old_said);
   // "b 4 m q 12 m^3/s Use 5 m instead of 4 m.": said in the same run of words.
   if (olds.empty() && !(olds = said_before(t, now->at, *old_said)).empty()) start = now->at;
+  // "One change: 5 ft rather than 4 ft." above the question it changes.
+  for (const Value& v : said_before(t, olds.empty() ? t.size() : 0, *old_said)) {
+    if (v.at >= sentence_end(t, old_said->end)) olds.push_back(v);
+  }
   if (olds.empty()) {
     // "V=98 cm^3 ... use 122 cm instead of 98 cm", "σ3 = 100 / 200 / 300 kPa
     // ... 375 kPa instead of 300 kPa": the number said before in another
@@ -699,7 +680,8 @@ bool restated(Reader& r, std::size_t at) {
     while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
     const std::optional<Value> now = value_at(t, v);
     if (v == k + 1 || !now) continue;
-    if (revises_again(t, r.words, now->end, end)) {
+    // "PS: n is 0.013 (make that 0.0163)": a revision of the value a revision gives, which no reading follows.
+    if (revises(r.words, t, now->end, end)) {
       r.unread(at, end, t[now->at].text);
       return true;
     }
@@ -744,43 +726,6 @@ bool use_for(Reader& r, std::size_t at) {
   }
   if (olds.empty()) return false;
   if (olds.size() != 1 || !r.replace(olds.front(), *now, start, end)) r.unread(start, end);
-  return true;
-}
-
-// "10 m wide (was 8 m)", "48.750 m (was 48.250 m)": the value before the
-// brackets replaces the one they say it was, wherever the question said it.
-bool was_before(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::optional<Value> old_said = value_at(t, at + 1);
-  if (!old_said || old_said->end >= t.size() || t[old_said->end].text != ")") return false;
-  std::size_t k = at - 1;  // the "(": back over the value's words ("wide") to it
-  while (k > 1 && k + 4 > at && t[k - 1].kind == TokenKind::Word && !t[k - 1].unit && t[k - 2].kind != TokenKind::Number) --k;
-  const std::optional<Value> now = value_right_before(t, k);
-  if (!now || !same_kind(t, *now, *old_said) || r.used[now->at]) return false;
-  const std::size_t from = at - 1;
-  const std::size_t to = old_said->end + 1;
-  const std::vector<Value> olds = said_before(t, now->at, *old_said);
-  // "drainage path now 7.5 m (previously 6 m)" of "a 6 m thick layer": the
-  // measure the old value was said to be is not the one the new value's
-  // words name.
-  std::vector<std::string_view> words;
-  for (std::size_t n = sentence_start(t, now->at); n < at - 1; ++n) {
-    if (t[n].text == ":" || t[n].text == ",") words.clear();
-    if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measured(t[n].lower));
-  }
-  for (const Value& old : olds) {
-    if (words.empty() || old.end >= t.size() || t[old.end].kind != TokenKind::Word) continue;
-    const std::string_view was = measured(t[old.end].lower);
-    if (was != t[old.end].lower && std::find(words.begin(), words.end(), was) == words.end()) {
-      r.unread(from, to, t[old_said->at].text);
-      return true;
-    }
-  }
-  for (const Value& old : olds) {
-    if (!r.replace(old, *now, from, to)) r.unread(from, to, t[old_said->at].text);
-    return true;
-  }
-  r.withdraw(*old_said, *now, from, to);
   return true;
 }
 
@@ -883,71 +828,12 @@ bool now_is(Reader& r, std::size_t at) {
     r.unread(start, to);
     return true;
   }
-  if (revises_again(t, r.words, now->end, to)) {
+  if (revises(r.words, t, now->end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
     return true;
   }
   if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
     r.unread(start, to, said ? t[said->at].text : std::string());
-  }
-  return true;
-}
-
-// "The 5 m was wrong; it is 6 m", "the 80 cm is a typo, should be 92 cm":
-// the value right before the words, said before them, becomes the next one
-// after them in a few words.
-bool was_wrong(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  if (at < 2 || (t[at - 1].lower != "was" && t[at - 1].lower != "is")) return false;
-  const std::optional<Value> old_said = value_right_before(t, at - 1);
-  if (!old_said || old_said->end != at - 1) return false;
-  std::optional<Value> now;
-  std::size_t words = 0;
-  for (std::size_t k = at + 1; k < t.size() && !now && words <= 5; ++k) {
-    now = value_at(t, k);
-    if (t[k].kind == TokenKind::Word) ++words;
-    if (t[k].text == "?") break;
-  }
-  if (!now || r.used[now->at] || !same_kind(t, *old_said, *now)) return false;
-  const std::size_t start = sentence_start(t, old_said->at);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
-  if (olds.empty()) return false;
-  std::size_t end = sentence_end(t, now->end);
-  if (asks(t, now->end, end)) end = now->end;
-  r.replace_each(olds, *now, start, end, t[old_said->at].text);
-  return true;
-}
-
-// "Ignore the 0.05, the correct swelling index is 0.062.": the value after
-// the word, said before, becomes the next one of its sentence.
-bool ignore_value(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::optional<Value> old_said = value_at(t, word_is(t, at + 1, "the") ? at + 2 : at + 1);
-  if (!old_said) return false;
-  const std::size_t end = sentence_end(t, old_said->end);
-  std::optional<Value> now;
-  for (std::size_t k = old_said->end; k < end && !now; ++k) now = value_at(t, k);
-  if (!now || r.used[now->at] || !same_kind(t, *old_said, *now) || asks(t, at, end)) return false;
-  const std::size_t start = sentence_start(t, at);
-  const std::vector<Value> olds = said_before(t, start, *old_said);
-  if (olds.empty()) return false;
-  r.replace_each(olds, *now, start, end, t[old_said->at].text);
-  return true;
-}
-
-// "250 cm [revised to 312.5 cm]", "0.29 (now 0.362)": the value before the
-// bracket is the one it gives.
-bool bracket_revision(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::size_t open = at - 1;
-  const std::optional<Value> now = value_at(t, t[at].lower == "now" ? at + 1 : at + 2);
-  if (!now || now->end >= t.size() || (t[now->end].text != ")" && t[now->end].text != "]") || r.used[now->at]) {
-    return false;
-  }
-  const std::optional<Value> old = value_right_before(t, open + 1);
-  if (!old || old->end != open) return false;
-  if (!same_kind(t, *old, *now) || !r.replace(*old, *now, open, now->end + 1)) {
-    r.unread(open, now->end + 1, t[old->at].text);
   }
   return true;
 }
@@ -970,6 +856,38 @@ bool bracket_choice(Reader& r, std::size_t at) {
   return true;
 }
 
+// The measure the word after a value says ("wide"), or none.
+std::string_view measure_after(std::span<const Token> t, const Value& v) {
+  if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
+  return measured(t[v.end].lower);
+}
+
+// "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide", "head 250 mm,
+// later remeasured as 312.5 mm", "1200 mm (rev. B: 1500 mm)": a revising
+// word right after a value and a few words before another written alike
+// makes the second the value; "6 m rather than 5 m" says the other way,
+// "3 m wide (now 1.2 m deep)" each its own measure.
+bool revised_beside(Reader& r, std::size_t i) {
+  const std::vector<Token>& t = r.tokens;
+  if (!revises(r.words, t, i, i + 1)) return false;
+  const std::optional<Value> old = value_right_before(t, i);
+  const std::optional<Value> now = value_after(t, i + 1, 2);
+  if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
+  static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
+  const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
+  const bool backward = std::any_of(gap.begin(), gap.end(), [](const Token& w) { return one_of(w.lower, BACKWARD); });
+  // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host;
+  // "that 1.10 should have been 1.26" refers to the value, read where it is said.
+  static constexpr std::string_view BEFORE[] = {"was", "the", "that", "this"};
+  if (backward || (old->at > 0 && one_of(t[old->at - 1].lower, BEFORE))) return false;
+  const std::string_view a = measure_after(t, *old);
+  const std::string_view b = measure_after(t, *now);
+  // "0.04... no wait, 0.05", "5 m or rather 6 m": the words before it go too.
+  std::size_t at = i;
+  while (at > old->end && t[at - 1].kind == TokenKind::Word) --at;
+  return (a.empty() || b.empty() || a == b) && inline_correction(r, at, i + 1);
+}
+
 // The revision whose words start at `i`, read; false where none starts there.
 bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::vector<Token>& t = r.tokens;
@@ -984,32 +902,11 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (w == "supersedes" || w == "replaces" || w == "overrides") return instead_of(r, i, i + 1);
     return false;
   }
-  if (i > 0 && t[i - 1].text == "(" && (w == "was" || w == "previously" || w == "formerly")) return was_before(r, i);
-  if (i > 0 && (t[i - 1].text == "(" || t[i - 1].text == "[") &&
-      (w == "now" || ((w == "revised" || w == "changed" || w == "corrected" || w == "amended" || w == "updated") &&
-                      word_is(t, i + 1, "to")))) {
-    return bracket_revision(r, i);
-  }
-  if (w == "make" && (word_is(t, i + 1, "that") || word_is(t, i + 1, "it"))) return inline_correction(r, i, i + 2);
-  // "900 mm - scratch that, 1125 mm", "80 cm, no wait, 92 cm", "5 m or rather 6 m".
-  if ((w == "scratch" || w == "strike") && word_is(t, i + 1, "that")) return inline_correction(r, i, i + 2);
-  if ((w == "no" || w == "or") && (word_is(t, i + 1, "wait") || word_is(t, i + 1, "rather"))) {
-    return inline_correction(r, i, i + 2);
-  }
-  // "@ 86.420, actually 108.025": said right after a value, it replaces it.
-  if (w == "actually" && i > 0 && t[i - 1].text == "," && value_at(t, i + 1)) return inline_correction(r, i, i + 1);
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
   }
-  if ((w == "changed" || w == "amended" || w == "revised" || w == "corrected") && word_is(t, i + 1, "from")) {
-    return changed_from(r, i);
-  }
-  if (w == "wrong" || w == "incorrect" || w == "typo" || w == "mistyped" || (w == "a" && word_is(t, i + 1, "typo"))) {
-    if (was_wrong(r, i)) return true;
-  }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
-  if ((w == "ignore" || w == "disregard") && ignore_value(r, i)) return true;
   if (w == "sorry" || w == "oops") {
     // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
     // 200 mm" are read by their "should" and "typo".
@@ -1029,7 +926,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (use_for(r, i)) return true;
   }
   const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
-  return ps && restated(r, i + 1);
+  return (ps && restated(r, i + 1)) || revised_beside(r, i);
 }
 
 // "Case B", "Option 2", "scenario A": a case named by its label.
@@ -1101,18 +998,22 @@ std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, st
   return out;
 }
 
-// "1.5 km (scenario 1)": a value marked as a case's, the marks after it.
+// "1.5 km (scenario 1)", "32 in trial 1": a value marked as a case's, the marks after it.
 struct Marked {
   Value value;
   CaseLabel label;
   std::size_t end = 0;  // after the closing bracket
 };
 
-std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c) {
-  if (c.at < 2 || tokens[c.at - 1].text != "(" || c.end >= tokens.size() || tokens[c.end].text != ")") return std::nullopt;
+std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c, bool worded) {
+  if (c.at < 2) return std::nullopt;
+  // "32 in trial 1": the case said after a word.
+  const bool bracket = c.end < tokens.size() && tokens[c.end].text == ")" && tokens[c.at - 1].text == "(";
+  const bool word = worded && (tokens[c.at - 1].lower == "in" || tokens[c.at - 1].lower == "for");
+  if (!bracket && !word) return std::nullopt;
   const std::optional<Value> v = value_right_before(tokens, c.at - 1);
   if (!v || v->end != c.at - 1) return std::nullopt;
-  return Marked{*v, c, c.end + 1};
+  return Marked{*v, c, bracket ? c.end + 1 : c.end};
 }
 
 // The values a case states after its label, in its own stretch.
@@ -1129,10 +1030,15 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
   const std::vector<Token>& t = r.tokens;
   std::string labels;
   for (const Marked& m : marked) labels += (labels.empty() ? "" : ", ") + m.label.label;
-  if (!asked) {
+  // No case's value is meant: none stays to be placed in a form.
+  const auto refused = [&] {
     r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
+    for (const Marked& m : marked) {
+      if (r.free(m.value.at, m.value.end)) r.take(m.value.at, m.value.end);
+    }
     return false;
-  }
+  };
+  if (!asked) return refused();
   const bool asked_marked = std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.label == *asked; });
   for (const Marked& m : marked) {
     if (m.label.label == *asked) {
@@ -1154,10 +1060,7 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
         if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
       }
     }
-    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) {
-      r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
-      return false;
-    }
+    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) return refused();
     r.take(m.value.end, m.end - 1);
   }
   return true;
@@ -1208,7 +1111,7 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWor
   std::vector<Mention> out;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (c && marked_value(tokens, *c)) return {};
+    if (c && marked_value(tokens, *c, false)) return {};
     if (!c) c = one_label(tokens, k);
     if (!c) continue;
     out.push_back({k, c->end, c->end, c->label, {}});
@@ -1350,17 +1253,104 @@ bool read_other_one(Reader& r) {
   return true;
 }
 
+// "(a)", "b)", "ii)" at `k`: the label of an entry of a list, and the token after it.
+std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const Token> t, std::size_t k) {
+  static constexpr std::string_view ROMAN[] = {"i", "ii", "iii", "iv", "v", "vi"};
+  const std::size_t at = t[k].text == "(" ? k + 1 : k;
+  if (at + 1 >= t.size() || t[at + 1].text != ")" || t[at].kind != TokenKind::Word) return std::nullopt;
+  if (at == k && k > 0 && t[k - 1].text == "(") return std::nullopt;
+  const bool letter = t[at].lower.size() == 1 && t[at].lower[0] >= 'a' && t[at].lower[0] <= 'h';
+  if (!letter && !one_of(t[at].lower, ROMAN)) return std::nullopt;
+  return std::pair{t[at].lower, at + 2};
+}
+
+// "(a) 42 (b) 50 cm ... Answer (a) only", "i) 50-yr ii) 100-yr ... Only do
+// i)", "1.2 m (our figure) vs 1.5 m (the client's figure) ... I need the
+// client's figure": values listed each with its label, one asked for by its
+// label outside the list: it stands, in the unit the last one is written
+// in; the others go. None asked, or several: none is read.
+bool read_labelled(Reader& r) {
+  const std::vector<Token>& t = r.tokens;
+  struct Entry {
+    std::string label;
+    std::size_t from = 0, to = 0;
+    std::optional<Value> value;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (const auto label = list_label(t, k)) {
+      const std::optional<Value> v = value_at(t, label->second);
+      entries.push_back({label->first, k, v ? v->end : label->second, v});
+    } else if (const std::optional<Value> v = value_at(t, k); v && v->end + 2 < t.size() && t[v->end].text == "(") {
+      std::size_t close = v->end + 1;
+      while (close < t.size() && close < v->end + 6 && t[close].kind == TokenKind::Word) ++close;
+      if (close < t.size() && close > v->end + 2 && t[close].text == ")") {
+        entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v});
+      }
+    }
+  }
+  // Each entry after the last, of its kind; words label values offered one or another ("vs", "or").
+  static constexpr std::string_view JOINS[] = {"vs", "versus", "or", "/"};
+  std::vector<const Entry*> run;
+  for (const Entry& e : entries) {
+    const bool next = !run.empty() && e.value && e.from <= run.back()->to + 2 && e.from >= run.back()->to &&
+                      same_kind(t, *e.value, *run.back()->value) && !ends_sentence(t[e.from - 1]) &&
+                      (e.value->at != e.from || (e.from > run.back()->to && one_of(t[e.from - 1].lower, JOINS)));
+    if (next || run.size() < 2) {
+      if (!next) run.clear();
+      if (e.value) run.push_back(&e);
+    }
+  }
+  if (run.size() < 2) return false;
+  const std::size_t from = run.front()->from;
+  const std::size_t to = run.back()->to;
+  // The labels said outside the list: a letter's again, words written again.
+  std::set<std::string> asked;
+  const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
+  for (const Entry* l : run) {
+    const std::size_t words = l->value->at == l->from ? l->to - l->value->end - 2 : 0;
+    for (const Entry& e : entries) {
+      if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
+    }
+    for (std::size_t k = 0; words > 0 && k + words <= t.size(); ++k) {
+      const auto at = t.begin() + static_cast<std::ptrdiff_t>(k);
+      const auto label = t.begin() + static_cast<std::ptrdiff_t>(l->value->end + 1);
+      if ((k + words <= from || k >= to) && std::equal(at, at + static_cast<std::ptrdiff_t>(words), label, same)) {
+        asked.insert(l->label);
+      }
+    }
+  }
+  const Value& last = *run.back()->value;
+  const auto pick = std::find_if(run.begin(), run.end(),
+                                 [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
+  if (pick == run.end()) {
+    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = written_span(t, from, to)});
+    r.take(from, to);
+    return true;
+  }
+  const Value& v = *(*pick)->value;
+  const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
+  std::vector<Token> with(at(v.at), at(v.end));
+  if (!has_unit(v)) with.insert(with.end(), at(last.at + 1), at(last.end));
+  for (const Entry* e : run) {
+    const Value& other = *e->value;
+    if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, other.at, other.end), "of another case"));
+  }
+  r.take(from, to, std::move(with));
+  return true;
+}
+
 }  // namespace
 
 Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
+  Reader r(tokens, words);
   // Most questions state no case: one look at each word decides.
-  if (std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
+  if (!read_labelled(r) && std::none_of(tokens.begin(), tokens.end(), [&](const Token& t) {
         return t.kind == TokenKind::Word && (t.lower == "one" || ModelWords::holds(words.case_nouns, t.lower));
       })) {
     return {};
   }
-  Reader r(tokens, words);
-  if (read_other_one(r) || read_case_list(r)) {
+  if (!r.edits.empty() || read_other_one(r) || read_case_list(r)) {
     r.apply();
     return std::move(r.out);
   }
@@ -1369,7 +1359,7 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k, words);
     if (!c) continue;
-    if (std::optional<Marked> m = marked_value(tokens, *c)) {
+    if (std::optional<Marked> m = marked_value(tokens, *c, true)) {
       marked.push_back(*m);
       continue;
     }
@@ -1377,10 +1367,12 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
     if (!cases.empty()) cases.back().end = std::min(cases.back().end, k);
     cases.push_back({*c, sentence_end(tokens, c->end)});
   }
+  // "after 2 years in scenario B" says the case asked; "32 in trial 1, 40 in trial 2" each case's value.
+  const auto worded = [](const Marked& m) { return m.end == m.label.end; };
+  if (std::count_if(marked.begin(), marked.end(), worded) < 2) std::erase_if(marked, worded);
   if (cases.empty() && marked.empty()) return {};
   const std::optional<std::string> label = asked_case(tokens, words, cases, marked);
-  if (!marked.empty() && !read_marked_values(r, cases, marked, label)) return std::move(r.out);
-  if (cases.empty()) {
+  if ((!marked.empty() && !read_marked_values(r, cases, marked, label)) || cases.empty()) {
     r.apply();
     return std::move(r.out);
   }
@@ -1444,9 +1436,6 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   return std::move(r.out);
 }
 
-// Words that say a value is a revision of one said before.
-bool revising_word(const ModelWords& words, std::string_view w) { return ModelWords::holds(words.revising_words, w); }
-
 // "Correction: 100 instead of 80." of "at (120, 80)": the number of a
 // correction's sentence that the question said before it, which it withdraws.
 std::string number_said_before(std::span<const Token> tokens, std::size_t start, std::size_t end) {
@@ -1481,6 +1470,125 @@ bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t e
   return false;
 }
 
+// "BH-3", "2+150", "GE-112": a number glued into a code or a station, no value.
+bool coded(std::span<const Token> t, std::size_t k) {
+  static constexpr std::string_view JOINS[] = {"-", "+", "/", "."};
+  return k > 0 && !t[k].after_space && (t[k - 1].kind != TokenKind::Punct || one_of(t[k - 1].text, JOINS));
+}
+
+// Another value standing in [from, to) written as `written` is, of the
+// kind of `like`: not the number said, an entry of a run, a tolerance, one
+// named by its symbol ("r = 15 m"), a bare number after a word ("BM
+// 100.000") nor, in a bracket, one said of its own thing ("5 m of clay"),
+// elsewhere of another measure ("130 mm tall").
+std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, std::size_t to, const Value& written,
+                                  const Value& like, bool bracket) {
+  std::vector<Value> out;
+  for (std::size_t k = from; k < to; ++k) {
+    const std::optional<Value> v = value_at(t, k);
+    if (!v || coded(t, k) || t[k].number == t[written.at].number || has_unit(*v) != has_unit(written) ||
+        !same_kind(t, *v, like)) {
+      continue;
+    }
+    const bool entry = (k >= 2 && t[k - 1].text == "," && t[k - 2].kind == TokenKind::Number) ||
+                       (v->end + 1 < t.size() && t[v->end].text == "," && t[v->end + 1].kind == TokenKind::Number);
+    const auto own_word = [&](const Token& w) { return w.kind == TokenKind::Word && !is_stop_word(w.word.normal); };
+    const bool named =
+        k > 0 && (t[k - 1].text == "=" || t[k - 1].text == "\u00b1" || (!has_unit(*v) && own_word(t[k - 1])));
+    const bool of_own = v->end < t.size() && t[v->end].kind == TokenKind::Word &&
+                        (own_word(t[v->end]) || t[v->end].lower == "of" || !t[v->end].after_space);
+    const std::string_view measure = measure_after(t, *v);
+    const bool other_measure = !measure.empty() && measure != measure_after(t, like);
+    if (!entry && !named && !(bracket ? of_own : other_measure)) out.push_back(*v);
+    k = v->end - 1;
+  }
+  return out;
+}
+
+// A second value of a value's kind in the bracket after it ("17 kN/m3 (the
+// new log says 18.5 kN/m3)", "4 m (was 4 m, now 5 m)") or in a sentence
+// that refers to it ("Bump the 2 m up to 2.5 m.", "The 3.5 has since
+// changed to 4.375"): where revising words say so and it is the one such
+// value, it replaces the value wherever said; else which is meant is not
+// known, and neither is read.
+void read_beside(Reader& r) {
+  static constexpr std::string_view STOPS[] = {",", ".", ";", ":", ")", "?", "!"};
+  const std::vector<Token>& t = r.tokens;
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const std::optional<Value> v = value_at(t, k);
+    // "sample 3": a label, no value.
+    if (!v || coded(t, k) || !r.free(v->at, v->end) ||
+        (k > 0 && !has_unit(*v) && ModelWords::holds(r.words.label_nouns, t[k - 1].lower))) {
+      continue;
+    }
+    std::size_t open = v->end < t.size() && measure_after(t, *v).empty() ? v->end : v->end + 1;
+    std::size_t from = 0, to = 0;
+    std::vector<Value> olds;
+    if (open < t.size() && t[open].text == "(") {
+      std::size_t close = open + 1;
+      while (close < t.size() && close < open + 16 && t[close].text != ")" && t[close].text != "(") ++close;
+      if (close >= t.size() || t[close].text != ")") continue;
+      std::tie(from, to) = std::pair{open, close + 1};
+      olds = {*v};
+    } else if (v->end >= t.size() || t[v->end].after_space || one_of(t[v->end].text, STOPS)) {
+      // "the 1-h unit hydrograph", "the 2nd test": a word, no value referred to.
+      from = sentence_start(t, k);
+      to = sentence_end(t, k);
+      for (std::size_t n = from == 0 ? to : 0; n < t.size(); n = n + 1 == from ? to : n + 1) {
+        const std::optional<Value> o = value_at(t, n);
+        const bool again = o && t[n].number == t[k].number;
+        if (again && (!has_unit(*v) || (has_unit(*o) && same_kind(t, *o, *v)))) olds.push_back(*o);
+      }
+      // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that
+      // revise ("Oops, 250 mm was a typo for 200 mm").
+      const bool pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
+      if (olds.empty() || asks(t, from, to) || (!pointed && !revises(r.words, t, from, to, true))) continue;
+    } else {
+      continue;
+    }
+    const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
+    const bool bracket = olds.front().at == k;
+    const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, bracket);
+    if (others.empty() || !r.free(from, to)) continue;
+    const Value now = others.front();
+    // "the 6 months is right, the memo saying 9 was wrong": words that blame the
+    // value offered, not the one said again, leave which holds unknown.
+    const auto blamed = [&](std::size_t a) {
+      static constexpr std::string_view MARKS[] = {",", ";", ":", "(", ")", "-"};
+      std::size_t b = a;
+      while (a > 0 && !ends_sentence(t[a - 1]) && !one_of(t[a - 1].text, MARKS)) --a;
+      while (b < t.size() && !ends_sentence(t[b]) && !one_of(t[b].text, MARKS)) ++b;
+      return revises(r.words, t, a, b, true);
+    };
+    static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
+    if (others.size() == 1 && bracket && one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
+      // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
+      // said of another measure than the value's own words ("a 6 m thick layer").
+      std::vector<std::string_view> words;
+      for (std::size_t n = sentence_start(t, k); n < from; ++n) {
+        if (t[n].text == ":" || t[n].text == ",") words.clear();
+        if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measured(t[n].lower));
+      }
+      const std::vector<Value> said = said_before(t, k, now);
+      const bool other = std::any_of(said.begin(), said.end(), [&](const Value& o) {
+        return !measure_after(t, o).empty() && !words.empty() && !one_of(measure_after(t, o), words);
+      });
+      if (other) r.unread(from, to, t[now.at].text);
+      if (!other && !said.empty()) r.replace_each(said, *v, from, to, t[now.at].text);
+      const std::string by = "replaced by " + written_span(t, k, v->end);
+      if (said.empty()) r.out.replaced.push_back(aside_entry(written_span(t, now.at, now.end), by));
+      if (said.empty()) r.take(from, to);
+    } else if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
+      r.replace_each(olds, now, from, to, t[k].text);
+    } else {
+      // The bracket's words quote its host too: no value of the host's kind stays in a form.
+      r.unread(bracket ? k : from, to, t[k].text);
+      r.take(from, to);
+    }
+    k = to - 1;
+  }
+}
+
 Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   Reader r(tokens, words);
   // Those that say the value they replace first: "520, not 502" also
@@ -1492,6 +1600,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
       }
     }
   }
+  read_beside(r);
   // A correction announced and not read is not half read either: one by
   // its heading, or a sentence that says it revises and gives a value of a
   // kind the question gave elsewhere ("Revised radius: 1.9 m", "the 40 was
@@ -1501,7 +1610,8 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
     // "The 75 mm figure is out of date; use 93.8 mm."
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
-    if ((!announced && !out_of_date && !revising_word(words, tokens[i].lower)) || r.used[i]) continue;
+    const bool revising = ModelWords::holds(words.revising_words, tokens[i].lower);
+    if ((!announced && !out_of_date && !revising) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),

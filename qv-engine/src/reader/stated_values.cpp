@@ -8,6 +8,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/written_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -56,6 +57,31 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
   if (k + 1 >= tokens.size() || t.number < 1.0 || t.number > 12.0 || t.text.find('.') != std::string::npos) return false;
   const std::string& after = tokens[k + 1].lower;
   return after == "pm"sv || after == "am"sv || after == "p.m"sv || after == "a.m"sv;
+}
+
+// "c = TBC kPa", "surcharge n/a", "c = – kPa", "phi NaN", "inf":
+// a placeholder where a value stands, which states none; where it ends, or 0.
+std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k) {
+  static constexpr std::string_view SAID[] = {"tbc", "tbd", "tba", "unknown", "nan", "-", "--"};
+  const Token& t = tokens[k];
+  if (k == 0) return 0;
+  const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv || (t.lower == "nan"sv && t.text != "nan"sv);
+  if ((t.kind == TokenKind::Word && infinite) || t.text == "\u221e"sv) return k + 1;
+  const bool na = k + 2 < tokens.size() && t.lower == "n"sv && tokens[k + 1].text == "/"sv &&
+                  tokens[k + 2].lower == "a"sv && !tokens[k + 1].after_space && !tokens[k + 2].after_space;
+  const std::size_t end = na ? k + 3 : k + 1;
+  if (!na && std::find(std::begin(SAID), std::end(SAID), t.lower) == std::end(SAID)) return 0;
+  const bool unit = end < tokens.size() && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1));
+  const bool stands = tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv;
+  // "phi nan", "surcharge n/a": said of a symbol or a name; "the unknown depth" asks.
+  const Token& before = tokens[k - 1];
+  const bool named = before.kind == TokenKind::Word && (na || (before.text.size() <= 3 && t.lower != "unknown"sv));
+  if (t.kind != TokenKind::Punct) return unit || stands || named ? end : 0;
+  // A mark holds a value's place only standing apart before its unit, or
+  // alone after "=" ("100-year" is a word).
+  const bool alone =
+      end == tokens.size() || tokens[end].after_line || stated_sentence_end(tokens[end]) || tokens[end].text == ","sv;
+  return t.after_space && (unit || (stands && alone)) ? end : 0;
 }
 
 }  // namespace
@@ -137,20 +163,15 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
-    // "c = inf kPa", "phi NaN", "side slope inf horizontal", "chainage NaN m":
-    // a value no number states ("my nan" is a grandmother).
-    const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv;
-    const bool not_a_number = t.lower == "nan"sv && (t.text != "nan"sv || (k + 1 < tokens.size() && tokens[k + 1].unit));
-    if (t.kind == TokenKind::Word && (infinite || not_a_number || t.lower == "nan"sv) && k > 0 &&
-        (infinite || not_a_number || tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv ||
-         (tokens[k - 1].kind == TokenKind::Word && tokens[k - 1].text.size() <= 3))) {
+    if (const std::size_t end = placeholder_end(tokens, k); end > k) {
       StatedValue v;
       v.at = k;
-      v.end = k + 1;
+      v.end = end;
       v.sentence_from = sentence;
       v.unreadable = true;
-      v.written = t.text;
+      v.written = written_span(tokens, k, end);
       values.push_back(std::move(v));
+      k = end - 1;
       continue;
     }
     if (const std::size_t end = worded_number_end(tokens, k); end > k) {
@@ -278,7 +299,10 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
     StatedValue& b = values[i + 1];
     if (a.list || b.list) continue;
     const std::size_t gap = b.at - a.end;
-    if (const std::size_t after = tolerance_start(tokens, a.end); after != 0 && after == b.at) {
+    // "25 m (±2 %)", "Gs = 2.71 (uncertainty ±0.05)": a tolerance in the bracket after it too.
+    std::size_t mark = a.end < b.at && tokens[a.end].text == "("sv ? a.end + 1 : a.end;
+    while (mark > a.end && mark < b.at && tokens[mark].kind == TokenKind::Word) ++mark;
+    if (const std::size_t after = tolerance_start(tokens, mark); after != 0 && after == b.at) {
       b.tolerance_of = i;
       if (a.bare() && b.dim) {
         a.dim = b.dim;
@@ -302,17 +326,23 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
       }
       continue;
     }
-    // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)", "0.6 or possibly 0.65".
+    // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)", "0.6 or possibly 0.65", "12 mm/h
+    // (our figure) vs 18 mm/h": a bracket of words only marks the value before it.
     std::size_t k = a.end;
-    while (k < b.at && (tokens[k].text == "("sv || tokens[k].text == ","sv || tokens[k].lower == "or"sv ||
+    if (k < b.at && tokens[k].text == "("sv) {
+      std::size_t close = k + 1;
+      while (close < b.at && tokens[close].kind == TokenKind::Word) ++close;
+      if (close < b.at && tokens[close].text == ")"sv) k = close + 1;
+    }
+    const auto joins = [](const Token& t) { return t.lower == "or"sv || t.lower == "vs"sv || t.lower == "versus"sv; };
+    while (k < b.at && (tokens[k].text == "("sv || tokens[k].text == ","sv || joins(tokens[k]) ||
                         tokens[k].lower == "maybe"sv || tokens[k].lower == "perhaps"sv ||
                         tokens[k].lower == "possibly"sv)) {
       ++k;
     }
     const bool offered = k == b.at && b.at > a.end &&
                          std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
-                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at),
-                                     [](const Token& t) { return t.lower == "or"sv; });
+                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at), joins);
     // "6 m3 or 7.5 m3 per second": the first's unit said short, as the second's opens.
     const auto cut_short = [&] {
       const std::size_t own = a.end - a.at;

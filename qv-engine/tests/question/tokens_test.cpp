@@ -55,6 +55,8 @@ TEST(QuestionsTokens, ScanningRules) {
        "N:4000 N:4000 N:4000 N:4000 N:4 N:000 W:x1_000 N:12 P.' N.34"},
       {"kN\u00b7m 2\u00b710\u207b\u00b3 \u20105 \uff0d3 30\u00ba",
        "W:kN P.* W.m N:2 P.* N.10 P.\u207b P.\u00b3 N:-5 N:-3 N:30 P.\u00b0"},
+      // A full-width mark parts what it stands between; a brace is a bracket.
+      {"410\uff0c365\uff1bQ\uff1a5\uff08a\uff09 {2 m}", "N:410 P., N:365 P.; W:Q P.: N:5 P:( W.a P.) P:( N.2 W:m P.)"},
       {"", ""},
       {" \t\u3000 ", ""},
   };

@@ -263,7 +263,7 @@ TEST(AskSingleNumbers, RatesPerUnit) {
                         {"k = 4 per week", ""},    {"k = 4 / 2", ""},   {"k = 4 m/s", "m/s"},
                         // "a" before a unit of time is "per"; not for a time itself nor before other units.
                         {"k = 12 L a second", "L/s"}, {"k = 1 mm a day", "mm/day"}, {"k = 3 day a week", "day"},
-                        {"k = 5 m a side", "m"}};
+                        {"k = 5 m a side", "m"}, {"k = 5 m^3 s^-1", "m^3*s^-1"}};
   for (const Case& c : cases) {
     const auto tokens = qv::tokenize_question(c.question);
     const std::optional<qv::UnitReading> unit = qv::stated_unit(tokens, 2);

@@ -297,6 +297,9 @@ struct ModelWords {
   std::vector<std::string> case_nouns;
   // Words that say a value revises one said before ("update", "typo").
   std::vector<std::string> revising_words;
+  // Words that, beside two values of one kind, say the one after them
+  // replaces the one before ("make that", "er", "later remeasured as").
+  std::vector<std::string> revising_signals;
   // Phrases that keep a line below the sign-off in the question: it
   // corrects a value ("should read", "instead of") or says how to work it.
   std::vector<std::string> correcting_marks;
