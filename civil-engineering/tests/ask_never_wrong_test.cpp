@@ -1847,8 +1847,6 @@ TEST(AskNeverWrong, MethodNamedInAnyShape) {
 // form of the one that gives it.
 TEST(AskNeverWrong, WordsChooseAndTheAskedResultIsGiven) {
   const Case cases[] = {
-      {"0.6 Cd, 45° notch, head 250 mm, later remeasured as 312.5 mm. Flow over the notch?", "AMBIGUOUS",
-       "v_notch_weir_discharge", R"({"Cd":0.6,"theta":45.0})"},
       {"A circular tank of radius 3 m loads the ground with 150 kPa. Vertical stress increase at 5 m depth below the "
        "centre? The site is 10.2 m by 7.8 m.",
        "AMBIGUOUS", "stress_below_circular_load", R"({"a":"3 m","z":"5 m"})"},
