@@ -202,6 +202,7 @@ ModelWords read_model_words(const Json& terms) {
   words.revising_words = texts_of(member(r, "revising_words"));
   words.revising_signals = texts_of(member(r, "revising_signals"));
   words.correcting_marks = texts_of(member(r, "correcting_marks"));
+  words.apart_marks = texts_of(member(r, "apart_marks"));
   words.working_nouns = texts_of(member(r, "working_nouns"));
   words.process_endings = texts_of(member(r, "process_endings"));
   words.not_processes = texts_of(member(r, "not_processes"));

@@ -1152,7 +1152,7 @@ Json ask(const Model& model, std::string_view text) {
   lower_shouting(plain);
   join_feet_and_inches(plain);
   const std::shared_ptr<const CapabilityIndex> index = capability_index(model);
-  LetterBody letter = letter_body(plain, index->model_words.correcting_marks);
+  LetterBody letter = letter_body(plain, index->model_words.correcting_marks, index->model_words.apart_marks);
   const PastedTables tables = table_columns(letter.body, index->model_words.tag_words, index->model_words.case_nouns);
   std::vector<Token> tokens = tokenize_chars(tables.body);
   mark_table_tokens(tokens, tables.column_lines);

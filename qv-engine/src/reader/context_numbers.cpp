@@ -511,7 +511,60 @@ std::size_t stated_sentence_start(std::u32string_view chars, std::size_t from, s
   return 0;
 }
 
-LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks) {
+// "Separate matter: the old 60° V-notch plate on the inlet.", "(We also
+// have the old trapezoidal canal upstream, but that one is fine.)": a
+// sentence that says one of `marks`, asks nothing, states a number and
+// names a thing no other sentence names, beside others that state a value,
+// speaks of another matter. It leaves `body` for the text returned.
+std::u32string matters_apart(std::u32string& body, std::span<const std::string> marks) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (std::size_t from = 0, k = 0; k < body.size(); ++k) {
+    const bool stop = std::u32string_view(U".?!").find(body[k]) != std::u32string_view::npos &&
+                      (k + 1 == body.size() || is_blank(body[k + 1]) || is_line_break(body[k + 1]) || body[k + 1] == U')');
+    if (!stop && !is_line_break(body[k]) && k + 1 < body.size()) continue;
+    while (k + 1 < body.size() && body[k + 1] == U')') ++k;
+    spans.emplace_back(from, k + 1);
+    from = k + 1;
+  }
+  std::vector<std::vector<Token>> sentences;
+  for (const auto& [from, to] : spans) sentences.push_back(tokenize_chars(body.substr(from, to - from)));
+  const auto says = [&](std::size_t i, const auto& test) { return std::any_of(sentences[i].begin(), sentences[i].end(), test); };
+  const auto in_marks = [&](const std::string& w) {
+    return std::any_of(marks.begin(), marks.end(), [&](const std::string& m) { return (" " + m + " ").find(" " + w + " ") != std::string::npos; });
+  };
+  std::vector<bool> apart(spans.size(), false);
+  bool others = false;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    std::string said = " ";
+    for (const Token& t : sentences[i]) said += t.kind == TokenKind::Word ? t.lower + " " : "";
+    const auto own = [&](const Token& t) {
+      if (t.kind != TokenKind::Word || is_stop_word(t.word.normal) || in_marks(t.lower)) return false;
+      for (std::size_t j = 0; j < sentences.size(); ++j) {
+        if (j != i && says(j, [&](const Token& u) { return u.word.normal == t.word.normal; })) return false;
+      }
+      return true;
+    };
+    apart[i] = std::any_of(marks.begin(), marks.end(), [&](const std::string& m) { return said.find(" " + m + " ") != std::string::npos; }) &&
+               says(i, own) && !says(i, [](const Token& t) { return t.text == "?"; }) &&
+               says(i, [](const Token& t) { return t.kind == TokenKind::Number; });
+    const auto valued = [&](const Token& t) {
+      const std::size_t k = static_cast<std::size_t>(&t - sentences[i].data());
+      return t.kind == TokenKind::Number && k + 1 < sentences[i].size() &&
+             (sentences[i][k + 1].text == "%" || unit_after_number(sentences[i], k).has_value());
+    };
+    others = others || (!apart[i] && says(i, valued));
+  }
+  std::u32string kept, left;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const std::u32string text = body.substr(spans[i].first, spans[i].second - spans[i].first);
+    (others && apart[i] ? left : kept) += text;
+  }
+  body = std::move(kept);
+  return left;
+}
+
+LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks,
+                       std::span<const std::string> apart_marks) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;
   for (std::size_t start = 0; start <= chars.size();) {
     std::size_t end = start;
@@ -571,23 +624,26 @@ LetterBody letter_body(std::u32string_view chars, std::span<const std::string> c
     }
   }
   LetterBody letter;
-  if (cut_start == 0 && cut_end == chars.size()) {
-    letter.body = chars;
-    return letter;
-  }
   letter.body = chars.substr(cut_start, cut_end - cut_start);
   if (postscript < chars.size()) {
     letter.body += U'\n';
     letter.body += chars.substr(postscript);
   }
-  std::u32string context(chars.substr(0, cut_start));
-  context += U'\n';
-  context += chars.substr(cut_end, postscript - cut_end);
-  letter.context = tokenize_chars(context);
-  const std::vector<Token>& tokens = letter.context;
-  std::vector<bool> seeds(tokens.size(), false);
-  for (std::size_t k = 0; k < tokens.size(); ++k) seeds[k] = tokens[k].kind == TokenKind::Number || digit_word(tokens[k]);
-  letter.aside = seed_texts(tokens, seeds, no_model_words(), LETTER_GROUND);
+  if (cut_start != 0 || cut_end != chars.size()) {
+    std::u32string context(chars.substr(0, cut_start));
+    context += U'\n';
+    context += chars.substr(cut_end, postscript - cut_end);
+    letter.context = tokenize_chars(context);
+  }
+  const auto numbers = [](const std::vector<Token>& tokens, std::string_view ground) {
+    std::vector<bool> seeds(tokens.size(), false);
+    for (std::size_t k = 0; k < tokens.size(); ++k) seeds[k] = tokens[k].kind == TokenKind::Number || digit_word(tokens[k]);
+    return seed_texts(tokens, seeds, no_model_words(), ground);
+  };
+  letter.aside = numbers(letter.context, LETTER_GROUND);
+  for (std::string& text : numbers(tokenize_chars(matters_apart(letter.body, apart_marks)), "said of another matter")) {
+    letter.aside.push_back(std::move(text));
+  }
   return letter;
 }
 

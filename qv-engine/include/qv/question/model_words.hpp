@@ -303,6 +303,9 @@ struct ModelWords {
   // Phrases that keep a line below the sign-off in the question: it
   // corrects a value ("should read", "instead of") or says how to work it.
   std::vector<std::string> correcting_marks;
+  // Phrases that set a sentence's matter apart from the question ("separate
+  // matter", "that one is fine", "my colleague").
+  std::vector<std::string> apart_marks;
   // Nouns that name a way of working only where the asker says to work by
   // it ("the sand replacement test", "a flow net"), and the endings of a
   // process noun ("laser diffraction"), but the words with such an ending

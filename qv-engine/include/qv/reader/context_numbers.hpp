@@ -17,13 +17,15 @@ namespace qv {
 // A message without its greeting ("Hi Tom,") and the signature after its
 // sign-off ("Thanks,", "Kind regards"), and the numbers these held, as written.
 // A line below the sign-off that holds one of `correcting_marks` ("should
-// read", "instead of") is the message's again, from that line on.
+// read", "instead of") is the message's again, from that line on. A sentence
+// that says one of `apart_marks` and speaks of another matter leaves it too.
 struct LetterBody {
   std::u32string body;
   std::vector<std::string> aside;
   std::vector<Token> context;  // the greeting and the signature, read for nothing but methods named
 };
-LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks = {});
+LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks = {},
+                       std::span<const std::string> apart_marks = {});
 
 // "drawing S-203 rev C", "rev 2": the revision of a document, not a unit of angle.
 void mark_revision_marks(std::span<Token> tokens);
