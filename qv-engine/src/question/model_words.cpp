@@ -203,6 +203,8 @@ ModelWords read_model_words(const Json& terms) {
   words.revising_signals = texts_of(member(r, "revising_signals"));
   words.correcting_marks = texts_of(member(r, "correcting_marks"));
   words.apart_marks = texts_of(member(r, "apart_marks"));
+  words.layers_lower_first = texts_of(member(r, "layers_lower_first"));
+  words.layers_upper_first = texts_of(member(r, "layers_upper_first"));
   words.working_nouns = texts_of(member(r, "working_nouns"));
   words.process_endings = texts_of(member(r, "process_endings"));
   words.not_processes = texts_of(member(r, "not_processes"));

@@ -1277,6 +1277,61 @@ void drop_lists_of_one_value(const ProcedureSpec& p, Reading& r) {
   }
 }
 
+// "6 m of clay at 19.5 kN/m³ under 4 m of sand at 18 kN/m³", "for the lower
+// and upper layers, 5 and 4 m thick respectively", "then clay down to 9 m":
+// lists of layers hold them in the order written, which is the order the
+// words place them only where the first word that places them puts the
+// first above ("over", "then", "below it"), and each gives a thickness, not
+// the depth it reaches. Otherwise the lists are asked for.
+void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const ModelWords& words = *c.question.model_words;
+  std::vector<std::string> layers;  // the lists of layers held
+  for (const InputSpec& input : p.inputs) {
+    const std::vector<std::string> said = search_words(input.meaning);
+    const bool layered = std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(), [&](const LayerNouns& l) {
+      return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return ModelWords::holds(l.nouns, w); });
+    });
+    if (layered && is_list_type(input.type) && held_value(r, input.symbol).starts_with('[')) layers.push_back(input.symbol);
+  }
+  // A number a pass read into a list of layers.
+  const auto of_layers = [&](const StatedValue& v) {
+    const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
+    return r.claimed[v.at] && !label && std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& i) {
+             return std::find(layers.begin(), layers.end(), i.first) != layers.end() &&
+                    holds_number(i.second, tokens[v.at].text, tokens[v.at].number);
+           });
+  };
+  const auto first = std::find_if(c.question.values.begin(), c.question.values.end(), of_layers);
+  if (layers.empty() || first == c.question.values.end()) return;
+  std::size_t from = first->at;  // back to its sentence, its line or the value before it
+  while (from > first->sentence_from && !tokens[from].after_line) --from;
+  std::size_t to = first->end;
+  std::string placing;
+  bool depth = false;
+  for (auto v = c.question.values.begin(); v != c.question.values.end(); ++v) {
+    if (v < first) from = std::max(from, v->end);
+    if (v <= first || !of_layers(*v)) continue;
+    to = v->end;
+    depth = depth || (v->at > 0 && tokens[v->at - 1].lower == "to");
+  }
+  for (std::size_t k = from; k < to; ++k) {
+    const bool lower = ModelWords::holds(words.layers_lower_first, tokens[k].lower);
+    if (!lower && !ModelWords::holds(words.layers_upper_first, tokens[k].lower)) continue;
+    // "under it", "beneath which": the word places the one after below the one before.
+    static constexpr std::string_view BACK[] = {"it", "which", "that", "this", "them"};
+    const bool back = k + 1 < tokens.size() && std::find(std::begin(BACK), std::end(BACK), tokens[k + 1].lower) != std::end(BACK);
+    if (lower != back) placing = tokens[k].text;
+    break;
+  }
+  if (placing.empty() && !depth) return;
+  add_doubt(r, {.kind = DoubtKind::UnreadWording, .words = depth ? "to" : placing});
+  for (const std::string& symbol : layers) {
+    std::erase_if(r.inputs, [&](const auto& i) { return i.first == symbol; });
+    r.needs.push_back(symbol);
+  }
+}
+
 }  // namespace
 
 void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
@@ -1371,6 +1426,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     }
   }
   drop_lists_of_one_value(p, r);
+  check_layer_order(c, p, r);
 }
 
 bool holds_number(const InputValue& v, const std::string& text, double number) {

@@ -306,6 +306,10 @@ struct ModelWords {
   // Phrases that set a sentence's matter apart from the question ("separate
   // matter", "that one is fine", "my colleague").
   std::vector<std::string> apart_marks;
+  // Words that place the layer said before them below the next ("clay under
+  // sand", "capped by", "the lower and upper layers"), and above it.
+  std::vector<std::string> layers_lower_first;
+  std::vector<std::string> layers_upper_first;
   // Nouns that name a way of working only where the asker says to work by
   // it ("the sand replacement test", "a flow net"), and the endings of a
   // process noun ("laser diffraction"), but the words with such an ending
