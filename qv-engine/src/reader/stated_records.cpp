@@ -104,6 +104,17 @@ bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t t
   return false;
 }
 
+// A mark (a comma, a colon, a bracket, a line) stands between item `a` and the next.
+bool parted(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t a) {
+  for (std::size_t k = items[a].token + 1; k <= items[a + 1].token; ++k) {
+    const std::string& t = tokens[k].lower;
+    if (tokens[k].after_line || (k < items[a + 1].token && (t == "," || t == ";" || t == ":" || t == "(" || t == ")"))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Records on several lines are one a line: a line break between each two
 // records and none inside one, or the values are not records of one run.
 bool lined_as_records(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t first,
@@ -146,6 +157,19 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
     if (items[k].listed) return 0;
   }
   if (!lined_as_records(tokens, items, first, places, count)) return 0;
+  // "piezometer 80 m away: after 480 min it is 1.15 m, after 240 min ...": a
+  // mark that parts the values of a record where none parts two records
+  // says the run pairs its values across the words' records, by order alone.
+  bool inner = false;
+  bool outer = true;
+  for (std::size_t k = first; k < last; ++k) {
+    if ((k - first + 1) % places != 0) {
+      inner = inner || parted(tokens, items, k);
+    } else {
+      outer = outer && parted(tokens, items, k);
+    }
+  }
+  if (inner && !outer) return 0;
   // Two places alike ("water level 120 m, pipe 1500 m long") only in
   // records one a line, where the words beside them tell them apart.
   if (alike_places && (count < 2 || !line_between(tokens, items[first].token, items[last].token))) return 0;
@@ -507,12 +531,14 @@ void place_stated_records(ReadingState& state) {
       }
     }
     // A value of the last place's kind right before the first record may
-    // begin the records one value earlier: which value is whose is not sure.
+    // begin the records one value earlier: which value is whose is not sure,
+    // unless a mark parts it from them as it parts each record from the next.
     const std::size_t places = records.places;
     const bool shifted = places != 0 && first > 0 && items[first - 1].unit && items[first + places - 1].unit &&
                          items[first - 1].unit->parsed.dim == items[first + places - 1].unit->parsed.dim &&
                          !sentence_between(tokens, items[first - 1].token, items[first].token) &&
-                         !opens_under_heading(tokens, items[first].token);
+                         !opens_under_heading(tokens, items[first].token) &&
+                         !(parted(tokens, items, first - 1) && parted(tokens, items, first + places - 1));
     if (places == 0 || shifted) {
       first += shifted ? records.count * places : 1;
       continue;
