@@ -1122,7 +1122,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
 
   if (!readings.empty()) {
     const AuditContext audit{model, index, question, readings, unread};
-    Json answer = choose_reading(model, readings, [&](const Reading& r) { return audit_reading(audit, r); });
+    Json answer = choose_reading(model, readings, [&](const Reading& r) { return audit_reading(audit, r); }, &question);
     if (const std::optional<Json> beyond = beyond_reach(model, audit, answer)) return *beyond;
     // The values the answered reading left aside: limits it is checked
     // against, and what its stated inputs were read for.

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 
+#include "qv/base/number_text.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/reader/answer.hpp"
+#include "qv/reader/question.hpp"
 #include "qv/reader/reading_state.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/units.hpp"
+#include "reader/accounts.hpp"
 
 namespace qv {
 
@@ -209,6 +212,41 @@ bool number_decides(const Model& model, const Reading& r, const Reading& best) {
   });
 }
 
+// "(We also have the old 120° V-notch plate on the inlet.)" beside an
+// orifice: whether `best` is complete only by numbers said in sentences that
+// ask nothing, say a word that names nothing of `best`'s ("Side slopes
+// (H:V): 2:1" names its input) and of which `r`, which lacks no input, places
+// none, each number without a symbol: what they speak of may be another
+// thing than what the question asks about.
+bool sentence_decides(const Model& model, const Question& q, const Reading& r, const Reading& best) {
+  const ProcedureSpec* p = find_capability(model.procedures, best.key);
+  if (p == nullptr || !r.needs.empty() || !r.doubts.empty() || r.unread == 0 || r.named < best.named) return false;
+  const auto places = [](const Reading& x, const StatedValue& v) {
+    const std::string number = v.written.substr(0, v.written.find(' '));
+    const std::optional<double> value = parse_double(number);
+    return value && std::any_of(x.inputs.begin(), x.inputs.end(), [&](const auto& i) { return holds_number(i.second, number, *value); });
+  };
+  const WordSet& own = procedure_words_of(q, *p)->all;
+  const auto other = [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit && t.text.size() > 2 && !is_stop_word(t.word.normal) &&
+           !own.contains(t.word.normal) && std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own.contains(w); });
+  };
+  std::size_t left = 0;
+  for (const StatedValue& v : q.values) {
+    if (places(r, v) || !places(best, v)) continue;
+    const bool shared = std::any_of(q.values.begin(), q.values.end(), [&](const StatedValue& w) {
+      return w.sentence_from == v.sentence_from && places(r, w);
+    });
+    const auto sentence = q.tokens.subspan(v.sentence_from, std::min(v.sentence_to, q.tokens.size()) - v.sentence_from);
+    if (shared || v.symbol != StatedValue::NONE || (q.asks && v.sentence_from < q.clause_end && q.clause_start < v.sentence_to) ||
+        std::none_of(sentence.begin(), sentence.end(), other)) {
+      return false;
+    }
+    ++left;
+  }
+  return left >= r.unread;
+}
+
 }  // namespace
 
 std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
@@ -316,7 +354,8 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
 
 }  // namespace
 
-Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit) {
+Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit,
+                    const Question* question) {
   const auto audited = [&](const Reading& r) { return audit ? audit(r) : r; };
   const auto answer_from = [&](const Reading& r, std::vector<Json> alternatives) {
     return answer_from_reading(model, audited(r), "reader", std::move(alternatives));
@@ -381,8 +420,6 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     add_readings(answer, std::move(offered));
     return answer;
   }
-  if (top.key == best->key) return answer_from(*best, {});
-
   // Neither of a tie is solved: each shows only the values its words tie to its inputs.
   const auto tie = [&](const Reading& r) {
     auto [answer, offered] = offering(model, audit, without_wordless(r), {best}, without_wordless);
@@ -391,6 +428,12 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     add_readings(answer, std::move(offered));
     return answer;
   };
+  for (const Reading& r : readings) {
+    if (question != nullptr && &r != best && WORDS_MARGIN * r.score >= best->score && sentence_decides(model, *question, r, *best)) {
+      return tie(r);
+    }
+  }
+  if (top.key == best->key) return answer_from(*best, {});
   // "crit depth ... b 4 m ... The 4 m was wrong; it is 4.4 m": the words
   // choose the capability; a number one reading places by its kind alone
   // and another leaves unplaced never does.

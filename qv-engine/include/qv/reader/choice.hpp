@@ -13,6 +13,8 @@
 // answer is that the question is ambiguous.
 namespace qv {
 
+struct Question;
+
 // Only the best-scoring capability's reading, clearly ahead of the next, may
 // set values aside as context, and only where they leave it complete and no
 // reading is complete without asides: an aside must never make another
@@ -26,8 +28,10 @@ void hold_asides_of_others(std::vector<Reading>& readings);
 using ReadingAudit = std::function<Reading(const Reading&)>;
 
 // `readings` is not empty and sorted best first. Every reading answered
-// goes through `audit` first, when there is one.
-Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit = {});
+// goes through `audit` first, when there is one; the `question`, when given,
+// tells the sentences its numbers are said in.
+Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit = {},
+                    const Question* question = nullptr);
 
 // The complete readings after the best complete one `best` that come close
 // enough to it to compete, in order.
