@@ -47,6 +47,85 @@ bool one_of_one_in(std::span<const Token> tokens, std::size_t at) {
   return k < n && tokens[k].kind == TokenKind::Number && one_in_years(tokens, k);
 }
 
+// Written with digits only: no point, no exponent, no sign.
+bool plain_whole(const Token& t) {
+  return t.kind == TokenKind::Number && is_whole(t.number) && t.number >= 0.0 &&
+         t.text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool year_like(const Token& t) { return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0; }
+
+// "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
+// from 1 at the start, each number followed by a full stop and a blank.
+bool numbered_statement(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const auto numbered = [&](std::size_t k, double label) {
+    return k + 2 < n && tokens[k].kind == TokenKind::Number && tokens[k].number == label &&
+           tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
+           !tokens[k + 1].after_space && tokens[k + 2].after_space;
+  };
+  const double label = tokens[at].number;
+  if (!numbered(at, label)) return false;
+  // "Question: 1. A channel ... 2. carries": the first may follow a heading.
+  const auto opens = [&](std::size_t k) {
+    const std::string& mark = tokens[k - 1].text;
+    return mark == ":" || mark == "." || mark == "?" || mark == "!" || tokens[k].after_line;
+  };
+  std::size_t first = 0;
+  while (first < at && !(numbered(first, 1.0) && (first == 0 || opens(first)))) ++first;
+  if (!numbered(first, 1.0)) return false;
+  // After a heading, a "2." must follow: "Side slope (H:V): 1.5:1" is no list.
+  bool second = first == 0;
+  for (std::size_t k = first + 1; k < n && !second; ++k) second = numbered(k, 2.0);
+  if (!second) return false;
+  std::size_t from = first;
+  for (double next = 2.0; next <= label; next += 1.0) {
+    std::size_t k = from + 1;
+    while (k < at && !numbered(k, next)) ++k;
+    if (next == label ? k != at : k >= at) return false;
+    from = k;
+  }
+  return true;
+}
+
+// "no. 12", "ref. 3391", "p. 27", "#4"; "Problem 7:", "Example 3." heading
+// a statement; "BH-3", a number hyphened to the word before it, not the 100
+// of a "1-in-100-year" flood.
+bool marked_label(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
+  const std::size_t n = tokens.size();
+  const Token& before = tokens[at - 1];
+  std::size_t k = at - 1;
+  if (before.text == "." && k > 0) --k;
+  const std::string& mark = tokens[k].lower;
+  if (mark == "no" || tokens[k].text == "#" || (k + 1 < at && (mark == "ref" || mark == "p" || mark == "pp"))) {
+    return true;
+  }
+  const bool heading = at + 1 < n && (tokens[at + 1].text == ":" || tokens[at + 1].text == ".") &&
+                       (at + 2 >= n || tokens[at + 2].after_space);
+  if (heading && std::find(std::begin(HEADS), std::end(HEADS), before.lower) != std::end(HEADS)) return true;
+  return glued_dash(before) && !tokens[at].after_space && at >= 2 && tokens[at - 2].kind == TokenKind::Word &&
+         !one_in_years(tokens, at);
+}
+
+// "1998-2006", "1990 to 2010", "in 2019", "water year 2015": a calendar
+// year; "a slope of 1 in 2000", a number, "in", then a year's digits, is a ratio.
+bool calendar_year(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const bool run_of_ratio = at >= 2 && tokens[at - 1].lower == "in" && tokens[at - 2].kind == TokenKind::Number;
+  if (!year_like(tokens[at]) || one_in_years(tokens, at) || run_of_ratio) return false;
+  const auto joins = [](const Token& x) {
+    return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";
+  };
+  if ((at + 2 < n && joins(tokens[at + 1]) && year_like(tokens[at + 2])) ||
+      (at >= 2 && joins(tokens[at - 1]) && year_like(tokens[at - 2]))) {
+    return true;
+  }
+  if (at == 0) return false;
+  const std::string& before = tokens[at - 1].lower;
+  return before == "in" || before == "since" || before == "of" || before == "year";
+}
+
 }  // namespace
 
 bool asked_ratio(std::span<const Token> tokens, std::size_t at) {
@@ -64,109 +143,24 @@ bool asked_ratio(std::span<const Token> tokens, std::size_t at) {
 // 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at) {
   const Token& t = tokens[at];
-  const bool integer = is_whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
-  if (!integer) return false;
+  if (!is_whole(t.number) || t.text.find_first_of(".eE") != std::string::npos) return false;
   const std::size_t n = tokens.size();
-  const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
-  const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
-  // "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
-  // from 1 at the start, each number followed by a full stop and a blank.
-  const auto numbered = [&](std::size_t k, double label) {
-    return k + 2 < n && tokens[k].kind == TokenKind::Number && tokens[k].number == label &&
-           tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
-           !tokens[k + 1].after_space && tokens[k + 2].after_space;
-  };
-  // "Question: 1. A channel ... 2. carries": the first may follow a heading.
-  // Walked only for a number written as a statement's label.
-  const auto first_label = [&] {
-    std::size_t first = 0;
-    while (first < at && !(numbered(first, 1.0) && (first == 0 || tokens[first - 1].text == ":" ||
-                                                     tokens[first - 1].text == "." || tokens[first - 1].text == "?" ||
-                                                     tokens[first - 1].text == "!" || tokens[first].after_line))) {
-      ++first;
-    }
-    return first;
-  };
-  const std::size_t first = numbered(at, t.number) ? first_label() : at + 1;
-  // After a heading, a "2." must follow: "Side slope (H:V): 1.5:1" is no list.
-  const auto second_follows = [&] {
-    for (std::size_t k = first + 1; k < n; ++k) {
-      if (numbered(k, 2.0)) return true;
-    }
-    return false;
-  };
-  if (first <= at && numbered(first, 1.0) && (first == 0 || second_follows())) {
-    bool in_order = true;
-    std::size_t from = first;
-    for (double label = 2.0; label <= t.number && in_order; label += 1.0) {
-      std::size_t k = from + 1;
-      while (k < at && !numbered(k, label)) ++k;
-      in_order = label == t.number ? k == at : k < at;
-      from = k;
-    }
-    if (in_order) return true;
-  }
-  if (after != nullptr && after->text == ")" && !after->after_space) {
+  if (numbered_statement(tokens, at) || (at > 0 && marked_label(tokens, at))) return true;
+  // "3)": no bracket open before it.
+  if (at + 1 < n && tokens[at + 1].text == ")" && !tokens[at + 1].after_space) {
     int open = 0;
     for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
     if (open <= 0) return true;
   }
-  if (before != nullptr) {
-    std::size_t k = at - 1;
-    if (before->text == "." && k > 0) --k;
-    // "no. 12", "ref. 3391", "p. 27".
-    const std::string& mark = tokens[k].lower;
-    if (mark == "no" || tokens[k].text == "#" || (k + 1 < at && (mark == "ref" || mark == "p" || mark == "pp"))) {
-      return true;
-    }
-    // "Problem 7:", "Example 3." head a statement.
-    constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
-    const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
-                         (at + 2 >= n || tokens[at + 2].after_space);
-    if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
-    // "BH-3": a number hyphened to the word before it; not the 100 of a
-    // "1-in-100-year" flood.
-    const bool one_in = one_in_years(tokens, at);
-    if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
-        tokens[at - 2].kind == TokenKind::Word && !one_in) {
-      return true;
-    }
-  }
   // "a 2-lane road": hyphened to a word that is no unit ("a 5-m-high wall").
-  if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
-      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit &&
-      !stated_unit(tokens, at)) {
+  if (at + 2 < n && glued_dash(tokens[at + 1]) && tokens[at + 2].kind == TokenKind::Word &&
+      !tokens[at + 2].after_space && !tokens[at + 2].unit && !stated_unit(tokens, at)) {
     return true;
   }
-  const auto year_like = [&](const Token& x) {
-    return x.kind == TokenKind::Number && is_whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
-           x.text.find_first_of(".eE") == std::string::npos;
-  };
-  if (one_of_one_in(tokens, at)) return true;
-  if (asked_ratio(tokens, at)) return true;
-  // "a slope of 1 in 2000": a number, "in", then a year's digits, is a ratio.
-  const bool run_of_ratio = at >= 2 && tokens[at - 1].lower == "in" && tokens[at - 2].kind == TokenKind::Number;
-  const bool year = year_like(t) && !one_in_years(tokens, at) && !run_of_ratio;
-  // "1998-2006", "1990 to 2010", "2010 through 2019": a span of years.
-  const auto joins = [](const Token& x) {
-    return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";
-  };
-  if (year && ((after != nullptr && joins(*after) && at + 2 < n && year_like(tokens[at + 2])) ||
-               (before != nullptr && joins(*before) && at >= 2 && year_like(tokens[at - 2])))) {
-    return true;
-  }
-  // "in 2019", "water year 2015".
-  return year && before != nullptr &&
-         (before->lower == "in" || before->lower == "since" || before->lower == "of" || before->lower == "year");
+  return one_of_one_in(tokens, at) || asked_ratio(tokens, at) || calendar_year(tokens, at);
 }
 
 namespace {
-
-// Written with digits only: no point, no exponent, no sign.
-bool plain_whole(const Token& t) {
-  return t.kind == TokenKind::Number && is_whole(t.number) && t.number >= 0.0 &&
-         t.text.find_first_not_of("0123456789") == std::string::npos;
-}
 
 // Nothing after the number makes it a quantity: no unit, percent sign or "=",
 // and no second side ("Raft 6 x 10 m" is a raft's sides, not raft 6).
@@ -191,8 +185,7 @@ bool year_made(std::span<const Token> tokens, std::size_t at) {
                                        "refurbished", "extended",   "raised",   "upgraded", "relined",  "enlarged"};
   constexpr std::string_view DATES[] = {"dates", "dating", "dated"};
   const Token& t = tokens[at];
-  const bool year = plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0;
-  if (!year || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) return false;
+  if (!year_like(t) || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) return false;
   const std::string& before = tokens[at - 1].lower;
   if (std::find(std::begin(MADE), std::end(MADE), before) != std::end(MADE)) return true;
   return before == "from" && at >= 2 && std::find(std::begin(DATES), std::end(DATES), tokens[at - 2].lower) != std::end(DATES);
@@ -202,9 +195,7 @@ bool year_made(std::span<const Token> tokens, std::size_t at) {
 // table, the row before or after it starting with the year next to it.
 bool year_of_a_row(std::span<const Token> tokens, std::size_t at) {
   const auto year = [&](std::size_t k) {
-    const Token& t = tokens[k];
-    return t.after_line && plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0 &&
-           bare(tokens, k);
+    return tokens[k].after_line && year_like(tokens[k]) && bare(tokens, k);
   };
   if (!year(at)) return false;
   std::size_t before = at;
@@ -253,8 +244,6 @@ bool month(const Token& t) {
                                          "nov",     "dec"};
   return t.kind == TokenKind::Word && std::find(std::begin(MONTHS), std::end(MONTHS), t.lower) != std::end(MONTHS);
 }
-
-bool year_like(const Token& t) { return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0; }
 
 // "14 March", "March 3", "June 2021", "the 2019 flood".
 bool date(std::span<const Token> tokens, std::size_t at) {
