@@ -230,13 +230,6 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   return false;
 }
 
-// "2nd", "3rd", "14th".
-bool ordinal(std::span<const Token> tokens, std::size_t at) {
-  if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
-  const std::string& w = tokens[at + 1].lower;
-  return tokens[at + 1].kind == TokenKind::Word && (w == "st" || w == "nd" || w == "rd" || w == "th");
-}
-
 bool month(const Token& t) {
   constexpr std::string_view MONTHS[] = {"january", "february", "march",    "april", "june",  "july",   "august",
                                          "september", "october", "november", "december", "jan", "feb", "mar",
@@ -520,6 +513,12 @@ bool counts_worded_steps(std::span<const Token> tokens, std::size_t at, const Mo
 }
 
 }  // namespace
+
+bool ordinal(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
+  const std::string& w = tokens[at + 1].lower;
+  return tokens[at + 1].kind == TokenKind::Word && (w == "st" || w == "nd" || w == "rd" || w == "th");
+}
 
 bool thing_code(const Token& t) {
   return t.kind == TokenKind::Word && !t.text.empty() && t.text.front() >= 'A' && t.text.front() <= 'Z' &&

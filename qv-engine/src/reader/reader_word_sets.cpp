@@ -69,6 +69,13 @@ bool item_has_word(std::span<const IndexItem> items, std::size_t position, const
   return false;
 }
 
+std::size_t ordinal_word(std::string_view word) {
+  constexpr std::string_view ORDINALS[] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
+                                           "seventh", "eighth", "ninth", "tenth",  "eleventh", "twelfth"};
+  const auto found = std::find(std::begin(ORDINALS), std::end(ORDINALS), word);
+  return found == std::end(ORDINALS) ? 0 : static_cast<std::size_t>(found - std::begin(ORDINALS)) + 1;
+}
+
 bool is_list_type(std::string_view type) { return type == "edges" || type == "vector" || type == "matrix"; }
 
 bool is_numeric_type(std::string_view type) { return type.empty() || type == "integer" || type == "number"; }

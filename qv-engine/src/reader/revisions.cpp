@@ -12,6 +12,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/solver/units.hpp"
 #include "qv/reader/answer.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
@@ -468,19 +469,9 @@ bool opener(const Token& t) {
 // "the fourth reading", "the 2nd value": the place an ordinal word between
 // `from` and `to` gives, from 1; 0 for none.
 std::size_t ordinal_in(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  static constexpr std::string_view WORDS[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh",
-                                               "eighth", "ninth", "tenth", "eleventh", "twelfth"};
   for (std::size_t k = from; k < to; ++k) {
-    const std::string& w = tokens[k].lower;
-    for (std::size_t n = 0; n < std::size(WORDS); ++n) {
-      if (w == WORDS[n]) return n + 1;
-    }
-    // "2nd", "4th": a number glued to its suffix.
-    if (tokens[k].kind == TokenKind::Number && k + 1 < to && !tokens[k + 1].after_space &&
-        (tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" || tokens[k + 1].lower == "rd" ||
-         tokens[k + 1].lower == "th")) {
-      return static_cast<std::size_t>(tokens[k].number);
-    }
+    if (const std::size_t place = ordinal_word(tokens[k].lower)) return place;
+    if (tokens[k].kind == TokenKind::Number && ordinal(tokens, k)) return static_cast<std::size_t>(tokens[k].number);
   }
   return 0;
 }
