@@ -8,6 +8,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "reader/numbers/number_reading.hpp"
 
 namespace qv {
@@ -53,7 +54,9 @@ bool plain_whole(const Token& t) {
          t.text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool year_like(const Token& t) { return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0; }
+bool year_like(const Token& t) {
+  return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0;
+}
 
 // "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
 // from 1 at the start, each number followed by a full stop and a blank.
@@ -103,7 +106,7 @@ bool marked_label(std::span<const Token> tokens, std::size_t at) {
   }
   const bool heading = at + 1 < n && (tokens[at + 1].text == ":" || tokens[at + 1].text == ".") &&
                        (at + 2 >= n || tokens[at + 2].after_space);
-  if (heading && std::find(std::begin(HEADS), std::end(HEADS), before.lower) != std::end(HEADS)) return true;
+  if (heading && is_one_of(before.lower, HEADS)) return true;
   return glued_dash(before) && !tokens[at].after_space && at >= 2 && tokens[at - 2].kind == TokenKind::Word &&
          !one_in_years(tokens, at);
 }
@@ -185,10 +188,12 @@ bool year_made(std::span<const Token> tokens, std::size_t at) {
                                        "refurbished", "extended",   "raised",   "upgraded", "relined",  "enlarged"};
   constexpr std::string_view DATES[] = {"dates", "dating", "dated"};
   const Token& t = tokens[at];
-  if (!year_like(t) || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) return false;
+  if (!year_like(t) || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) {
+    return false;
+  }
   const std::string& before = tokens[at - 1].lower;
-  if (std::find(std::begin(MADE), std::end(MADE), before) != std::end(MADE)) return true;
-  return before == "from" && at >= 2 && std::find(std::begin(DATES), std::end(DATES), tokens[at - 2].lower) != std::end(DATES);
+  if (is_one_of(before, MADE)) return true;
+  return before == "from" && at >= 2 && is_one_of(tokens[at - 2].lower, DATES);
 }
 
 // "Year  Qmax / 2006  412 / 2007  285": a year that starts a row of a
@@ -217,8 +222,8 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   const std::size_t k = at + 1 + unit->count;
   constexpr std::string_view LOADS[] = {"load", "trip", "truck", "truckload", "lorry", "vehicle", "run"};
   const bool each = k < n && (tokens[k].lower == "each" || tokens[k].lower == "apiece");
-  const bool per = k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") &&
-                   std::find(std::begin(LOADS), std::end(LOADS), tokens[k + 1].word.normal) != std::end(LOADS);
+  const bool per =
+      k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") && is_one_of(tokens[k + 1].word.normal, LOADS);
   if (!each && !per) return false;
   for (std::size_t b = at; b-- > 0 && at - b <= 6;) {
     if (tokens[b].kind == TokenKind::Punct && std::string_view(".;:?!,").find(tokens[b].text) != std::string_view::npos) break;
@@ -235,7 +240,7 @@ bool month(const Token& t) {
                                          "september", "october", "november", "december", "jan", "feb", "mar",
                                          "apr",     "jun",      "jul",      "aug",   "sep",   "sept",  "oct",
                                          "nov",     "dec"};
-  return t.kind == TokenKind::Word && std::find(std::begin(MONTHS), std::end(MONTHS), t.lower) != std::end(MONTHS);
+  return t.kind == TokenKind::Word && is_one_of(t.lower, MONTHS);
 }
 
 // "14 March", "March 3", "June 2021", "the 2019 flood".
@@ -261,10 +266,7 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view WHEN_IN_YEAR[] = {"late",   "early",  "mid",   "spring",      "summer",    "autumn",
                                                "winter", "built",  "opened", "opening",    "completed", "constructed",
                                                "installed", "commissioned", "until", "till", "circa"};
-  if (at > 0 && tokens[at - 1].kind == TokenKind::Word &&
-      std::find(std::begin(WHEN_IN_YEAR), std::end(WHEN_IN_YEAR), tokens[at - 1].lower) != std::end(WHEN_IN_YEAR)) {
-    return true;
-  }
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && is_one_of(tokens[at - 1].lower, WHEN_IN_YEAR)) return true;
   // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
   // nor "S = 1:2000 n ...".
   if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].lower == "and") return false;
@@ -288,7 +290,7 @@ bool day_name(const Token& t) {
                                        "fri",    "sat",     "sun"};
   std::string_view w = t.lower;
   if (w.ends_with("'s")) w.remove_suffix(2);
-  return t.kind == TokenKind::Word && std::find(std::begin(DAYS), std::end(DAYS), w) != std::end(DAYS);
+  return t.kind == TokenKind::Word && is_one_of(w, DAYS);
 }
 
 // A word that tells when something happened, right before a time: "at
@@ -299,7 +301,7 @@ bool when_word(const Token& t) {
                                        "ended",   "finished", "received", "logged", "posted",  "chat",    "call",
                                        "email",   "message", "meeting",  "today",  "yesterday", "tomorrow"};
   if (day_name(t)) return true;
-  return t.kind == TokenKind::Word && std::find(std::begin(WHEN), std::end(WHEN), t.lower) != std::end(WHEN);
+  return t.kind == TokenKind::Word && is_one_of(t.lower, WHEN);
 }
 
 // "07:30", "9:00", "sent 16:40", "10:12 am": an hour and its two-digit
@@ -334,8 +336,7 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
   // "the 2:30 coordination call": one word may qualify the event.
   const std::size_t next = at + 3 < n && tokens[at + 3].text == "," ? at + 4 : at + 3;
   const auto event = [&](std::size_t k) {
-    return k < n && tokens[k].kind == TokenKind::Word &&
-           std::find(std::begin(EVENTS), std::end(EVENTS), tokens[k].lower) != std::end(EVENTS);
+    return k < n && tokens[k].kind == TokenKind::Word && is_one_of(tokens[k].lower, EVENTS);
   };
   if (next < n && tokens[next].kind == TokenKind::Word && (day_name(tokens[next]) || event(next))) return true;
   if (next + 1 < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit && event(next + 1)) return true;
@@ -487,7 +488,7 @@ bool numbered_part(std::span<const Token> tokens, std::size_t at) {
   }
   std::size_t k = at - 1;
   if (tokens[k].text == "." && k > 0) --k;
-  return std::find(std::begin(HEADS), std::end(HEADS), tokens[k].lower) != std::end(HEADS);
+  return is_one_of(tokens[k].lower, HEADS);
 }
 
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
@@ -568,11 +569,8 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
     const Token& w = tokens[k];
     if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") break;
     // The meeting said just before the hour; a day anywhere in the sentence.
-    const bool event = at - k <= 4 && w.kind == TokenKind::Word &&
-                       std::find(std::begin(EVENTS), std::end(EVENTS), w.lower) != std::end(EVENTS);
-    const bool from_now =
-        w.kind == TokenKind::Word && std::find(std::begin(DAYS_FROM_NOW), std::end(DAYS_FROM_NOW), w.lower) !=
-                                         std::end(DAYS_FROM_NOW);
+    const bool event = at - k <= 4 && w.kind == TokenKind::Word && is_one_of(w.lower, EVENTS);
+    const bool from_now = w.kind == TokenKind::Word && is_one_of(w.lower, DAYS_FROM_NOW);
     if (day_name(w) || event || from_now) return true;
   }
   // "The crew is out there at 7.": a statement whose only number is the

@@ -701,7 +701,7 @@ bool names_a_result(std::span<const Token> tokens, const StatedList& list, const
     }
     // "return periods for 310, 455, ...": what is worked out from the list.
     constexpr std::string_view LINKS[] = {"for", "of", "from", "with", "using", "by", "to"};
-    if (std::find(std::begin(LINKS), std::end(LINKS), t.lower) != std::end(LINKS)) break;
+    if (is_one_of(t.lower, LINKS)) break;
     if (t.kind == TokenKind::Word) before.push_back(t.word.normal);
     if (t.after_line) break;
   }

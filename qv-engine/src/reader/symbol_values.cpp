@@ -154,7 +154,7 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     if (rest != nullptr) {
       const std::vector<std::string> meaning = search_words(rest->meaning);
       const bool change = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) {
-        return std::find(std::begin(CHANGES), std::end(CHANGES), m) != std::end(CHANGES);
+        return is_one_of(m, CHANGES);
       });
       if (change) return rest;
     }
