@@ -488,6 +488,18 @@ std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
   return found;
 }
 
+// Number r goes to the input it is named for alone, and that input takes no
+// number but those named for it.
+void keep_named(NumberReading& s, std::size_t r) {
+  const std::optional<std::size_t> c = s.numbers[r].named;
+  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
+    if (k != *c) s.numbers[r].scores[k] = 0.0f;
+  }
+  for (StatedNumber& other : s.numbers) {
+    if (other.named != c) other.scores[*c] = 0.0f;
+  }
+}
+
 }  // namespace
 
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
@@ -527,12 +539,9 @@ void favour_symbols_before(NumberReading& s) {
     const std::size_t c = *named[r];
     // Two values after the one symbol name it alike: neither is sure.
     if (std::count(named.begin(), named.end(), named[r]) > 1) continue;
-    StatedNumber& number = s.numbers[r];
-    number.named = c;
-    for (std::size_t other = 0; other < s.inputs.size(); ++other) number.scores[other] = other == c ? std::max(number.scores[c], 1.0f) : 0.0f;
-    for (std::size_t row = 0; row < s.numbers.size(); ++row) {
-      if (row != r && s.numbers[row].named != c) s.numbers[row].scores[c] = 0.0f;
-    }
+    s.numbers[r].named = c;
+    s.numbers[r].scores[c] = std::max(s.numbers[r].scores[c], 1.0f);
+    keep_named(s, r);
   }
 }
 
@@ -556,20 +565,10 @@ void favour_named_phrases(NumberReading& s) {
       number.scores[*c] = std::max(number.scores[*c], 1.0f);
     }
   }
-  for (StatedNumber& number : s.numbers) {
-    if (!number.named) continue;
-    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
-      if (c != *number.named) number.scores[c] = 0.0f;
-    }
-    for (StatedNumber& other : s.numbers) {
-      if (other.named != number.named) other.scores[*number.named] = 0.0f;
-    }
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (s.numbers[r].named) keep_named(s, r);
   }
 }
-
-}  // namespace qv
-
-namespace qv {
 
 namespace {
 

@@ -485,6 +485,19 @@ std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, s
   return found;
 }
 
+// The best score of the number for a member of the family.
+float best_score(const StatedNumber& number, const std::vector<std::size_t>& family) {
+  float top = 0.0f;
+  for (std::size_t c : family) top = std::max(top, number.scores[c]);
+  return top;
+}
+
+// The family's members are told apart by a comparison ("the nearer well").
+bool compared_family(const NumberReading& s, const std::vector<std::size_t>& family) {
+  const std::string meaning = lower_text(s.inputs[family.front()].spec->meaning);
+  return meaning.find("nearer") != std::string::npos || meaning.find("smaller") != std::string::npos;
+}
+
 // Two records of two values written alike: the same word right before or
 // right after the first value, and the same word right before the second.
 bool written_alike(std::span<const Token> tokens, const StatedNumber& x1, const StatedNumber& x2,
@@ -508,10 +521,7 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
                                                      const std::vector<std::size_t>& b,
                                                      std::vector<bool>& b_firsts) {
   const std::span<const Token> tokens = s.tokens();
-  const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
-  if (lower_first.find("nearer") == std::string::npos && lower_first.find("smaller") == std::string::npos) {
-    return std::nullopt;
-  }
+  if (!compared_family(s, b)) return std::nullopt;
   const auto fits_all = [&](std::size_t row, const std::vector<std::size_t>& family) {
     return std::all_of(family.begin(), family.end(), [&](std::size_t c) { return s.numbers[row].fits[c]; });
   };
@@ -536,9 +546,7 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     return tokens[to].after_line;
   };
   const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
-    float top = 0.0f;
-    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
-    return top;
+    return best_score(s.numbers[row], family);
   };
   std::vector<std::size_t> firsts;
   b_firsts.clear();
@@ -573,12 +581,9 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
 // The values of pair r score no better for the other family than for their own.
 bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<std::size_t>& a,
                       const std::vector<std::size_t>& b) {
-  const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
-    float top = 0.0f;
-    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
-    return top;
-  };
-  return best(r, b) <= best(r, a) && best(r + 1, a) <= best(r + 1, b);
+  const StatedNumber& x = s.numbers[r];
+  const StatedNumber& y = s.numbers[r + 1];
+  return best_score(x, b) <= best_score(x, a) && best_score(y, a) <= best_score(y, b);
 }
 
 // Whether each pair's first number is the place its second is said at,
@@ -621,20 +626,21 @@ void hold_end_values(NumberReading& s) {
 }
 
 std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs) {
+  // Where the digits that end a symbol start.
+  const auto digits_at = [&](std::size_t c) {
+    const std::string& symbol = inputs[c].spec->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    return cut;
+  };
   std::vector<std::pair<std::string_view, std::size_t>> stems;  // (stem, column)
   for (std::size_t c = 0; c < inputs.size(); ++c) {
     const std::string& symbol = inputs[c].spec->symbol;
-    std::size_t cut = symbol.size();
-    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    const std::size_t cut = digits_at(c);
     if (cut == 0 || cut == symbol.size() || symbol.size() - cut > 2) continue;
     stems.emplace_back(std::string_view(symbol).substr(0, cut), c);
   }
-  const auto ordinal = [&](std::size_t c) {
-    const std::string& symbol = inputs[c].spec->symbol;
-    std::size_t cut = symbol.size();
-    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
-    return std::stoi(symbol.substr(cut));
-  };
+  const auto ordinal = [&](std::size_t c) { return std::stoi(inputs[c].spec->symbol.substr(digits_at(c))); };
   std::vector<std::vector<std::size_t>> families;
   std::vector<bool> used(stems.size(), false);
   for (std::size_t a = 0; a < stems.size(); ++a) {
@@ -722,32 +728,35 @@ void place_ordered_runs(NumberReading& s) {
 
 namespace {
 
-// Places the records parted_pairs finds, the b family ordered by its values.
-void place_parted_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
-  std::vector<bool> b_firsts;
-  const std::optional<std::vector<std::size_t>> firsts = parted_pairs(s, a, b, b_firsts);
-  if (!firsts) return;
-  std::vector<std::size_t> order(firsts->size());
+// Places pair i of `firsts` in members a[i] and b[i], its b value first
+// where `b_first[i]`. Where b's meanings compare its members, the pairs go
+// by their rising b values, and none is placed where those do not rise.
+void place_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
+                 const std::vector<std::size_t>& firsts, const std::vector<bool>& b_first, bool in_run, bool paired) {
+  std::vector<std::size_t> order(firsts.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto b_row = [&](std::size_t i) { return (*firsts)[i] + (b_firsts[i] ? 0 : 1); };
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const StatedNumber& x = s.numbers[b_row(i)];
-    if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
+  const auto b_row = [&](std::size_t i) { return firsts[i] + (b_first[i] ? 0 : 1); };
+  if (compared_family(s, b)) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const StatedNumber& x = s.numbers[b_row(i)];
+      if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
+    }
+    const auto value = [&](std::size_t i) { return s.numbers[b_row(i)].value; };
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (!(value(order[i - 1]) < value(order[i]))) return;
+    }
   }
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return s.numbers[b_row(x)].value < s.numbers[b_row(y)].value; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (!(s.numbers[b_row(order[i - 1])].value < s.numbers[b_row(order[i])].value)) return;
-  }
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::size_t r = (*firsts)[order[i]];
-    const std::size_t a_at = b_firsts[order[i]] ? r + 1 : r;
-    const std::size_t b_at = b_firsts[order[i]] ? r : r + 1;
+    const std::size_t r = firsts[order[i]];
+    const std::size_t b_at = b_row(order[i]);
     std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
     std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
     for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-    s.numbers[a_at].scores[a[i]] = 1.0f;
+    s.numbers[b_at == r ? r + 1 : r].scores[a[i]] = 1.0f;
     s.numbers[b_at].scores[b[i]] = 1.0f;
-    s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+    if (in_run) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+    if (paired) s.numbers[r].paired = s.numbers[r + 1].paired = true;
   }
 }
 
@@ -764,7 +773,9 @@ void place_paired_values(NumberReading& s) {
       const bool parallel = !firsts;
       if (parallel) firsts = parallel_pairs(s, a.size());
       if (!firsts) {
-        place_parted_pairs(s, a, b);
+        std::vector<bool> b_firsts;
+        const std::optional<std::vector<std::size_t>> parted = parted_pairs(s, a, b, b_firsts);
+        if (parted) place_pairs(s, a, b, *parted, b_firsts, true, false);
         continue;
       }
       // Parallel pairs may say the b value first ("at 12 m the thickness is
@@ -788,34 +799,8 @@ void place_paired_values(NumberReading& s) {
         fits = pairs_fit();
       }
       if (!fits) continue;
-      const std::size_t a_step = b_first ? 1 : 0;
-      const std::size_t b_step = b_first ? 0 : 1;
-      // The b family's order: compared by its meanings, else as written.
-      std::vector<std::size_t> order(firsts->size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
-      if (lower_first.find("nearer") != std::string::npos || lower_first.find("smaller") != std::string::npos) {
-        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].value; };
-        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].unit->unit_text; };
-        for (std::size_t i = 1; i < order.size(); ++i) {
-          if (unit(i) != unit(0)) return;
-        }
-        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
-        for (std::size_t i = 1; i < order.size(); ++i) {
-          if (!(value(order[i - 1]) < value(order[i]))) return;
-        }
-      }
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::size_t r = (*firsts)[order[i]];
-        std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
-        std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
-        for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-        s.numbers[r + a_step].scores[a[i]] = 1.0f;
-        s.numbers[r + b_step].scores[b[i]] = 1.0f;
-        // Placed by the order of the words, though no word of its own names it.
-        if (parallel) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
-        s.numbers[r].paired = s.numbers[r + 1].paired = true;
-      }
+      // Parallel pairs are placed by the order of the words, though no word of their own names them.
+      place_pairs(s, a, b, *firsts, std::vector<bool>(firsts->size(), b_first), parallel, true);
       return;
     }
   }
@@ -824,6 +809,14 @@ void place_paired_values(NumberReading& s) {
 namespace {
 
 bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
+
+// Number r placed in input c by the order its run is written in.
+void place_in_order(NumberReading& s, std::size_t r, std::size_t c) {
+  s.assignment.pairs.emplace_back(r, c);
+  s.numbers[r].in_run = true;
+  std::erase(s.assignment.free_rows, r);
+  std::erase(s.assignment.free_columns, c);
+}
 
 // A "from" or "to" that opens a place ("from the point upstream", "down to
 // the weir"), not a value ("from 100 kPa to 160 kPa" is a change).
@@ -885,13 +878,8 @@ void place_from_to_places(NumberReading& s) {
       if (others_repeat && !written_alike(rows[a], rows[b])) found = std::make_pair(rows[a], rows[b]);
     }
     if (!found) continue;
-    const std::size_t placed[2] = {found->first, found->second};
-    for (std::size_t i = 0; i < 2; ++i) {
-      assignment.pairs.emplace_back(placed[i], family[i]);
-      s.numbers[placed[i]].in_run = true;
-      std::erase(assignment.free_rows, placed[i]);
-      std::erase(assignment.free_columns, family[i]);
-    }
+    place_in_order(s, found->first, family[0]);
+    place_in_order(s, found->second, family[1]);
   }
 }
 
@@ -994,14 +982,8 @@ void place_stream_sections(NumberReading& s) {
     if (!clause_holds(tokens, token, words.controls)) continue;
     if (const std::optional<bool> said = side(token); said && *said != upstream) return;
   }
-  const std::pair<std::size_t, std::size_t> placed[2] = {{control.front(), upstream ? *down : *up},
-                                                         {other.front(), upstream ? *up : *down}};
-  for (const auto& [r, c] : placed) {
-    assignment.pairs.emplace_back(r, c);
-    s.numbers[r].in_run = true;
-    std::erase(assignment.free_rows, r);
-    std::erase(assignment.free_columns, c);
-  }
+  place_in_order(s, control.front(), upstream ? *down : *up);
+  place_in_order(s, other.front(), upstream ? *up : *down);
 }
 
 }  // namespace qv
