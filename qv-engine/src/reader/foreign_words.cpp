@@ -97,6 +97,20 @@ bool totals_own_quantity(std::span<const Token> tokens, std::size_t from, std::s
   return words > 0;
 }
 
+// The word pieces of the question's words, in order.
+std::vector<const WordForm*> question_pieces(std::span<const Token> tokens) {
+  std::vector<const WordForm*> pieces;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
+  }
+  return pieces;
+}
+
+bool has_digit(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool length_unit(const std::string& text) {
   const auto unit = parse_unit(text);
   return unit && unit.value().dim == parse_unit("m").value().dim;
@@ -163,9 +177,7 @@ std::unordered_set<std::string> label_names_of(const Question& question) {
     // "the U100 sample", "the CP3 pile": a code of letters and digits
     // written before the noun it labels.
     const auto before_noun = [&] {
-      return i + 1 < tokens.size() &&
-             std::any_of(tokens[i].text.begin(), tokens[i].text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-             ModelWords::holds(nouns, tokens[i + 1].word.normal);
+      return i + 1 < tokens.size() && has_digit(tokens[i].text) && ModelWords::holds(nouns, tokens[i + 1].word.normal);
     };
     if (tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true) &&
         (after_noun || joined || row_name || before_noun())) {
@@ -216,9 +228,8 @@ std::optional<std::string> foreign_capital(const OwnWords& own) {
     if (series_label(tokens, i) || own.labels.contains(t.word.normal)) continue;
     // "Checking cutting slope C2:": a code of letters and digits after a
     // noun, heading what follows, names the thing.
-    const bool coded = std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (coded && i > 0 && i + 1 < tokens.size() && tokens[i + 1].text == ":" && tokens[i - 1].kind == TokenKind::Word &&
-        !tokens[i - 1].unit && !is_stop_word(tokens[i - 1].word.normal)) {
+    if (has_digit(t.text) && i > 0 && i + 1 < tokens.size() && tokens[i + 1].text == ":" &&
+        tokens[i - 1].kind == TokenKind::Word && !tokens[i - 1].unit && !is_stop_word(tokens[i - 1].word.normal)) {
       continue;
     }
     // "S0=3.5e-4" names the capability's own bed slope S.
@@ -327,11 +338,7 @@ std::optional<std::string> names_sibling(std::span<const Token> tokens, const Pr
   // The words of its name's phrase, not those of how it is worked out
   // ("by least-squares deconvolution").
   const WordSet& qualifiers = sibling.name_qualifiers;
-  std::vector<const WordForm*> pieces;
-  for (const Token& t : tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
-  }
+  const std::vector<const WordForm*> pieces = question_pieces(tokens);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     const std::string& w = pieces[i]->normal;
     if (!qualifiers.contains(w) || own_all.contains(w) || !telling_word(index, w, threshold)) continue;
@@ -360,11 +367,7 @@ std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::st
 // circular curve") names a version of the thing this capability is not.
 const ProcedureSpec* version_named(const Question& question, const ProcedureWords& own, const Model& model,
                                    std::string& word) {
-  std::vector<const WordForm*> pieces;
-  for (const Token& t : question.tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
-  }
+  const std::vector<const WordForm*> pieces = question_pieces(question.tokens);
   for (std::size_t i = 0; i + 2 < pieces.size(); ++i) {
     const std::string& w = pieces[i]->normal;
     const std::string& head = pieces[i + 2]->normal;

@@ -81,28 +81,6 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   return r;
 }
 
-// The sides a heading names right before token i, "(H:V):" or "[V:H]:", in
-// its order; none when it names none.
-std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens, std::size_t i) {
-  if (i < 2 || tokens[i - 1].text != ":") return std::nullopt;
-  std::string a;
-  std::string b;
-  if (tokens[i - 2].kind == TokenKind::List) {
-    std::string letters;
-    for (char c : tokens[i - 2].text) {
-      if (c != '[' && c != ']' && c != ' ') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (letters.size() != 3 || letters[1] != ':') return std::nullopt;
-    a = letters.substr(0, 1);
-    b = letters.substr(2, 1);
-  } else if (i >= 6 && tokens[i - 2].text == ")" && tokens[i - 4].text == ":" && tokens[i - 6].text == "(") {
-    a = tokens[i - 5].lower;
-    b = tokens[i - 3].lower;
-  }
-  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
-  return std::make_pair(a[0], b[0]);
-}
-
 // "(V:H)" or "[H:V]" from token k on: the sides it names, in its order.
 std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> tokens, std::size_t k) {
   const std::size_t n = tokens.size();
@@ -119,6 +97,14 @@ std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> 
   if (letters == "h:v") return std::make_pair('h', 'v');
   if (letters == "v:h") return std::make_pair('v', 'h');
   return std::nullopt;
+}
+
+// The sides a heading names right before token i, "(H:V):" or "[V:H]:", in
+// its order; none when it names none.
+std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens, std::size_t i) {
+  if (i < 2 || tokens[i - 1].text != ":") return std::nullopt;
+  if (tokens[i - 2].kind == TokenKind::List) return bracket_sides_after(tokens, i - 2);
+  return i >= 6 ? bracket_sides_after(tokens, i - 6) : std::nullopt;
 }
 
 // "Side slope (H:V): 1.5": a heading that names the sides makes the one

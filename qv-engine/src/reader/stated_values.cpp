@@ -163,25 +163,17 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
-    if (const std::size_t end = placeholder_end(tokens, k); end > k) {
+    // A placeholder or a number written in words: a value no reader reads.
+    const std::size_t placeholder = placeholder_end(tokens, k);
+    if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
       StatedValue v;
       v.at = k;
       v.end = end;
       v.sentence_from = sentence;
       v.unreadable = true;
       v.written = written_span(tokens, k, end);
-      values.push_back(std::move(v));
-      k = end - 1;
-      continue;
-    }
-    if (const std::size_t end = worded_number_end(tokens, k); end > k) {
-      StatedValue v;
-      v.at = k;
-      v.end = end;
-      v.sentence_from = sentence;
-      v.unreadable = true;
-      for (std::size_t j = k; j < end; ++j) v.written += (j > k && tokens[j].after_space ? " " : "") + tokens[j].text;
-      if (const std::optional<UnitReading> unit = end < tokens.size() ? stated_unit(tokens, end - 1) : std::nullopt;
+      const bool worded = placeholder <= k && end < tokens.size();
+      if (const std::optional<UnitReading> unit = worded ? stated_unit(tokens, end - 1) : std::nullopt;
           unit && !(unit->parsed.dim == Dimension{})) {
         v.dim = unit->parsed.dim;
       }
@@ -485,28 +477,27 @@ void resolve_one(std::span<const Token> tokens, std::vector<StatedValue>& values
   if (v.measure == StatedValue::NONE) v.measure = values[best].measure;
 }
 
-void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
-  StatedValue& v = values[i];
-  const std::size_t n = tokens.size();
-  // "0.6 Cd": a bare value's symbol after it.
-  if (v.bare() && v.end < n && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) {
-    v.symbol = v.end;
-    return;
-  }
-  std::size_t before = v.at;
+// Value v's symbol, before it or, for a bare value, after it ("0.6 Cd");
+// `before` is set to where the words linking it back begin.
+std::size_t symbol_of(std::span<const Token> tokens, const ModelWords& words, const StatedValue& v,
+                      std::size_t& before) {
+  before = v.at;
+  if (v.bare() && v.end < tokens.size() && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) return v.end;
   while (before > 0 && link(tokens[before - 1], words) && !tokens[before].after_line) --before;
   // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
   if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {
     before -= 3;
   }
   // "Qtot = 150 L/s": a name right before "=" is a symbol however it is written.
-  if (before > 0 && (symbol_like(tokens[before - 1]) || (before < v.at && tokens[before].text == "=")) &&
-      (before == v.at || tokens[before].text == "=" || tokens[before].text == ":" || tokens[before].lower == "~")) {
-    v.symbol = before - 1;
-    return;
-  }
-  // After it: its measure, then the thing it is said of ("a 6 m wide
-  // channel", "2 m of sand", "850 m of 600 mm pipe").
+  const bool sign = before < v.at && (tokens[before].text == "=" || tokens[before].text == ":" || tokens[before].lower == "~");
+  const bool named = before > 0 && (symbol_like(tokens[before - 1]) || (before < v.at && tokens[before].text == "="));
+  return named && (before == v.at || sign) ? before - 1 : StatedValue::NONE;
+}
+
+// After value v: its measure, then the thing it is said of ("a 6 m wide
+// channel", "2 m of sand", "850 m of 600 mm pipe").
+void mark_after(std::span<const Token> tokens, const ModelWords& words, StatedValue& v) {
+  const std::size_t n = tokens.size();
   std::size_t k = v.end;
   // "2.5 m wide", "a 12 m diameter tank"; not "bottom 2.5 m depth 1.2 m",
   // where the noun names the next value.
@@ -536,9 +527,14 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
     if (!qualifier(tokens[k])) v.thing = k;
     if (among(ONE, tokens[k].lower)) break;
   }
-  // Before it: its symbol, its measure, and the noun of the phrase the
-  // clause says it of ("crest 2.5 m wide", "the upstream pool is 35 m long").
-  k = before;
+}
+
+// Before value v, from where its linking words begin: its measure, and the
+// noun of the phrase the clause says it of ("the upstream pool is 35 m long").
+void mark_before(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values,
+                 std::size_t i, std::size_t before) {
+  StatedValue& v = values[i];
+  std::size_t k = before;
   static constexpr std::string_view COPULAS[] = {"is", "was", "are", "were", "of", "=", ":", "~"};
   const bool copulas = std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(v.at),
                                    [](const Token& t) { return among(COPULAS, t.lower) || t.text == "[" || t.text == "]" || t.unit; });
@@ -558,6 +554,15 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
     v.thing = phrase_head(tokens, words, values, i, k);
     v.apposed = v.thing + 1 == v.at;
   }
+}
+
+void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
+  StatedValue& v = values[i];
+  std::size_t before = v.at;
+  v.symbol = symbol_of(tokens, words, v, before);
+  if (v.symbol != StatedValue::NONE) return;
+  mark_after(tokens, words, v);
+  mark_before(tokens, words, values, i, before);
   // "10.2 m by 7.8 m": the second side is of the first's thing.
   if (i > 0 && values[i - 1].end + 1 == v.at && (tokens[v.at - 1].lower == "by" || tokens[v.at - 1].lower == "x" ||
                                                   tokens[v.at - 1].text == "\u00d7" || tokens[v.at - 1].text == "*")) {
