@@ -9,6 +9,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/value_windows.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -369,14 +370,6 @@ bool among(std::span<const std::string_view> list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// Words that say what a value measures: "wide", "diameter", "depth".
-bool measuring(const Token& t, const ModelWords& words) {
-  return t.kind == TokenKind::Word && !t.unit &&
-         (ModelWords::holds(words.measured_nouns, t.word.normal) ||
-          std::any_of(words.measures.begin(), words.measures.end(),
-                      [&](const auto& m) { return m.first == t.word.normal || m.second == t.word.normal; }));
-}
-
 // "Cd", "σ'c", "Q100", "b": a short name or one with a digit, a prime or a
 // letter beyond ASCII names a quantity, no thing.
 bool symbol_like(const Token& t) {
@@ -398,7 +391,7 @@ bool noun(const Token& t, const ModelWords& words) {
                                                      "net", "figure", "value", "number", "reading", "result", "estimate",
                                                      "again", "also", "still", "now", "then", "here", "there", "only", "just"};
   if (among(NAMING_NONE, t.lower) || t.lower.ends_with("able") || t.lower.ends_with("ible")) return false;
-  return !is_stop_word(t.word.normal) && !number_word(t) && !measuring(t, words) &&
+  return !is_stop_word(t.word.normal) && !number_word(t) && !names_measure(t, words) &&
          !ModelWords::holds(words.linking_words, t.lower) && !ModelWords::holds(words.place_words, t.lower);
 }
 
@@ -427,7 +420,7 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
   // The phrase ends right before: "How much settlement after 2 years" names none;
   // nor does a verb after its subject ("the tank puts 135 kPa").
   const Token& last = tokens[end - 1];
-  if (last.kind == TokenKind::Word && !last.unit && !noun(last, words) && !measuring(last, words)) return head;
+  if (last.kind == TokenKind::Word && !last.unit && !noun(last, words) && !names_measure(last, words)) return head;
   if (end > 1 && last.lower.ends_with('s') && noun(tokens[end - 2], words)) return head;
   for (std::size_t k = end; k-- > 0;) {
     const Token& t = tokens[k];
@@ -503,12 +496,12 @@ void mark_after(std::span<const Token> tokens, const ModelWords& words, StatedVa
   // where the noun names the next value.
   const bool names_next = k + 1 < n && (tokens[k + 1].kind == TokenKind::Number || tokens[k + 1].text == "=" ||
                                         tokens[k + 1].text == ":");
-  if (k < n && !tokens[k].after_line && measuring(tokens[k], words) && !names_next) v.measure = k++;
+  if (k < n && !tokens[k].after_line && names_measure(tokens[k], words) && !names_next) v.measure = k++;
   const bool of = k + 1 < n && tokens[k].lower == "of" && !tokens[k].after_line;
   if (of) {
     ++k;
     while (k < n && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "the" ||
-                     tokens[k].kind == TokenKind::Number || tokens[k].unit || measuring(tokens[k], words))) {
+                     tokens[k].kind == TokenKind::Number || tokens[k].unit || names_measure(tokens[k], words))) {
       ++k;
     }
   }
@@ -538,7 +531,7 @@ void mark_before(std::span<const Token> tokens, const ModelWords& words, std::ve
   static constexpr std::string_view COPULAS[] = {"is", "was", "are", "were", "of", "=", ":", "~"};
   const bool copulas = std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(v.at),
                                    [](const Token& t) { return among(COPULAS, t.lower) || t.text == "[" || t.text == "]" || t.unit; });
-  const bool measure_before = k > 0 && copulas && measuring(tokens[k - 1], words) && !tokens[k - 1].after_line &&
+  const bool measure_before = k > 0 && copulas && names_measure(tokens[k - 1], words) && !tokens[k - 1].after_line &&
                               !(k > 1 && (tokens[k - 2].unit || tokens[k - 2].kind == TokenKind::Number));
   if (measure_before) {
     if (v.measure == StatedValue::NONE) v.measure = k - 1;

@@ -48,15 +48,6 @@ void add_pieces(Window& window, const Token& t, float weight, const ModelWords& 
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
-// "wide", "width", "diameter": a word that says what a value measures,
-// written after the value as often as before it.
-bool measuring_word(const Token& t, const ModelWords& words) {
-  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
-         std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& pair) {
-           return pair.first == t.word.normal || pair.second == t.word.normal;
-         });
-}
-
 bool sized_noun(const Token& t, const ModelWords& words) {
   return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
                      [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
@@ -130,7 +121,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (step == Step::Stop && !refers_back(tokens, i)) break;
     if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at)) continue;
     // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
-    if (i > 0 && measuring_word(tokens[i], words) &&
+    if (i > 0 && names_measure(tokens[i], words) &&
         (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
       break;
     }
@@ -157,7 +148,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     // is the next one's; a measuring word ("3m wide") or a thing sized ("300
     // mm pipe") stays this one's.
     if (counted == 0 && i + 1 < n && tokens[i + 1].kind == TokenKind::Number && !tokens[i + 1].label &&
-        !measuring_word(tokens[i], words) && !sized_noun(tokens[i], words)) {
+        !names_measure(tokens[i], words) && !sized_noun(tokens[i], words)) {
       break;
     }
     ++counted;
@@ -167,6 +158,13 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
 }
 
 }  // namespace
+
+bool names_measure(const Token& t, const ModelWords& words) {
+  return t.kind == TokenKind::Word && !t.unit &&
+         (ModelWords::holds(words.measured_nouns, t.word.normal) ||
+          std::any_of(words.measures.begin(), words.measures.end(),
+                      [&](const auto& m) { return m.first == t.word.normal || m.second == t.word.normal; }));
+}
 
 Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     const ModelWords& words) {

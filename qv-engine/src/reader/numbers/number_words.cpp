@@ -28,6 +28,18 @@ void own_words_until(NumberReading& s, std::size_t r, std::size_t end) {
   }
 }
 
+// A value in a unit of length.
+bool of_length(const StatedNumber& number) {
+  static const Dimension length = parse_unit("m").value().dim;
+  return number.unit && number.unit->parsed.dim == length;
+}
+
+// "42 m along the street": a word a length is laid along a thing by.
+bool along_word(const Token& t) {
+  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
+  return std::find(std::begin(ALONG), std::end(ALONG), t.lower) != std::end(ALONG);
+}
+
 bool greek_word(const Token& t) {
   return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
 }
@@ -241,12 +253,10 @@ bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const 
   if (next >= n) return false;
   if (tokens[next].kind != TokenKind::Word) {
     // "clay at 6 m:", "the sample at 3 m.": a place with no words of its own.
-    static const Dimension length = parse_unit("m").value().dim;
     const WordSet own_words = input_words(own);
     const bool takes_place = std::any_of(s.words().place_inputs.begin(), s.words().place_inputs.end(),
                                          [&](const std::string& w) { return own_words.contains(w); });
-    return number.token > 0 && tokens[number.token - 1].lower == "at" && number.unit &&
-           number.unit->parsed.dim == length && !takes_place;
+    return number.token > 0 && tokens[number.token - 1].lower == "at" && of_length(number) && !takes_place;
   }
   const Token& t = tokens[next];
   if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
@@ -404,8 +414,7 @@ void read_qualifier_words(NumberReading& s) {
 // length is laid along, named after it.
 template <typename Thing>
 std::string_view thing_along(std::span<const Token> tokens, std::size_t k, const Thing& thing) {
-  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
-  if (k >= tokens.size() || std::find(std::begin(ALONG), std::end(ALONG), tokens[k].lower) == std::end(ALONG)) return {};
+  if (k >= tokens.size() || !along_word(tokens[k])) return {};
   ++k;
   if (k < tokens.size() && (tokens[k].lower == "the" || tokens[k].lower == "a")) ++k;
   // One word may describe it ("the old fields").
@@ -443,8 +452,7 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
 // story's size of it. Pipes' lengths keep their own reading.
 std::string_view length_of_unmeasured(const NumberReading& s, const StatedNumber& number, std::size_t next) {
   const std::span<const Token> tokens = s.tokens();
-  static const Dimension length = parse_unit("m").value().dim;
-  if (!(number.unit->parsed.dim == length) || next + 1 >= tokens.size() || tokens[next].lower != "of") return {};
+  if (!of_length(number) || next + 1 >= tokens.size() || tokens[next].lower != "of") return {};
   const std::string measure(s.words().measured_noun("long"));
   const bool measured = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
     return s.reading.input_words_of(i).contains(measure);
@@ -550,8 +558,7 @@ void read_measure_before(NumberReading& s, std::size_t r) {
     return;
   }
   // The measuring words measure lengths: "gone down 300 days after" is no depth.
-  const auto metre = parse_unit("m");
-  if (!number.unit || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
+  if (!of_length(number)) return;
   const std::string_view noun = s.words().measured_noun(word.word.normal);
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
@@ -564,13 +571,8 @@ void read_measure_before(NumberReading& s, std::size_t r) {
 void read_extent_before(NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
-  const auto metre = parse_unit("m");
-  if (!number.unit || number.borrowed || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
-  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
   const std::size_t next = number.token + 1 + number.extra();
-  if (next < tokens.size() && std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG)) {
-    return;
-  }
+  if (!of_length(number) || number.borrowed || (next < tokens.size() && along_word(tokens[next]))) return;
   if (extent_verb_before(tokens, number.token)) number.measured = "length";
 }
 
@@ -766,9 +768,7 @@ void read_measured_nouns(NumberReading& s) {
     // "from 800 mm down to 400 mm": a change from one value to another.
     const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
     // "sends 2.8 m³/s down it": the words measure lengths, not flows.
-    const auto metre = parse_unit("m");
-    const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && metre.ok() &&
-                            !(number.unit->parsed.dim == metre.value().dim);
+    const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && !of_length(number);
     if (!to_value && !other_kind && along_route(tokens, number.token, tokens[next])) {
       number.measured = "length";
     } else if (!to_value && !other_kind &&
@@ -793,10 +793,8 @@ std::string said_quantity(const NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const ModelWords& words = s.words();
   const auto quantity = [&](std::size_t k) {
-    if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].unit) return false;
-    const std::string& w = tokens[k].word.normal;
-    return ModelWords::holds(words.measured_nouns, w) ||
-           std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == w; });
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+           measured_quantity(words, tokens[k].word.normal);
   };
   const std::size_t next = number.token + 1 + number.extra();
   if (quantity(next)) return tokens[next].word.normal;
