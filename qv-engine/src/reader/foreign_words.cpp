@@ -46,9 +46,8 @@ bool capital_word(const Token& token, bool needs_letter) {
   return letter || !needs_letter;
 }
 
-// The end of the everyday words that open the asking clause ("how many
-// square metres": "square" there asks for an area, it squares nothing), or
-// the clause's start.
+// The end of the everyday words that open the asking clause ("how many square
+// metres" squares nothing), or the clause's start.
 std::size_t everyday_asking_end(const Question& question) {
   const std::span<const Token> tokens = question.tokens;
   const std::size_t start = question.clause_start;
@@ -118,9 +117,8 @@ bool length_unit(const std::string& text) {
 
 }  // namespace
 
-// "G1 at (3, 3) ..., G2 at (10, 3)": a word of letters and a number whose
-// letters with the number before it come earlier, or with the number after
-// it later, labels one of a series of things, whatever else it could name.
+// "G1 at (3, 3) ..., G2 at (10, 3)": letters and a number whose neighbour in
+// the series is said too label one of a series of things.
 static bool series_label(std::span<const Token> tokens, std::size_t at) {
   const std::string& text = tokens[at].text;
   std::size_t cut = 0;
@@ -240,10 +238,9 @@ std::optional<std::string> foreign_capital(const OwnWords& own) {
   return std::nullopt;
 }
 
-// An operator sign of the asking clause that divides, adds or multiplies
-// nothing asked: a unit ("K in cm/s?"), a result per length ("kN /m?"),
-// the sides of an area ("1.8 m x 2.7 m"), a ratio a result's meaning
-// writes ("Q/Q_full"), a station ("at chainage 1+260?").
+// An operator sign of the asking clause that works on nothing asked: a unit
+// ("K in cm/s?"), a result per length ("kN /m?"), the sides of an area, a
+// ratio a result's meaning writes ("Q/Q_full"), a station ("1+260").
 bool sign_asks_nothing(const Question& question, const ProcedureSpec& procedure, std::size_t i) {
   const std::span<const Token> tokens = question.tokens;
   const Token& t = tokens[i];
@@ -328,10 +325,9 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
 
 namespace {
 
-// A word of the sibling's name that the capability never says, written in
-// the question right before another word of that name ("broad-crested
-// weir", "passive thrust", "trapezoidal channel"): the question names the
-// sibling. A word alone ("rainfall-runoff model") does not.
+// A word of the sibling's name the capability never says, written right
+// before another word of that name ("broad-crested weir"), names the
+// sibling; alone ("rainfall-runoff model") it does not.
 std::optional<std::string> names_sibling(std::span<const Token> tokens, const ProcedureWords& sibling,
                                          const WordSet& own_all, const CapabilityIndex& index, float threshold) {
   const WordSet& theirs = sibling.name_search;
@@ -347,10 +343,8 @@ std::optional<std::string> names_sibling(std::span<const Token> tokens, const Pr
   return std::nullopt;
 }
 
-// "sequent (conjugate) depth": the words of the asked phrase that qualify
-// the result's quantity in its own meaning ("sequent" of "sequent depth
-// after the jump"). A sibling whose results of that quantity lack them
-// gives no such result.
+// "sequent (conjugate) depth": the words of the asked phrase that qualify the
+// result's quantity in its meaning; a sibling whose results lack them gives none such.
 std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::string& quantity, const Question& question) {
   std::vector<std::string> out;
   WordSet asked;
@@ -450,13 +444,10 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     const bool said = std::any_of(differing.begin(), differing.end(),
                                   [&](std::string_view w) { return question_words.contains(std::string(w)); });
     if (said) continue;
-    // A question that names a result the sibling does not give, or asks
-    // for what the sibling takes ("derive the unit hydrograph" beside its
-    // convolution), tells the two apart.
-    // A result asked for by its symbol is given by the sibling only under
-    // that symbol; one asked for in words, by any result of its quantity.
-    // "Fr?" asks for the result the capability gives first, which the
-    // sibling gives only beside its own.
+    // A question that names a result the sibling does not give, or asks for
+    // what it takes, tells the two apart: a result asked by its symbol is given
+    // only under that symbol, one asked in words by any of its quantity. "Fr?"
+    // asks for the capability's first result, the sibling's only beside its own.
     if (asked.by_symbol && target != nullptr && target->symbol == procedure.primary &&
         sibling->primary != target->symbol) {
       continue;

@@ -16,9 +16,8 @@ namespace qv {
 
 namespace {
 
-// "1 in 2500" (one in, as slopes are written; "12 in 1998" is none) and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
-// side slopes. A part may carry the letter H or V right after its number,
-// or the word: "1.5 horizontal to 1 vertical".
+// "1 in 2500" and "1:2500" are rises over runs ("12 in 1998" is none); "2:1"
+// and "2H:1V" side slopes, a part carrying H or V, or the word ("1.5 horizontal").
 struct Ratio {
   std::size_t first = 0;  // token of the first number
   std::size_t last = 0;   // last token of the ratio
@@ -288,9 +287,8 @@ std::optional<LengthOverLength> length_over_length(std::span<const Token> tokens
   return LengthOverLength{a / b, k + run->count};
 }
 
-// "dropping 1 m per kilometre", "2 m in every km": a length over a length
-// is the slope the one free input in m/m takes; with two such values, or
-// two such inputs, which is whose is not sure and the numbers pass decides.
+// "dropping 1 m per kilometre": a length over a length is the slope the one
+// free input in m/m takes; with two of either, the numbers pass decides.
 void place_length_ratios(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const InputSpec* slope = nullptr;
@@ -387,9 +385,8 @@ void place_stated_ratios(ReadingState& state) {
     const bool sides = std::any_of(window.begin(), window.end(), [&](const WindowWord& w) {
       return std::find(side.begin(), side.end(), w.word) != side.end();
     });
-    // "2 across for every 1 up" says in words that the run is first: only a
-    // side slope takes it, the one there is without more words ("side" near
-    // a ratio may speak of another one beside it).
+    // "2 across for every 1 up" says the run is first: only a side slope takes
+    // it, the one there is without more words ("side" may speak of another).
     run_first_of.push_back(sides || ratio.a_side == 'h');
     windows.push_back(std::move(window));
   }
@@ -406,9 +403,8 @@ void place_stated_ratios(ReadingState& state) {
       // "grade" beside a side slope still names the other slope.
       may_take[c] = named != nullptr || !((run_first && !side_input) || (ratios[r].written_in && side_input));
     }
-    // "side slopes 2 horizontal to 1 vertical, fall of 1 in 800": beside
-    // a ratio that is the sides, the one other slope a ratio can be takes it
-    // without more words.
+    // "side slopes 2 horizontal to 1 vertical, fall of 1 in 800": beside the
+    // sides, the one other slope a ratio can be takes it without more words.
     bool other_sides = false;
     for (std::size_t o = 0; o < ratios.size(); ++o) other_sides = other_sides || (o != r && run_first_of[o]);
     const bool only_one = other_sides && !run_first && std::count(may_take.begin(), may_take.end(), true) == 1;

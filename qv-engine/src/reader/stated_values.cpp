@@ -451,9 +451,8 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
   return head;
 }
 
-// "the existing 4.5 m one with a 6 m wide channel", "at 15 m it is 2.4 m":
-// the noun "one" or "it" stands for, of the nearest value of its sentence
-// said of a noun, which lends its measure too.
+// "the existing 4.5 m one with a 6 m wide channel": the noun "one" or "it"
+// stands for, of the nearest value of its sentence said of a noun, with its measure.
 void resolve_one(std::span<const Token> tokens, std::vector<StatedValue>& values, std::size_t i) {
   StatedValue& v = values[i];
   const bool it = tokens[v.thing].lower == "it";
@@ -539,9 +538,8 @@ void mark_before(std::span<const Token> tokens, const ModelWords& words, std::ve
     while (k > 0 && (tokens[k - 1].lower == "of" || tokens[k - 1].lower == "the")) --k;
   }
   // Its clause's noun where a link says the value of it ("the pool is 35 m
-  // long", "a head of 0.25 m") or the noun stands right before it ("crest
-  // 2.5 m wide"); after a verb ("the culvert flows 0.45 m deep") its
-  // subject is not told.
+  // long") or the noun stands right before it ("crest 2.5 m wide"); after a
+  // verb ("the culvert flows 0.45 m deep") its subject is not told.
   const bool linked = k < v.at && !tokens[k].lower.ends_with("ing") && !tokens[k].lower.ends_with("ed");
   if (v.thing == StatedValue::NONE && k > 0 && (linked || k == v.at || k < before)) {
     v.thing = phrase_head(tokens, words, values, i, k);

@@ -88,8 +88,7 @@ bool over_a_length(std::span<const Token> tokens, std::size_t at) {
 }
 
 // "wells at 15 m and 60 m from the well showed thicknesses of 18.4 m": the
-// place a value is measured from, said right after it, is that value's.
-// The first token after the phrase, or 0 when `i` opens none.
+// place a value is measured from, said right after it, is its; where the phrase ends, or 0.
 std::size_t from_place_end(std::span<const Token> tokens, std::size_t i) {
   constexpr std::string_view DETERMINERS[] = {"the", "this", "that", "its", "a", "an"};
   if (i == 0 || tokens[i].lower != "from" || !(tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
@@ -144,9 +143,8 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
-    // "4.5 m3/s slope 0.2%", "B 1.5m Df 1.0": a lone name between two values
-    // is the next one's; a measuring word ("3m wide") or a thing sized ("300
-    // mm pipe") stays this one's.
+    // "B 1.5m Df 1.0": a lone name between two values is the next one's; a
+    // measuring word ("3m wide") or a thing sized ("300 mm pipe") stays this one's.
     if (counted == 0 && i + 1 < n && tokens[i + 1].kind == TokenKind::Number && !tokens[i + 1].label &&
         !names_measure(tokens[i], words) && !sized_noun(tokens[i], words)) {
       break;
@@ -180,9 +178,8 @@ Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t ex
   if (next < tokens.size() && !tokens[next].after_line && tokens[next].text != "." && tokens[next].text != "(") {
     return {};
   }
-  // The label runs back to the start of its line: a full stop, another
-  // colon (a heading before it) or the question's start. What a bracket
-  // holds is an aside ("Depth at section 2 (downstream of section 1)").
+  // The label runs back to the start of its line, a full stop or another colon;
+  // what a bracket holds is an aside ("Depth at section 2 (downstream of section 1)").
   std::size_t from = at - 1;
   std::size_t counted = 0;
   std::size_t depth = 0;

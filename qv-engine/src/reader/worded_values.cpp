@@ -28,10 +28,9 @@ std::vector<std::string_view> blank_parts(std::string_view text) {
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
 
-// Whether the phrase's words, split at blanks, are the words from token i
-// on; a phrase of no words is nowhere. The model's phrases are many and
-// seldom said, so they are not split first. A word after the first may be
-// said in the other number ("two end contraction").
+// Whether the phrase's words are the words from token i on; the model's
+// phrases are many and seldom said, so they are not split first. A word
+// after the first may be said in the other number ("two end contraction").
 bool words_at(std::span<const Token> tokens, std::size_t i, std::string_view phrase) {
   bool any = false;
   while (!phrase.empty()) {
@@ -144,9 +143,8 @@ bool states_measure(std::span<const Token> tokens, std::size_t i, std::size_t un
 }
 
 // "a 6 m clay stratum sandwiched between gravels": the drainage path is a
-// share of the thickness, where the words state both. Phrases that share it
-// differently, a thickness stated twice or the input's own words in the
-// question leave the input free.
+// share of the thickness; phrases that share it otherwise, a thickness stated
+// twice or the input's own words in the question leave the input free.
 void place_shared_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ModelWords& words = state.words();
@@ -251,10 +249,9 @@ void place_first_of(ReadingState& state, const StatedValueWords& entry, const In
   input_map_insert(state.inputs, target.symbol, InputValue::text(plain_decimal(*first) + " " + unit->text));
 }
 
-// "ground level in front of the wall is 45.2 m", "2 m below ground level
-// behind": the words name a quantity whose value the question states or
-// measures from; they do not say the value themselves. Only "of the wall",
-// "the wall" or "it" may stand between the words and their value.
+// "ground level in front of the wall is 45.2 m": the words name a quantity
+// whose value the question states, not the value; only "of the wall", "the
+// wall" or "it" may stand between the words and their value.
 bool names_stated_quantity(std::span<const Token> tokens, std::size_t at, std::size_t words,
                            const ModelWords& model_words) {
   if (at > 0 && ModelWords::holds(model_words.place_words, tokens[at - 1].lower)) return true;

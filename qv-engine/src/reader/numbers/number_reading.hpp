@@ -69,13 +69,11 @@ struct StatedNumber {
   const InputSpec* greek_named = nullptr;
   // "over a period of 15 years" beside 15 annual values: the record's span.
   bool record_length = false;
-  // "The site compound is 45 m from the road.": said in a sentence of the
-  // story that asks nothing and says no word of the capability; what the
-  // sentence is about, for its ground when no input takes it.
+  // "The site compound is 45 m from the road.": what its sentence, which asks
+  // nothing and says no word of the capability, is about, for its ground.
   std::string story;
-  // "140 mm in a day", "60 mm an hour": an amount over a time, a rate said
-  // in words, which an input of the amount's kind takes only where its
-  // words name that input.
+  // "140 mm in a day": an amount over a time, which an input of the amount's
+  // kind takes only where its words name that input.
   bool per_time = false;
   // "140-220 mm", "14–22 mm": an end of a range written with a dash, which
   // is placed in no input.

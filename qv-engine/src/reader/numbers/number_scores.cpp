@@ -179,9 +179,8 @@ std::size_t before_linking(std::span<const Token> tokens, std::size_t i) {
   return i;
 }
 
-// The word pieces right before a value, nearest last, stepping back over
-// the words that link them ("hydraulic radius of 0.6 m", "unit weight 19
-// kN/m^3", "wall friction angle may be taken as 20°").
+// The word pieces right before a value, nearest last, stepping back over the
+// words that link them ("wall friction angle may be taken as 20°").
 std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
   std::size_t i = before_linking(tokens, at);
   std::vector<std::string> out;
@@ -289,10 +288,9 @@ void judge_fits(NumberReading& s) {
     number.fits.assign(s.inputs.size(), false);
     for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c], s.words());
   }
-  // "It rained 60 mm in an hour" is no flow depth, "a 14 m formation
-  // width" no spacing of sections: an amount said over a time, or a value
-  // a noun says is a quantity the input is not, goes only to an input its
-  // words name ("a 3 m crest width" is the crest's length).
+  // "It rained 60 mm in an hour" is no flow depth, "a 14 m formation width" no
+  // spacing of sections: an amount over a time, or a value a noun says is a
+  // quantity the input is not, goes only to an input its words name.
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
     const std::string quantity = number.per_time ? std::string() : said_quantity(s, number);
@@ -450,9 +448,8 @@ void favour_only_taker(NumberReading& s) {
 
 namespace {
 
-// "σ'v0 at mid-depth: 85 kPa", "Δσ (mid-depth): 70 kPa": a label line that
-// opens with a symbol names that input where every other word of the label
-// is a word of its meaning ("σ'v0 at top: 45 kPa" is another stress).
+// "σ'v0 at mid-depth: 85 kPa": a label line that opens with a symbol names
+// that input where every other word of the label is a word of its meaning.
 std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t at = s.numbers[r].token;
@@ -592,10 +589,9 @@ bool prefers(const StatedNumber& number, std::size_t c) {
 
 }  // namespace
 
-// "What is the level at chainage 1+260?": the station input that is the
-// place the result is wanted at. Where the asked result is the one at that
-// place, the one station the asking sentence states is that place; of two
-// stations, the one whose words name no other station input is.
+// "What is the level at chainage 1+260?": where the result asked is the one
+// at the place it is wanted at, the one station the asking sentence states is
+// that place; of two stations, the one whose words name no other station is.
 void favour_asked_station(NumberReading& s) {
   std::optional<std::size_t> place;
   std::optional<std::size_t> other_station;
@@ -636,9 +632,8 @@ void favour_asked_station(NumberReading& s) {
     return;
   }
   if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
-  // "50 m past the BVC": a value of the place's kind beyond one for each
-  // input of that kind may say the place another way; the length of the
-  // road itself ("the 4.8 km bypass"), which no input takes, says none.
+  // "50 m past the BVC": a value of the place's kind beyond one for each input
+  // of that kind may say the place another way.
   const Dimension* dim = s.inputs[*place].dim;
   if (dim == nullptr) return;
   const std::size_t inputs_of_kind = static_cast<std::size_t>(std::count_if(

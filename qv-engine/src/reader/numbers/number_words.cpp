@@ -149,9 +149,8 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
   }
 }
 
-// Whether the capability takes a share of a thickness (a drainage path):
-// there "6 m of clay" is the layer's thickness; elsewhere it may be the
-// height a wall retains.
+// Whether the capability takes a share of a thickness (a drainage path): there
+// "6 m of clay" is the layer's thickness, elsewhere maybe the height a wall retains.
 bool takes_shared_measure(const NumberReading& s, std::string_view measure) {
   return std::any_of(s.words().shared_values.begin(), s.words().shared_values.end(), [&](const SharedValueWords& row) {
     if (row.measure != measure) return false;
@@ -162,9 +161,8 @@ bool takes_shared_measure(const NumberReading& s, std::string_view measure) {
   });
 }
 
-// "a 6 m clay layer" and "6 m of soft clay" are the layer's thickness.
-// "Clay 5 m, 2-way drainage": a layer opening a clause with its value
-// and no other word is the layer's measure.
+// "Clay 5 m, 2-way drainage": a layer opening a clause with its value and no
+// other word is the layer's measure.
 void read_layer_heading(NumberReading& s, std::size_t r, const LayerNouns& layers) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
@@ -243,9 +241,8 @@ Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords
   return linked && i > 0 ? next_words(tokens, i, 0, words) : Window();
 }
 
-// "4 m below", "1.5 m above datum", "200 m upstream": the value places
-// something. Only an input that speaks of that place takes it without
-// words of its own ("40 m away" is a distance from the well).
+// "1.5 m above datum": the value places something. Only an input that speaks
+// of that place takes it without words of its own ("40 m away" is a distance).
 bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const InputSpec& own) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -447,9 +444,8 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
   return thing(k - 2);
 }
 
-// "relining 3.8 km of the main feeder canal", "18 km of meandering river":
-// a length of a watercourse, where no input measures a length, is the
-// story's size of it. Pipes' lengths keep their own reading.
+// "relining 3.8 km of the main feeder canal": a length of a watercourse, where
+// no input measures a length, is the story's size of it.
 std::string_view length_of_unmeasured(const NumberReading& s, const StatedNumber& number, std::size_t next) {
   const std::span<const Token> tokens = s.tokens();
   if (!of_length(number) || next + 1 >= tokens.size() || tokens[next].lower != "of") return {};
@@ -563,11 +559,9 @@ void read_measure_before(NumberReading& s, std::size_t r) {
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
 
-// "the cut there runs 120 m", "the cut section runs 300 ft of it": a
-// length said after a verb of extent is how long the thing is, whatever
-// thing it belongs to; a measuring word after it ("runs 0.4 m deep") says
-// otherwise, later. One laid along another thing ("runs 450 m along the
-// street") may be that thing's.
+// "the cut there runs 120 m": a length said after a verb of extent is how long
+// the thing is; a measuring word after it ("runs 0.4 m deep") says otherwise,
+// later, and one laid along another thing ("along the street") may be its.
 void read_extent_before(NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
@@ -625,9 +619,8 @@ bool along_route(std::span<const Token> tokens, std::size_t at, const Token& aft
   return (after.lower == "down" || after.lower == "up") && extent_verb_before(tokens, at);
 }
 
-// "a 300 m long embankment", "a 2 km long access road": a length said long
-// of a thing the model lists as sized is that thing's, not any length an
-// input measures. Pipes' lengths keep their reading.
+// "a 300 m long embankment": a length said long of a thing the model lists as
+// sized is that thing's, not any length an input measures; not a pipe's.
 std::string_view long_thing(const NumberReading& s, const StatedNumber& number, std::size_t next) {
   const std::span<const Token> tokens = s.tokens();
   const ModelWords& words = s.words();
@@ -759,9 +752,8 @@ void read_measured_nouns(NumberReading& s) {
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
     // nothing the words after it name.
     if (!number.unit && symbol_before(s, r)) continue;
-    // "a slope of 0.012 (m/m) along that path", "every 20 m along the fill": a
-    // plain ratio or a spacing along something says where it holds, not
-    // that it is a length of it.
+    // "every 20 m along the fill": a plain ratio or a spacing along something
+    // says where it holds, not that it is a length of it.
     const bool every = number.token > 0 && tokens[number.token - 1].lower == "every";
     if ((!number.unit || dimensionless(number.unit->parsed.dim) || every) && tokens[next].lower == "along") continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
@@ -786,9 +778,8 @@ void read_measured_nouns(NumberReading& s) {
   read_second_sizes(s);
 }
 
-// "14 m formation width", "6 m bed width": the quantity a value's own
-// words say it is, by a noun of a quantity right after it (one word may
-// describe the noun).
+// "14 m formation width": the quantity a noun right after a value says it is
+// (one word may describe the noun).
 std::string said_quantity(const NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const ModelWords& words = s.words();

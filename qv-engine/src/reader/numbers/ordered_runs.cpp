@@ -13,11 +13,9 @@ namespace {
 // The token after a number and its unit.
 std::size_t end_of(const StatedNumber& number) { return number.token + 1 + number.extra(); }
 
-// A family whose members are told apart by a comparison ("the nearer
-// observation well", "the farther"): the values written in a run must
-// agree with it. Written the other way round ("wells at 40 m and 10 m"),
-// the order does not say which is which, nor which values of another run
-// ("thicknesses 11.2 m and 10.4 m") belong to which.
+// A family told apart by a comparison ("the nearer observation well"): the
+// values of a run must rise with it; written the other way round, the order
+// says nothing of which is which.
 bool in_compared_order(const NumberReading& s, std::size_t first, const std::vector<std::size_t>& family) {
   constexpr std::pair<std::string_view, std::string_view> COMPARED[] = {
       {"nearer", "farther"}, {"smaller", "larger"}, {"lower", "upper"}, {"minimum", "maximum"}};
@@ -88,9 +86,8 @@ bool from_phrase_to(const NumberReading& s, std::size_t r) {
   return true;
 }
 
-// "a square footing 2.5 m x 2.5 m": a side said twice, of a capability whose
-// shape is said square and that takes one width and no length. The first is
-// the width; the second, the same side, is read with it.
+// "a square footing 2.5 m x 2.5 m": a side said twice, for a square shape and
+// one width input; the first is the width, the second is read with it.
 bool place_square_side(NumberReading& s, std::size_t r) {
   const ModelWords& words = s.words();
   StatedNumber& first = s.numbers[r];
@@ -127,9 +124,8 @@ bool repeats_preposition(std::span<const Token> tokens, std::size_t first, const
   return before.kind == TokenKind::Word && before.lower == t.lower && is_stop_word(t.lower) && t.lower != "and";
 }
 
-// "22 m above the clay at the canal and 18 m at the lough": a second value
-// right after "and" whose words open with a preposition that the words
-// after the first value hold says the first's quantity again.
+// "22 m above the clay at the canal and 18 m at the lough": after "and", words
+// opening with a preposition the first value's words hold say its quantity again.
 bool elliptic_second(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
@@ -150,11 +146,9 @@ bool elliptic_second(const NumberReading& s, std::size_t r) {
   return said;
 }
 
-// "the canal stands 6 m above the clay, and the river stands 4 m above it",
-// "the canal holds 8.5 m of water above the clay and the river 6.0 m": a
-// second clause after "and" that says the first's verb again, or only a
-// name, before its value. What follows the second value must say nothing
-// new: words after the first value, or "it".
+// "the canal stands 6 m above the clay, and the river stands 4 m above it": a
+// second clause after "and" with the first's verb again, or only a name,
+// before its value, and after it only the first's words or "it".
 bool parallel_clause(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
@@ -215,13 +209,11 @@ bool named_in_order(std::span<const Token> tokens, const std::string& first, con
   return said;
 }
 
-// "Head at canal: 14.0 m, head at river: 11.5 m" of an aquifer between
-// canal and river: the same words before both values but for one name
-// each, the two names said together in that order, say a first and a
-// second value in that order.
-// "a grade of +2.5% to a grade of -1.5%" says the words again after a word
-// that joins a run, and "level in first canal is 14 m and in second canal
-// is 11 m" with ordinals for the names, in that order too.
+// "Head at canal: 14.0 m, head at river: 11.5 m" of an aquifer between canal
+// and river: the same words before both values but for one name each, named
+// together in that order ("first" and "second" too), say a first and a second
+// value; so do the words said again after a word that joins a run ("a grade
+// of +2.5% to a grade of -1.5%").
 bool parallel_labels(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
@@ -286,8 +278,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
                      tokens[after_next].kind == TokenKind::Word &&
                      (tokens[after_next].lower == tokens[from].lower ||
                       (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
-    // "+3.2% coming in and -2.4% going out", "+3.2% incoming and -2.4%
-    // outgoing": in and out said after each value.
+    // "+3.2% coming in and -2.4% going out": in and out said after each value.
     const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word, std::string_view adjective) {
       for (std::size_t k = at; k < std::min(end, at + 2); ++k) {
         if (tokens[k].lower == word || tokens[k].lower == adjective) return true;
@@ -450,11 +441,9 @@ std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, con
   return firsts;
 }
 
-// "18.2 m in the observation well 15 m away and 19.6 m in the one 60 m
-// away", "at 12 m the thickness is 18.4 m and at 48 m it is 19.6 m": pairs
-// whose values only a few words stand between, opening or closing with the
-// same short word, when there are as many as the family has members and no
-// two share a value.
+// "at 12 m the thickness is 18.4 m and at 48 m it is 19.6 m": pairs whose
+// values a few words part, opening or closing with the same short word, as
+// many as the family has members, no two sharing a value.
 std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, std::size_t members) {
   const std::span<const Token> tokens = s.tokens();
   std::vector<std::pair<std::string, std::size_t>> pairs;  // (opening or closing word, first number)
@@ -510,13 +499,10 @@ bool written_alike(std::span<const Token> tokens, const StatedNumber& x1, const 
 }
 
 // "OB-1, 20 m away, showed a drawdown of 2.35 m and OB-2, 80 m away,
-// 1.12 m": one record per item, each two values side by side, the records
-// parted by "and", ";" or a new line and no such word inside one. Only the
-// values of the two families are counted; the words of each record must
-// name one of its values (the other takes the other family), and the b
-// family must be told apart by a comparison ("nearer"), so the order of
-// the records never decides. Returns the first numbers, with b_first set
-// per record in `b_firsts`.
+// 1.12 m": one record of two values per item, the records parted by "and",
+// ";" or a new line. The words of each record name one of its values and the
+// b family is told apart by a comparison ("nearer"), so the records' order
+// never decides. The first numbers, `b_firsts` saying which open with b.
 std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, const std::vector<std::size_t>& a,
                                                      const std::vector<std::size_t>& b,
                                                      std::vector<bool>& b_firsts) {
@@ -586,9 +572,8 @@ bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<s
   return best_score(x, b) <= best_score(x, a) && best_score(y, a) <= best_score(y, b);
 }
 
-// Whether each pair's first number is the place its second is said at,
-// as the question's values say; none where they do not say it of every pair
-// alike.
+// Whether each pair's first number is the place its second is said at, as
+// the question's values say of every pair alike; none otherwise.
 std::optional<bool> places_first(const NumberReading& s, const std::vector<std::size_t>& firsts) {
   const std::vector<StatedValue>& values = s.reading.question.values;
   const auto value_at = [&](std::size_t token) -> std::optional<std::size_t> {
@@ -778,9 +763,8 @@ void place_paired_values(NumberReading& s) {
         if (parted) place_pairs(s, a, b, *parted, b_firsts, true, false);
         continue;
       }
-      // Parallel pairs may say the b value first ("at 12 m the thickness is
-      // 18.4 m"); where the question says which is the place ("the drawdown
-      // at 15 m is 2.4 m"), that tells it, never the words nearest each.
+      // Parallel pairs may say the b value first; where the values say which is
+      // the place ("the drawdown at 15 m is 2.4 m"), that tells it, not the nearest words.
       const std::optional<bool> place_first = link == "at" ? places_first(s, *firsts) : std::nullopt;
       bool b_first = place_first.value_or(false);
       const auto pairs_fit = [&]() {
@@ -949,9 +933,8 @@ void place_stream_sections(NumberReading& s) {
     }
   }
   if (values.size() != 2) return;
-  // "How far downstream of the gate does the depth reach 0.6 m?": where a
-  // question asks, the control it names is where the distance runs from,
-  // and its value is the other section's.
+  // "How far downstream of the gate does the depth reach 0.6 m?": the control
+  // an asking clause names is where the distance runs from; its value is the other section's.
   const Question& question = s.reading.question;
   const auto asked = [&](const std::vector<std::size_t>& rows) {
     return std::any_of(rows.begin(), rows.end(), [&](std::size_t r) {
