@@ -112,8 +112,7 @@ void lead_with(Json& solved, const std::string& target) {
   *values = std::move(list);
 }
 
-// The kind of a value left unplaced as written ("17.8 kN/m³", "6 m"); none
-// for a bare number.
+// The kind of a value left unplaced as written ("17.8 kN/m³"); none for a bare number.
 std::optional<Dimension> unplaced_kind(const std::string& text) {
   const auto read = read_quantity_text(InputValue::text(text), "");
   if (!read || read->second.empty()) return std::nullopt;

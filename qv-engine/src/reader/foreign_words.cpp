@@ -172,8 +172,7 @@ std::unordered_set<std::string> label_names_of(const Question& question) {
     // A pasted table's row names ("Station: BM1, P1", "1.644 FS (TBM2)").
     const bool row_name =
         tokens[i].in_table && (tokens[i - 1].text == ":" || tokens[i - 1].text == "," || tokens[i - 1].text == "(");
-    // "the U100 sample", "the CP3 pile": a code of letters and digits
-    // written before the noun it labels.
+    // "the U100 sample": a code of letters and digits written before the noun it labels.
     const auto before_noun = [&] {
       return i + 1 < tokens.size() && has_digit(tokens[i].text) && ModelWords::holds(nouns, tokens[i + 1].word.normal);
     };

@@ -47,8 +47,7 @@ struct StatedNumber {
   Window of_nouns;
   // An input of the value's kind holds that noun: only such an input takes it.
   bool of_named = false;
-  // "25 mm thick", "a 900 mm pipe": the quantity it states, which only an
-  // input holding that word takes.
+  // "25 mm thick": the quantity it states, which only an input holding that word takes.
   std::string measured;
   // Other nouns the measuring word may stand for ("across": a diameter or a width).
   std::vector<std::string> measured_also;
@@ -75,8 +74,7 @@ struct StatedNumber {
   // "140 mm in a day": an amount over a time, which an input of the amount's
   // kind takes only where its words name that input.
   bool per_time = false;
-  // "140-220 mm", "14–22 mm": an end of a range written with a dash, which
-  // is placed in no input.
+  // "140-220 mm": an end of a range written with a dash, which is placed in no input.
   bool dash_range = false;
   // "the 50-year flood zone ... the 50-year flood": the earlier number that
   // states the same value for the same input; this one is no rival to it.

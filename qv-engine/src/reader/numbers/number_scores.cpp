@@ -45,8 +45,7 @@ bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vect
   return true;
 }
 
-// "3.0 m × 4.5 m", "40 m by 24 m": a value that is one side of a pair of
-// plan sizes.
+// "40 m by 24 m": a value that is one side of a pair of plan sizes.
 bool plan_side(std::span<const Token> tokens, const StatedNumber& number) {
   if (!number.unit) return false;
   const auto times = [](const Token& t) { return t.text == "*" || t.text == "\u00D7" || t.lower == "x" || t.lower == "by"; };
@@ -194,8 +193,7 @@ std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_
   return out;
 }
 
-// The word pieces right after a value and its unit ("0.25 m head", "300 mm
-// diameter", "4 m wide").
+// The word pieces right after a value and its unit ("300 mm diameter").
 std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most,
                                       const ModelWords& words) {
   std::vector<std::string> out;

@@ -190,8 +190,7 @@ std::int64_t saturating_int(double x) {
   return static_cast<std::int64_t>(x);
 }
 
-// "m/km", "mm per m": one kind over the same kind, a pure number scaled by
-// the unit.
+// "m/km": one kind over the same kind, a pure number scaled by the unit.
 bool same_kind_ratio(const UnitReading& unit) {
   const bool ratio = unit.unit_text.find('/') != std::string::npos || unit.unit_text.find(" per ") != std::string::npos;
   return ratio && dimensionless(unit.parsed.dim) && unit.parsed.offset == 0.0;

@@ -112,8 +112,7 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
       if (tokens[k].kind != TokenKind::Word && tokens[k].text != ",") break;
     }
   }
-  // "850 m of 600 mm concrete pipe", "1.6 km of pipe": the thing named
-  // after "of", past a size of its own.
+  // "850 m of 600 mm concrete pipe": the thing named after "of", past a size of its own.
   std::size_t from = next;
   if (sized.after_of && (from >= n || tokens[from].lower != "of")) return;
   if (sized.after_of) {
@@ -228,8 +227,7 @@ bool names_quantity(const NumberReading& s, const Window& next, const Dimension&
   return false;
 }
 
-// "the measured head is 21 cm", "head of 21 cm": the word a value is
-// stated as, right before "is", "of" or "=".
+// "the measured head is 21 cm": the word a value is stated as, right before "is", "of" or "=".
 Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   std::size_t i = at;
   bool linked = false;
@@ -407,8 +405,7 @@ void read_qualifier_words(NumberReading& s) {
   }
 }
 
-// "42 m along the street", "800 m across the old fields": the thing a
-// length is laid along, named after it.
+// "42 m along the street": the thing a length is laid along, named after it.
 template <typename Thing>
 std::string_view thing_along(std::span<const Token> tokens, std::size_t k, const Thing& thing) {
   if (k >= tokens.size() || !along_word(tokens[k])) return {};
@@ -533,8 +530,7 @@ void read_second_sizes(NumberReading& s) {
 
 namespace {
 
-// "runs 120 m", "extends about 1.3 km": a verb of extent says the value at
-// `at` is how far a thing goes.
+// "runs 120 m": a verb of extent says the value at `at` is how far a thing goes.
 bool extent_verb_before(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
   return at > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[at - 1].lower) != std::end(EXTENDS);
@@ -590,8 +586,7 @@ void read_noun_named_before(NumberReading& s, std::size_t r) {
 
 namespace {
 
-// "140 mm in a day", "40 mm in 2 hours", "60 mm an hour": the amount is said
-// over a time written after it.
+// "140 mm in a day": the amount is said over a time written after it.
 bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number) {
   constexpr std::string_view OVER[] = {"in", "per", "a", "an", "each", "every"};
   static const Dimension time = parse_unit("s").value().dim;
@@ -629,8 +624,7 @@ std::string_view long_thing(const NumberReading& s, const StatedNumber& number, 
     return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
                        [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
   };
-  // "a clay layer 300 m long", "the stratum is 300 m long": a layer's
-  // length, which no thickness of it is.
+  // "a clay layer 300 m long": a layer's length, which no thickness of it is.
   const auto layer = [&](const Token& t) {
     return t.kind == TokenKind::Word && !t.unit &&
            std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),

@@ -62,8 +62,7 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
   return unit_shaped ? text : std::string();
 }
 
-// A word or sign that joins the two ends of a range: "2-3 m", "2 – 3 m",
-// "5 to 8 m^3/s", "5 or 8 m".
+// A word or sign that joins the two ends of a range: "2-3 m", "5 to 8 m^3/s".
 bool dash(const Token& t) { return t.text == "-" || t.text == "\u2013"; }
 
 bool range_joint(const Token& t) {
