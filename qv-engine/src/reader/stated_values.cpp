@@ -23,16 +23,14 @@ bool stated_sentence_end(const Token& t) {
   return t.text == "."sv || t.text == "?"sv || t.text == "!"sv || t.text == ";"sv;
 }
 
-bool range_dash(const Token& t) { return t.text == "-"sv || t.text == "\u2013"sv || t.text == "\u2014"sv; }
-
 // "±", "+/-", "+-": what stands between a value and its tolerance; the
 // token after it, or 0.
 std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return 0;
   if (tokens[at].text == "\u00b1"sv) return at + 1;
   if (tokens[at].text != "+"sv || at + 1 >= tokens.size()) return 0;
-  if (range_dash(tokens[at + 1])) return at + 2;
-  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && range_dash(tokens[at + 2])) return at + 3;
+  if (tokens[at + 1].text == "-"sv) return at + 2;
+  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && tokens[at + 2].text == "-"sv) return at + 3;
   return 0;
 }
 
@@ -304,7 +302,7 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
       continue;
     }
     // The first end borrows the unit written after the second.
-    const bool dash = gap == 1 && range_dash(tokens[a.end]) && a.end == a.at + 1 && a.bare();
+    const bool dash = gap == 1 && tokens[a.end].text == "-"sv && a.end == a.at + 1 && a.bare();
     // "4.5 to 6 m", "between 4 and 6 m"; "from 95 cm to 52 cm" is a change, not a range.
     const bool from = a.at > 0 && tokens[a.at - 1].lower == "from"sv;
     const bool between = a.at > 0 && tokens[a.at - 1].lower == "between"sv;
@@ -555,8 +553,8 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
   mark_after(tokens, words, v);
   mark_before(tokens, words, values, i, before);
   // "10.2 m by 7.8 m": the second side is of the first's thing.
-  if (i > 0 && values[i - 1].end + 1 == v.at && (tokens[v.at - 1].lower == "by" || tokens[v.at - 1].lower == "x" ||
-                                                  tokens[v.at - 1].text == "\u00d7" || tokens[v.at - 1].text == "*")) {
+  if (i > 0 && values[i - 1].end + 1 == v.at &&
+      (tokens[v.at - 1].lower == "by" || tokens[v.at - 1].lower == "x" || tokens[v.at - 1].text == "*")) {
     v.thing = values[i - 1].thing;
     v.apposed = values[i - 1].apposed;
   }

@@ -45,17 +45,6 @@ bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vect
   return true;
 }
 
-// "40 m by 24 m": a value that is one side of a pair of plan sizes.
-bool plan_side(std::span<const Token> tokens, const StatedNumber& number) {
-  if (!number.unit) return false;
-  const auto times = [](const Token& t) { return t.text == "*" || t.text == "\u00D7" || t.lower == "x" || t.lower == "by"; };
-  const std::size_t after = number.token + number.extra() + 1;
-  if (after + 1 < tokens.size() && times(tokens[after]) && tokens[after + 1].kind == TokenKind::Number) return true;
-  if (number.token < 2 || !times(tokens[number.token - 1])) return false;
-  const Token& before = tokens[number.token - 2];
-  return before.kind == TokenKind::Number || before.unit;
-}
-
 // The places of a layer a set of words says, one bit each.
 unsigned places_said(const ModelWords& model, const auto& says) {
   unsigned said = 0;
@@ -94,7 +83,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   const auto owns = [&](const std::vector<std::string>& list) {
     return std::any_of(list.begin(), list.end(), [&](const std::string& w) { return input.own_words.contains(w); });
   };
-  if (plan_side(tokens, number) && !owns(model.area_sides) && owns(model.measured_nouns)) return false;
+  if (number.unit && number.written_side && !owns(model.area_sides) && owns(model.measured_nouns)) return false;
   if (!number.measured.empty() && !input.own_words.contains(number.measured) &&
       std::none_of(number.measured_also.begin(), number.measured_also.end(),
                    [&](const std::string& w) { return input.own_words.contains(w); })) {

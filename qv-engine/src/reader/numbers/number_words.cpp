@@ -521,7 +521,7 @@ void read_second_sizes(NumberReading& s) {
     const std::size_t joint = first.token + first.extra() + 1;
     if (first.measured.empty() || !second.measured.empty() || !first.unit || !second.unit ||
         first.unit->parsed.dim != second.unit->parsed.dim || joint + 1 != second.token ||
-        (tokens[joint].lower != "by" && tokens[joint].lower != "x" && tokens[joint].text != "\u00D7")) {
+        (tokens[joint].lower != "by" && tokens[joint].lower != "x")) {
       continue;
     }
     second.measured = first.measured;

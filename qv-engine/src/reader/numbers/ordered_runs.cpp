@@ -645,10 +645,6 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInp
   return families;
 }
 
-namespace {
-
-// "6 m x 9 m", "R1: 6 m x 9 m": a number with a sign or word that joins
-// the sides of an area next to it and a number on its other side.
 void mark_written_sides(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const auto is_value = [](const Token& t) { return t.kind == TokenKind::Number || t.unit; };
@@ -662,10 +658,7 @@ void mark_written_sides(NumberReading& s) {
   }
 }
 
-}  // namespace
-
 void place_ordered_runs(NumberReading& s) {
-  mark_written_sides(s);
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
   if (s.numbers.size() < 2) return;

@@ -9,6 +9,10 @@
 // in, where the words say what the run or the pairs are.
 namespace qv {
 
+// "6 m x 9 m": a number with a sign or word that joins the sides of an area
+// next to it and a number on its other side.
+void mark_written_sides(NumberReading& s);
+
 // Values written one after another ("water levels 14 m and 11 m") that the
 // words around the run name as a first and a second (h1, h2) go in the order
 // written; "a 2.5 m x 4 m footing" gives the shorter side to the width.

@@ -63,11 +63,7 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
 }
 
 // A word or sign that joins the two ends of a range: "2-3 m", "5 to 8 m^3/s".
-bool dash(const Token& t) { return t.text == "-" || t.text == "\u2013"; }
-
-bool range_joint(const Token& t) {
-  return t.text == "-" || t.text == "\u2013" || t.lower == "to" || t.lower == "or";
-}
+bool range_joint(const Token& t) { return t.text == "-" || t.lower == "to" || t.lower == "or"; }
 
 // The unit the number at i shares with the number after it when the two are
 // the ends of a range written with the unit once ("between 5 and 8 m^3/s").
@@ -93,7 +89,7 @@ std::optional<UnitReading> side_unit(std::span<const Token> tokens, std::size_t 
   const std::size_t n = tokens.size();
   if (i + 2 >= n || tokens[i + 2].kind != TokenKind::Number || words.area_sides.size() != 2) return std::nullopt;
   const Token& joint = tokens[i + 1];
-  if (joint.lower != "x" && joint.lower != "by" && joint.text != "\u00D7" && joint.text != "*") return std::nullopt;
+  if (joint.lower != "x" && joint.lower != "by" && joint.text != "*") return std::nullopt;
   std::size_t widths = 0;
   std::size_t lengths = 0;
   for (const InputSpec& input : procedure.inputs) {
@@ -215,13 +211,13 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
     if (glued && number.unknown_unit.empty()) number.unsure = true;
     if (!number.unsure) {
       number.unit = range_unit(tokens, i);
-      number.dash_range = number.unit && dash(tokens[i + 1]);
+      number.dash_range = number.unit && tokens[i + 1].text == "-";
       if (!number.unit) number.unit = side_unit(tokens, i, words, procedure);
       number.borrowed = number.unit.has_value();
     }
   }
   // The second end: "2 -3" would be a number and a negative one.
-  if (i >= 2 && dash(tokens[i - 1]) && tokens[i - 2].kind == TokenKind::Number &&
+  if (i >= 2 && tokens[i - 1].text == "-" && tokens[i - 2].kind == TokenKind::Number &&
       tokens[i - 1].after_space == tokens[i].after_space) {
     number.dash_range = true;
   }
