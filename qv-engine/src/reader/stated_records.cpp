@@ -104,13 +104,12 @@ bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t t
   return false;
 }
 
-// A mark (a comma, a colon, a bracket, a line) stands between item `a` and the next.
-bool parted(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t a) {
+// A line or one of `marks` stands between item `a` and the next.
+bool parted(std::span<const Token> tokens, const std::vector<Item>& items, std::size_t a,
+            std::string_view marks = ",;:()") {
   for (std::size_t k = items[a].token + 1; k <= items[a + 1].token; ++k) {
-    const std::string& t = tokens[k].lower;
-    if (tokens[k].after_line || (k < items[a + 1].token && (t == "," || t == ";" || t == ":" || t == "(" || t == ")"))) {
-      return true;
-    }
+    const std::string& t = tokens[k].text;
+    if (tokens[k].after_line || (k < items[a + 1].token && t.size() == 1 && marks.find(t[0]) != marks.npos)) return true;
   }
   return false;
 }
@@ -532,13 +531,13 @@ void place_stated_records(ReadingState& state) {
     }
     // A value of the last place's kind right before the first record may
     // begin the records one value earlier: which value is whose is not sure,
-    // unless a mark parts it from them as it parts each record from the next.
+    // unless a colon parts it from them and a mark each record from the next.
     const std::size_t places = records.places;
     const bool shifted = places != 0 && first > 0 && items[first - 1].unit && items[first + places - 1].unit &&
                          items[first - 1].unit->parsed.dim == items[first + places - 1].unit->parsed.dim &&
                          !sentence_between(tokens, items[first - 1].token, items[first].token) &&
                          !opens_under_heading(tokens, items[first].token) &&
-                         !(parted(tokens, items, first - 1) && parted(tokens, items, first + places - 1));
+                         !(parted(tokens, items, first - 1, ":") && parted(tokens, items, first + places - 1));
     if (places == 0 || shifted) {
       first += shifted ? records.count * places : 1;
       continue;
