@@ -205,6 +205,9 @@ ModelWords read_model_words(const Json& terms) {
   words.apart_marks = texts_of(member(r, "apart_marks"));
   words.layers_lower_first = texts_of(member(r, "layers_lower_first"));
   words.layers_upper_first = texts_of(member(r, "layers_upper_first"));
+  words.checking_words = texts_of(member(r, "checking_words"));
+  words.reporting_words = texts_of(member(r, "reporting_words"));
+  words.entry_revising_words = texts_of(member(r, "entry_revising_words"));
   words.working_nouns = texts_of(member(r, "working_nouns"));
   words.process_endings = texts_of(member(r, "process_endings"));
   words.not_processes = texts_of(member(r, "not_processes"));

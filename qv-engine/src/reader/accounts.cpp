@@ -10,6 +10,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
 #include "qv/reader/stated_values.hpp"
@@ -22,7 +23,10 @@ namespace qv {
 
 namespace {
 
-
+// The tokens of the sentence the value is said in.
+std::span<const Token> sentence_tokens(std::span<const Token> tokens, const StatedValue& v) {
+  return tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
+}
 
 // Whether the input takes values of the dimension: of its kind, or counted
 // in the unit its meaning names ("(degrees)"); a pure number where its kind
@@ -226,9 +230,8 @@ bool of_other_thing_alone(const AuditContext& c, const ProcedureSpec& p, const S
     return k.kind == TokenKind::Word && !k.unit && !is_stop_word(k.word.normal) && !measuring(k, words) &&
            capability_says(own, words, k);
   };
-  const auto begin = tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from);
-  const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size()));
-  return !other_value && std::none_of(begin, end, said);
+  const std::span<const Token> sentence = sentence_tokens(tokens, v);
+  return !other_value && std::none_of(sentence.begin(), sentence.end(), said);
 }
 
 // The measure a value gives of its thing: the length of a route for one in
@@ -416,7 +419,7 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   // "Client says the width should be 5 m" of a section spacing, "the width
   // of the loaded area is 10 m" of a circle's radius: a measure the words
   // name, of another input of the model, is no value of this one.
-  const auto sentence = tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
+  const std::span<const Token> sentence = sentence_tokens(tokens, v);
   const auto round = [&] {
     const std::string own_measure = quantity_word(input.meaning);
     return own_measure == "radius" || own_measure == "diameter";
@@ -726,22 +729,17 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
 // "Designer has used ...", "is it enough?", "compare with": the question
 // checks a figure against the result.
 bool checks_a_figure(const AuditContext& c) {
-  static constexpr std::string_view WORDS[] = {"check", "checking", "compare", "compared", "designer", "adopted",
-                                               "allowable", "allowed", "limit", "enough", "ok", "exceed", "exceeds",
-                                               "confirm", "against", "verify", "pass", "passes", "adequate", "safe"};
-  return std::any_of(c.question.tokens.begin(), c.question.tokens.end(), [](const Token& t) {
-    return t.kind == TokenKind::Word && std::find(std::begin(WORDS), std::end(WORDS), t.lower) != std::end(WORDS);
+  return std::any_of(c.question.tokens.begin(), c.question.tokens.end(), [&](const Token& t) {
+    return t.kind == TokenKind::Word && ModelWords::holds(c.question.model_words->checking_words, t.lower);
   });
 }
 
 // "Client says the applied pressure should be 95 kPa": a value another
 // reports, or one said as what something should be, in its sentence.
 bool reported(const AuditContext& c, const StatedValue& v) {
-  static constexpr std::string_view WORDS[] = {"says", "said", "reckons", "claims", "suggests", "should"};
-  const std::span<const Token> tokens = c.question.tokens;
-  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
-                     tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
-                     [](const Token& t) { return std::find(std::begin(WORDS), std::end(WORDS), t.lower) != std::end(WORDS); });
+  const std::span<const Token> sentence = sentence_tokens(c.question.tokens, v);
+  return std::any_of(sentence.begin(), sentence.end(),
+                     [&](const Token& t) { return ModelWords::holds(c.question.model_words->reporting_words, t.lower); });
 }
 
 // "Designer has used a horizontal active thrust of 60 kN/m", "applied
@@ -986,17 +984,10 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   // an entry of a list, by its place, is in the list's unit, whatever kind
   // it seems.
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  const auto sentence = tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
-  static constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh",
-                                                  "eighth", "ninth", "tenth", "last", "1st", "2nd", "3rd", "4th",
-                                                  "5th", "6th", "7th", "8th", "9th", "10th"};
+  const std::span<const Token> sentence = sentence_tokens(tokens, v);
   const bool entry = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-    // "4th" read as the number and its ending.
     const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
-    const bool ending = t.kind == TokenKind::Number && k + 1 < tokens.size() && !tokens[k + 1].after_space &&
-                        (tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" || tokens[k + 1].lower == "rd" ||
-                         tokens[k + 1].lower == "th");
-    return ending || std::find(std::begin(ORDINALS), std::end(ORDINALS), t.lower) != std::end(ORDINALS);
+    return ordinal_word(t.lower) != 0 || t.lower == "last" || (t.kind == TokenKind::Number && ordinal(tokens, k));
   });
   const bool of_a_list = v.bare() && entry && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
     const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
@@ -1200,13 +1191,10 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   // a list its sentence names may be what it revises.
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
-  static constexpr std::string_view REVISING[] = {"now", "instead", "actually", "rather", "should", "sorry",
-                                                  "correction", "revised", "changed", "use", "make"};
-  const bool revises = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
-                                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
-                                   [](const Token& t) {
-                                     return std::find(std::begin(REVISING), std::end(REVISING), t.lower) != std::end(REVISING);
-                                   });
+  const std::span<const Token> sentence = sentence_tokens(tokens, v);
+  const bool revises = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
+    return ModelWords::holds(c.question.model_words->entry_revising_words, t.lower);
+  });
   for (std::size_t j = 0; j < p.inputs.size(); ++j) {
     // "ps head's down to 2.1 now, use that": a bare number whose sentence
     // revises and names an input said before it may be that input's,
@@ -1222,13 +1210,10 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
     const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
     if (!kind) continue;
-    const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from),
-                                   tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size())),
-                                   [&](const Token& t) {
-                                     return t.kind == TokenKind::Word && !t.unit &&
-                                            ((!is_stop_word(t.word.normal) && own->inputs[j].contains(t.word.normal)) ||
-                                             t.text == p.inputs[j].symbol);
-                                   });
+    const bool named = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
+      return t.kind == TokenKind::Word && !t.unit &&
+             ((!is_stop_word(t.word.normal) && own->inputs[j].contains(t.word.normal)) || t.text == p.inputs[j].symbol);
+    });
     if (!named) continue;
     const std::string& symbol = p.inputs[j].symbol;
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == symbol; });
@@ -1476,10 +1461,10 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
       return w.at > v.at && w.written == v.written;
     });
     if (!v.bare() && !v.percent && said_later) continue;
-    const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(std::min(v.sentence_to, tokens.size()));
+    const std::span<const Token> sentence = sentence_tokens(tokens, v);
     for (std::size_t k = 0; k < p.inputs.size(); ++k) {
       const WordSet& named = own->inputs[k];
-      const bool said = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(v.sentence_from), end, [&](const Token& t) {
+      const bool said = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
         return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && named.contains(t.word.normal);
       });
       if (said) clear(p.inputs[k]);

@@ -310,6 +310,12 @@ struct ModelWords {
   // sand", "capped by", "the lower and upper layers"), and above it.
   std::vector<std::string> layers_lower_first;
   std::vector<std::string> layers_upper_first;
+  // Words that say the question checks a figure against its result ("is it
+  // enough?"), that a value is another's report ("client says"), and that a
+  // sentence revises an entry of a list ("now", "correction").
+  std::vector<std::string> checking_words;
+  std::vector<std::string> reporting_words;
+  std::vector<std::string> entry_revising_words;
   // Nouns that name a way of working only where the asker says to work by
   // it ("the sand replacement test", "a flow net"), and the endings of a
   // process noun ("laser diffraction"), but the words with such an ending
