@@ -579,15 +579,6 @@ bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue&
   return false;
 }
 
-// "Clay 6 m, drains top + bottom, Hdr = 3 m": the measure whose share the
-// model's words give, and whose share an input holds.
-bool shares_a_value(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
-  if (v.bare()) return false;
-  ReadingState state(c.question, p, c.index, c.model.kinds);
-  for (const auto& [name, value] : r.inputs) input_map_insert(state.inputs, name, value);
-  return agrees_with_shared_value(state, v.at);
-}
-
 // "the bed slope is 0.001" beside a critical depth: a value whose words name
 // the quantity of an input of a capability read that takes it may ask for
 // that capability, whatever this one takes.
@@ -1018,7 +1009,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     return Ground::Kind;
   }
   if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;
-  if (spans_a_list(r, v.written) || spans_sections(p, r, v) || steps_a_list(c, p, r, v) || shares_a_value(c, p, r, v)) {
+  if (spans_a_list(r, v.written) || spans_sections(p, r, v) || steps_a_list(c, p, r, v)) {
     return Ground::Span;
   }
   if (said_of_result(c, p, r, v)) return Ground::Limit;
