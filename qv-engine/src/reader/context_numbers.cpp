@@ -491,6 +491,14 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
   return texts;
 }
 
+// A number in a unit or a percent ("gives 8%", "is 12 kPa").
+bool states_value(const std::vector<Token>& tokens) {
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].kind == TokenKind::Number && (tokens[k + 1].text == "%" || unit_after_number(tokens, k))) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Where, in the line [from, to), a sentence starts that states a value in a
@@ -500,11 +508,7 @@ std::size_t stated_sentence_start(std::u32string_view chars, std::size_t from, s
   for (std::size_t sentence = from; sentence < to;) {
     std::size_t end = sentence;
     while (end < to && !(chars[end] == U'.' && (end + 1 == to || chars[end + 1] == U' '))) ++end;
-    const std::vector<Token> tokens = tokenize_chars(std::u32string(chars.substr(sentence, end - sentence)));
-    for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-      if (tokens[k].kind != TokenKind::Number) continue;
-      if (tokens[k + 1].text == "%" || unit_after_number(tokens, k).has_value()) return sentence;
-    }
+    if (states_value(tokenize_chars(std::u32string(chars.substr(sentence, end - sentence))))) return sentence;
     sentence = end + 1;
     while (sentence < to && chars[sentence] == U' ') ++sentence;
   }
@@ -547,12 +551,7 @@ std::u32string matters_apart(std::u32string& body, std::span<const std::string> 
     apart[i] = std::any_of(marks.begin(), marks.end(), [&](const std::string& m) { return said.find(" " + m + " ") != std::string::npos; }) &&
                says(i, own) && !says(i, [](const Token& t) { return t.text == "?"; }) &&
                says(i, [](const Token& t) { return t.kind == TokenKind::Number; });
-    const auto valued = [&](const Token& t) {
-      const std::size_t k = static_cast<std::size_t>(&t - sentences[i].data());
-      return t.kind == TokenKind::Number && k + 1 < sentences[i].size() &&
-             (sentences[i][k + 1].text == "%" || unit_after_number(sentences[i], k).has_value());
-    };
-    others = others || (!apart[i] && says(i, valued));
+    others = others || (!apart[i] && states_value(sentences[i]));
   }
   std::u32string kept, left;
   for (std::size_t i = 0; i < spans.size(); ++i) {
