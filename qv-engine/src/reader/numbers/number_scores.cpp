@@ -627,8 +627,7 @@ void favour_asked_station(NumberReading& s) {
       s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) { return input.dim != nullptr && *input.dim == *dim; }));
   const std::size_t values_of_kind = static_cast<std::size_t>(std::count_if(
       s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
-        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats &&
-               std::any_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; });
+        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats && number.fits_any();
       }));
   if (values_of_kind != inputs_of_kind) return;
   for (const std::size_t named : {0, 1}) {
