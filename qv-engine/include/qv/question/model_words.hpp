@@ -310,6 +310,9 @@ struct ModelWords {
   std::vector<std::string> working_nouns;
   std::vector<std::string> process_endings;
   std::vector<std::string> not_processes;
+  // Words that say a level or a flow has settled ("after two days the
+  // levels had steadied"), lowercase.
+  std::vector<std::string> steady_words;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

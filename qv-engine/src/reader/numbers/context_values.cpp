@@ -16,13 +16,14 @@ namespace qv {
 
 namespace {
 
-// "45 million m³": the kind of a value written with a word of scale before
-// its unit, which the unit reading does not take.
+// "45 million m³": a word of scale between a number and its unit.
+constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
+
+// The kind of a value written with a word of scale before its unit, which
+// the unit reading does not take.
 std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const StatedNumber& number) {
-  constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
   const std::size_t at = number.token;
-  if (number.unit || !number.unknown_unit.empty() || at + 2 >= tokens.size() ||
-      std::find(std::begin(SCALES), std::end(SCALES), tokens[at + 1].lower) == std::end(SCALES)) {
+  if (number.unit || !number.unknown_unit.empty() || at + 2 >= tokens.size() || !is_one_of(tokens[at + 1].lower, SCALES)) {
     return std::nullopt;
   }
   const std::optional<UnitReading> unit = unit_after_number(tokens, at + 1);
@@ -79,8 +80,7 @@ bool sizes_a_thing(const NumberReading& s, const StatedNumber& number) {
   constexpr std::string_view WHEN[] = {"ago", "later", "earlier", "before", "after", "old", "long", "since"};
   const std::size_t next = at + 1 + number.unit->count;
   return next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit &&
-         !is_stop_word(tokens[next].word.normal) &&
-         std::find(std::begin(WHEN), std::end(WHEN), tokens[next].lower) == std::end(WHEN);
+         !is_stop_word(tokens[next].word.normal) && !is_one_of(tokens[next].lower, WHEN);
 }
 
 // "the road bridge 1.2 km upstream", "a school 300 m away": how far along
@@ -90,8 +90,7 @@ bool places_along(const NumberReading& s, const StatedNumber& number) {
   constexpr std::string_view ALONG[] = {"upstream", "downstream", "away"};
   const std::span<const Token> tokens = s.tokens();
   const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
-  return number.unit && next < tokens.size() &&
-         std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG);
+  return number.unit && next < tokens.size() && is_one_of(tokens[next].lower, ALONG);
 }
 
 // "a wet well 14 m across": the size of a thing the story stands on, said
@@ -233,13 +232,11 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
 // reach a steady state its sentence names, where nothing of the capability
 // is a time.
 bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
-  constexpr std::string_view STEADY[] = {"steady", "steadied", "stabilised", "stabilized", "equilibrium", "stabilise",
-                                         "stabilize", "stable"};
   const auto second = parse_unit("s");
   if (!second.ok() || !(second.value().dim == dim) || !context_kind(s, dim)) return false;
   const std::span<const Token> tokens = s.tokens();
   for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
-    if (std::find(std::begin(STEADY), std::end(STEADY), tokens[k].lower) != std::end(STEADY)) return true;
+    if (ModelWords::holds(s.words().steady_words, tokens[k].lower)) return true;
   }
   return false;
 }
@@ -332,9 +329,8 @@ std::string written_figure(std::span<const Token> tokens, const StatedNumber& nu
   const std::size_t at = number.token;
   std::string text = tokens[at].text;
   if (at > 0 && !tokens[at].after_space && tokens[at - 1].kind != TokenKind::Word) text = tokens[at - 1].text + text;
-  constexpr std::string_view SCALES[] = {"thousand", "million", "billion", "k", "m", "bn"};
-  if (at + 1 < tokens.size() &&
-      std::find(std::begin(SCALES), std::end(SCALES), tokens[at + 1].lower) != std::end(SCALES)) {
+  constexpr std::string_view SHORT_SCALES[] = {"k", "m", "bn"};
+  if (at + 1 < tokens.size() && (is_one_of(tokens[at + 1].lower, SCALES) || is_one_of(tokens[at + 1].lower, SHORT_SCALES))) {
     text += (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text;
   }
   return text;
@@ -399,8 +395,7 @@ bool measures_another_quantity(const NumberReading& s, const StatedNumber& numbe
   // "2 years ago", "1.2 m and 0.5 m respectively": a word that tells when or
   // how, not what.
   constexpr std::string_view TELLS_HOW[] = {"ago", "apart", "away", "later", "earlier", "each", "total", "overall"};
-  const bool how = noun.lower.ends_with("ly") ||
-                   std::find(std::begin(TELLS_HOW), std::end(TELLS_HOW), noun.lower) != std::end(TELLS_HOW);
+  const bool how = noun.lower.ends_with("ly") || is_one_of(noun.lower, TELLS_HOW);
   if (!closes || how || noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) ||
       measuring_word(s.words(), noun) || noun.text.find_first_of("0123456789") != std::string::npos) {
     return false;
@@ -483,8 +478,7 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
   // name, or as a side of its plan.
   constexpr std::string_view OPENS[] = {"a", "an", "the", "one", "this", "that", "our", "its", "their"};
   const std::size_t before = number.token;
-  const bool opened =
-      before > 0 && std::find(std::begin(OPENS), std::end(OPENS), tokens[before - 1].lower) != std::end(OPENS);
+  const bool opened = before > 0 && is_one_of(tokens[before - 1].lower, OPENS);
   std::size_t next = number.token + 1 + number.extra();
   const bool side = number.written_side && r + 1 < s.numbers.size() && next + 1 == s.numbers[r + 1].token;
   if (side) next = s.numbers[r + 1].token + 1 + s.numbers[r + 1].extra();
@@ -662,7 +656,7 @@ std::string said_for(const NumberReading& s, const StatedNumber& number) {
   static constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "=", ":", "of", "about", "approx", "around", "at"};
   const std::span<const Token> tokens = s.tokens();
   std::size_t k = number.token;
-  while (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) --k;
+  while (k > 0 && is_one_of(tokens[k - 1].lower, LINKS)) --k;
   // "under F4 = 450 kPa": the code of the thing it is said for.
   if (k > 0 && thing_code(tokens[k - 1])) return tokens[k - 1].word.bare;
   std::vector<std::string> words;
@@ -696,10 +690,7 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
                                                  "instead", "rather", "not", "set", "make", "read"};
   if (to < tokens.size() && tokens[to].text == "?") return std::nullopt;
   if (std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                  [](const Token& t) {
-                    return is_asking_verb(t) ||
-                           std::find(std::begin(TELLING), std::end(TELLING), t.lower) != std::end(TELLING);
-                  })) {
+                  [](const Token& t) { return is_asking_verb(t) || is_one_of(t.lower, TELLING); })) {
     return std::nullopt;
   }
   const WordSet& own = s.reading.own_words->all;
@@ -816,10 +807,7 @@ std::string said_of(const NumberReading& s, const StatedNumber& number) {
   std::size_t noun = next;
   if (noun < tokens.size() && s.words().measured_noun(tokens[noun].word.normal) != tokens[noun].word.normal) ++noun;
   // "30 million m³": a word of the number's own, no noun.
-  static constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
-  if (noun < tokens.size() && std::find(std::begin(SCALES), std::end(SCALES), tokens[noun].lower) != std::end(SCALES)) {
-    noun = tokens.size();
-  }
+  if (noun < tokens.size() && is_one_of(tokens[noun].lower, SCALES)) noun = tokens.size();
   if (noun < tokens.size() && tokens[noun].kind == TokenKind::Word && !tokens[noun].unit &&
       !is_stop_word(tokens[noun].word.normal) && !tokens[noun].after_line) {
     what = tokens[noun].word.bare;
