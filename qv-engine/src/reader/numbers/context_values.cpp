@@ -377,6 +377,13 @@ bool capability_token(const NumberReading& s, const Token& t) {
          std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return capability_word(s, w); });
 }
 
+// "freeboard", "load", "deck": a noun of the story, neither a unit nor a
+// word that says what a value measures, which no word of the capability names.
+bool noun_of_the_story(const NumberReading& s, const Token& noun) {
+  return noun.kind == TokenKind::Word && !noun.unit && !is_stop_word(noun.word.normal) &&
+         !measuring_word(s.words(), noun) && !capability_token(s, noun);
+}
+
 // A word around the value is the capability's.
 bool capability_word_around(const NumberReading& s, const StatedNumber& number) {
   return std::any_of(number.window.begin(), number.window.end(),
@@ -396,11 +403,7 @@ bool measures_another_quantity(const NumberReading& s, const StatedNumber& numbe
   // how, not what.
   constexpr std::string_view TELLS_HOW[] = {"ago", "apart", "away", "later", "earlier", "each", "total", "overall"};
   const bool how = noun.lower.ends_with("ly") || is_one_of(noun.lower, TELLS_HOW);
-  if (!closes || how || noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) ||
-      measuring_word(s.words(), noun) || noun.text.find_first_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  return !capability_token(s, noun);
+  return closes && !how && noun.text.find_first_of("0123456789") == std::string::npos && noun_of_the_story(s, noun);
 }
 
 // "roughly 11 m³ a load", "6 t per trip": an amount for each of a thing
@@ -412,12 +415,7 @@ bool per_thing_of_the_story(const NumberReading& s, const StatedNumber& number) 
       (tokens[next].lower != "a" && tokens[next].lower != "an" && tokens[next].lower != "per")) {
     return false;
   }
-  const Token& noun = tokens[next + 1];
-  if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun) ||
-      parse_unit(noun.lower).ok()) {
-    return false;
-  }
-  return !capability_token(s, noun);
+  return noun_of_the_story(s, tokens[next + 1]) && !parse_unit(tokens[next + 1].lower).ok();
 }
 
 // "wet well: excavation 30 m x 20 m, 9 m deep": the plan of a thing the
@@ -487,11 +485,7 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
   if ((!opened && !number.written_side && !measures_another_quantity(s, number)) || next >= tokens.size()) {
     return false;
   }
-  const Token& noun = tokens[next];
-  if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun)) {
-    return false;
-  }
-  return !capability_token(s, noun);
+  return noun_of_the_story(s, tokens[next]);
 }
 
 // "14 m formation width" beside "sections every 25 m": a value a noun
