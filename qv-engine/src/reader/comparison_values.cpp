@@ -222,12 +222,98 @@ bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWo
   return available && bound_start(tokens, at, words) == at && !said_after(tokens, at, words);
 }
 
-std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning);
+// How many words of `meaning`, its asides left out, the sentence of the
+// token at `at` says.
+std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
+  std::size_t from = at;
+  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  std::size_t said = 0;
+  for (const std::string& w : search_words(without_asides(meaning))) {
+    said += std::any_of(tokens.begin() + from, tokens.begin() + to,
+                        [&](const Token& t) { return t.kind == TokenKind::Word && t.word.normal == w; });
+  }
+  return said;
+}
+
+// The output a limit at token `at` is stated for: the one of its kind, or
+// of those the one its sentence names most words of; none when unsure.
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at, std::size_t* words_said) {
+  const StatedUnit stated = stated_unit_of(tokens, at);
+  const OutputSpec* best = nullptr;
+  std::size_t best_said = 0;
+  std::size_t of_the_kind = 0;
+  bool tie = false;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
+    ++of_the_kind;
+    const std::size_t said = sentence_says(tokens, at, o.meaning);
+    if (best == nullptr || said > best_said) {
+      best = &o;
+      best_said = said;
+      tie = false;
+    } else if (said == best_said) {
+      tie = true;
+    }
+  }
+  if (words_said != nullptr) *words_said = tie ? 0 : best_said;
+  if (of_the_kind == 1) return best;
+  return tie || best_said == 0 ? nullptr : best;
+}
+
+// "Required freeboard 0.2 m", "meet the 0.2 m freeboard": the noun right
+// before a limit or right after its unit, when it is a word of no meaning
+// of the capability, says the limit is of a quantity the capability does
+// not work out.
+bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at,
+                    const ModelWords& words) {
+  const auto noun = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
+           t.text.find_first_of("0123456789") == std::string::npos &&
+           !phrase_at(tokens, k, words.comparison_before, words) && !phrase_at(tokens, k, words.comparison_after, words);
+  };
+  std::optional<std::size_t> named;
+  std::size_t after = at + 1;
+  if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) after += unit->count;
+  if (after < tokens.size() && !tokens[after].after_line && noun(after)) named = after;
+  // Before a bound ("Freeboard must be at least 0.2 m", "Head loss J4 to
+  // J5 must not exceed") the nearest noun in its sentence.
+  const std::size_t bound = bound_start(tokens, at, words);
+  std::size_t before = at;
+  if (bound < at) {
+    named.reset();
+    for (std::size_t k = bound; k > 0 && !sentence_end(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
+      if (noun(k - 1)) {
+        named = k - 1;
+        break;
+      }
+    }
+    before = 0;
+  }
+  while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
+    --before;
+  }
+  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
+  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
+  if (!named) return false;
+  const Token& t = tokens[*named];
+  const auto holds = [&](std::string_view meaning) {
+    const std::vector<std::string> said = search_words(meaning);
+    const auto has = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
+    return has(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), [&](const std::string& phrase) {
+             const std::vector<std::string> parts = search_words(phrase);
+             return std::any_of(parts.begin(), parts.end(), has);
+           });
+  };
+  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return holds(i.meaning); }) &&
+         std::none_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return holds(o.meaning); }) &&
+         !holds(procedure.name);
+}
 
 }  // namespace
-
-const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at, std::size_t* words_said);
 
 bool bound_right_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   return std::any_of(words.comparison_bounds.begin(), words.comparison_bounds.end(), [&](const std::string& p) {
@@ -359,25 +445,6 @@ void claim_comparison_values(ReadingState& state) {
   }
 }
 
-namespace {
-
-// How many words of `meaning`, its asides left out, the sentence of the
-// token at `at` says.
-std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
-  std::size_t from = at;
-  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
-  std::size_t to = at;
-  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
-  std::size_t said = 0;
-  for (const std::string& w : search_words(without_asides(meaning))) {
-    said += std::any_of(tokens.begin() + from, tokens.begin() + to,
-                        [&](const Token& t) { return t.kind == TokenKind::Word && t.word.normal == w; });
-  }
-  return said;
-}
-
-}  // namespace
-
 void block_comparison_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::vector<InputSpec>& inputs = state.procedure.inputs;
@@ -422,86 +489,6 @@ void block_comparison_values(ReadingState& state) {
     }
   }
 }
-
-// The output a limit at token `at` is stated for: the one of its kind, or
-// of those the one its sentence names most words of; none when unsure.
-const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at, std::size_t* words_said) {
-  const StatedUnit stated = stated_unit_of(tokens, at);
-  const OutputSpec* best = nullptr;
-  std::size_t best_said = 0;
-  std::size_t of_the_kind = 0;
-  bool tie = false;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
-    ++of_the_kind;
-    const std::size_t said = sentence_says(tokens, at, o.meaning);
-    if (best == nullptr || said > best_said) {
-      best = &o;
-      best_said = said;
-      tie = false;
-    } else if (said == best_said) {
-      tie = true;
-    }
-  }
-  if (words_said != nullptr) *words_said = tie ? 0 : best_said;
-  if (of_the_kind == 1) return best;
-  return tie || best_said == 0 ? nullptr : best;
-}
-
-namespace {
-
-// "Required freeboard 0.2 m", "meet the 0.2 m freeboard": the noun right
-// before a limit or right after its unit, when it is a word of no meaning
-// of the capability, says the limit is of a quantity the capability does
-// not work out.
-bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at,
-                    const ModelWords& words) {
-  const auto noun = [&](std::size_t k) {
-    const Token& t = tokens[k];
-    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
-           t.text.find_first_of("0123456789") == std::string::npos &&
-           !phrase_at(tokens, k, words.comparison_before, words) && !phrase_at(tokens, k, words.comparison_after, words);
-  };
-  std::optional<std::size_t> named;
-  std::size_t after = at + 1;
-  if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) after += unit->count;
-  if (after < tokens.size() && !tokens[after].after_line && noun(after)) named = after;
-  // Before a bound ("Freeboard must be at least 0.2 m", "Head loss J4 to
-  // J5 must not exceed") the nearest noun in its sentence.
-  const std::size_t bound = bound_start(tokens, at, words);
-  std::size_t before = at;
-  if (bound < at) {
-    named.reset();
-    for (std::size_t k = bound; k > 0 && !sentence_end(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
-      if (noun(k - 1)) {
-        named = k - 1;
-        break;
-      }
-    }
-    before = 0;
-  }
-  while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
-    --before;
-  }
-  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
-  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
-  if (!named) return false;
-  const Token& t = tokens[*named];
-  const auto holds = [&](std::string_view meaning) {
-    const std::vector<std::string> said = search_words(meaning);
-    const auto has = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
-    return has(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), [&](const std::string& phrase) {
-             const std::vector<std::string> parts = search_words(phrase);
-             return std::any_of(parts.begin(), parts.end(), has);
-           });
-  };
-  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return holds(i.meaning); }) &&
-         std::none_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return holds(o.meaning); }) &&
-         !holds(procedure.name);
-}
-
-}  // namespace
 
 void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
                          const AskedResult& asked, Reading& reading) {

@@ -133,20 +133,25 @@ std::optional<Value> value_after(std::span<const Token> tokens, std::size_t from
   return std::nullopt;
 }
 
+// Back from `at` over the marks and words `over`, and over an ellipsis
+// ("0.04... no wait"), which is no full stop.
+std::size_t back_over(std::span<const Token> tokens, std::size_t at, std::span<const std::string_view> over) {
+  const auto dots = [&](std::size_t k) { return tokens[k - 1].text == "." && k >= 2 && tokens[k - 2].text == "."; };
+  while (at > 0 && (is_one_of(tokens[at - 1].lower, over) || tokens[at - 1].text == "\u2026" || dots(at))) {
+    if (tokens[at - 1].text == ".") {
+      while (at > 0 && tokens[at - 1].text == ".") --at;
+    } else {
+      --at;
+    }
+  }
+  return at;
+}
+
 // The value written right before `at`, over marks and hesitations ("85 m³/s
 // (make that", "2.5 m, sorry,").
 std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no", "\u2026"};
-  std::size_t k = at;
-  // "0.04... no wait": an ellipsis too, not a full stop.
-  const auto dots = [&](std::size_t j) { return tokens[j - 1].text == "." && j >= 2 && tokens[j - 2].text == "."; };
-  while (k > 0 && (is_one_of(tokens[k - 1].lower, OVER) || dots(k))) {
-    if (tokens[k - 1].text == ".") {
-      while (k > 0 && tokens[k - 1].text == ".") --k;
-    } else {
-      --k;
-    }
-  }
+  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no"};
+  const std::size_t k = back_over(tokens, at, OVER);
   for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v) continue;
@@ -254,21 +259,20 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
   return complete.size() == 1 && !contested ? complete : candidates;
 }
 
+bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return k < tokens.size() && tokens[k].lower == word;
+}
+
 // "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
 // "5 m, or maybe 6 m?", "the client says it should be 6 m": a revision its
 // own words doubt, or that another reports, is not read.
-bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  static constexpr std::string_view DOUBTS[] = {"sure", "unsure", "maybe", "perhaps", "possibly", "might",
-                                                "uncertain", "unclear", "guess", "think", "someone", "somebody",
-                                                "right", "whether", "either", "says", "reckons", "claims", "suggests"};
-  std::size_t start = from;
-  while (start > 0 && !ends_sentence(tokens[start - 1])) --start;
+bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
   const std::size_t end = sentence_end(tokens, to);
-  for (std::size_t k = start; k < end; ++k) {
-    if (is_one_of(tokens[k].lower, DOUBTS)) return true;
+  for (std::size_t k = sentence_start(tokens, from); k < end; ++k) {
+    if (ModelWords::holds(words.doubting_words, tokens[k].lower)) return true;
   }
   // "27° → 22°, still checking", "6 m (to be confirmed)": not yet known.
-  const auto word = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
+  const auto word = [&](std::size_t k, std::string_view w) { return word_is(tokens, k, w); };
   for (std::size_t k = end; k < std::min(end + 6, tokens.size()); ++k) {
     if ((word(k, "still") && (word(k + 1, "checking") || word(k + 1, "to"))) || word(k, "tbc") ||
         word(k, "unconfirmed") || (word(k, "be") && word(k + 1, "confirmed"))) {
@@ -308,7 +312,7 @@ struct Reader {
   // hold `now`) taken out; false, changing nothing, where they overlap an edit.
   bool replace(const Value& old, const Value& now, std::size_t from, std::size_t to) {
     if (!free(old.at, old.end) || !free(from, to) || (old.end > from && old.at < to)) return false;
-    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end))) {
+    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end), words)) {
       unread(from, to, tokens[old.at].text);
       take(from, to);
       return true;
@@ -363,20 +367,11 @@ struct Reader {
   }
 };
 
-// The start of a correction clause: the mark opening it ("(", ",", "-").
+// The start of a correction clause: the mark opening it ("(", ",", "-"), or
+// an ellipsis ("14 m... no wait").
 std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
-  // "14 m... no wait": an ellipsis opens it too.
-  const auto ellipsis = [&](std::size_t k) {
-    return tokens[k - 1].text == "\u2026" || (tokens[k - 1].text == "." && k >= 2 && tokens[k - 2].text == ".");
-  };
-  while (at > 0 && (tokens[at - 1].text == "(" || tokens[at - 1].text == "," || tokens[at - 1].text == "-" || ellipsis(at))) {
-    if (tokens[at - 1].text == ".") {
-      while (at > 0 && tokens[at - 1].text == ".") --at;
-    } else {
-      --at;
-    }
-  }
-  return at;
+  static constexpr std::string_view MARKS[] = {"(", ",", "-"};
+  return back_over(tokens, at, MARKS);
 }
 
 // The end of a correction clause after its value: the bracket or the comma
@@ -455,11 +450,8 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
 }
 
 // Words that open a correction sentence and say nothing of the value.
-bool opener(const Token& t) {
-  static constexpr std::string_view OPENERS[] = {"correction", "corrected", "erratum", "ps", "pps", "p", "s", "sorry",
-                                                 "hold", "on", "wait", "oops", "actually", "note", "that", "please",
-                                                 "also", "update", "edit", "the", "one", "more", "thing", "and", "oh"};
-  return t.kind == TokenKind::Punct || is_one_of(t.lower, OPENERS);
+bool opener(const Token& t, const ModelWords& words) {
+  return t.kind == TokenKind::Punct || ModelWords::holds(words.correction_openers, t.lower);
 }
 
 // "the fourth reading", "the 2nd value": the place an ordinal word between
@@ -510,7 +502,7 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
   if (!now || r.used[now->at]) return false;
   const std::size_t start = sentence_start(t, at);
   std::size_t subject = start;
-  while (subject < at && opener(t[subject])) ++subject;
+  while (subject < at && opener(t[subject], r.words)) ++subject;
   // "The drainage path should be 2.5 m": a statement, unless its sentence
   // says it corrects, or the value it replaces is said again.
   const bool read_word = t[at + 1].lower == "read";
@@ -570,10 +562,6 @@ bool said_within_before(std::span<const Token> tokens, std::size_t before, std::
   return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(before), [&](const Token& t) {
     return (t.kind == TokenKind::Number || t.kind == TokenKind::List) && said_within(t.text, tokens[at].text);
   });
-}
-
-bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
-  return k < tokens.size() && tokens[k].lower == word;
 }
 
 // "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
@@ -789,7 +777,7 @@ bool now_is(Reader& r, std::size_t at) {
   const std::size_t end = sentence_end(t, now->end);
   const std::size_t to = asks(t, start, end) ? now->end : end;
   std::size_t subject = start;
-  while (subject < at && opener(t[subject])) ++subject;
+  while (subject < at && opener(t[subject], r.words)) ++subject;
   std::optional<Value> said;
   std::vector<std::string> words;
   for (std::size_t n = subject; n + 1 < at; ++n) {
@@ -961,8 +949,6 @@ bool counterpart(std::span<const Token> tokens, const Value& a, const Value& b) 
   return !name(a).empty() && name(a) == name(b);
 }
 
-// The values of a stretch of the question, but those a correction in it
-// says are replaced ("in place of 2.5 m").
 // "instead of", "in place of", "rather than", ", not" at `at`.
 bool replacing_words(std::span<const Token> tokens, std::size_t at) {
   const auto is = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };

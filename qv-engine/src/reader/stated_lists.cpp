@@ -291,21 +291,6 @@ std::vector<double> slashed_entries(const Token& t) {
   return entries;
 }
 
-}  // namespace
-
-std::size_t list_depth(const Json& value) {
-  if (!value.is_array()) return 0;
-  std::size_t depth = 1;
-  const Json* level = &value;
-  while (!level->items().empty() && level->items().front().is_array()) {
-    level = &level->items().front();
-    ++depth;
-  }
-  return depth;
-}
-
-namespace {
-
 // "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio, as a
 // heading's unit does, hold no list.
 bool side_letters(std::string_view text) {
@@ -328,127 +313,6 @@ bool heading_mark(std::span<const Token> tokens, std::size_t j) {
   return inner.find_first_not_of('-') == std::string::npos || inner == "deg min sec";
 }
 
-}  // namespace
-
-std::vector<StatedList> read_stated_lists(ReadingState& state) {
-  const std::span<const Token> tokens = state.tokens;
-  const ProcedureSpec& procedure = state.procedure;
-  std::vector<StatedList> lists;
-  const std::size_t n = tokens.size();
-  if (n == 0) return lists;
-  if (state.claimed.size() < n) state.claimed.resize(n, false);
-  bool takes_lists = false;
-  bool takes_pairs = false;
-  bool takes_points = false;
-  for (const InputSpec& input : procedure.inputs) {
-    takes_lists = takes_lists || is_list_type(input.type);
-    takes_pairs = takes_pairs || input.type == "edges";
-    takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
-  }
-  std::size_t parenthesised = 0;
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
-  }
-  std::size_t j = 0;
-  while (j < n) {
-    const Token& t = tokens[j];
-    if (t.kind == TokenKind::List && !state.claimed[j]) {
-      // Points written as pairs that no input took as points are no lists:
-      // in order they would land on whichever list inputs come first.
-      // So is a lone pair where the capability takes points.
-      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
-        state.doubts.push_back({DoubtKind::PointPairs});
-        state.claimed[j] = true;
-        ++state.unread;
-        state.unplaced.push_back(t.text);
-        ++j;
-        continue;
-      }
-      if (std::optional<Json> list = read_list_literal(t.text)) {
-        lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
-      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
-        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
-      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
-        state.doubts.push_back({DoubtKind::NotNumberList});
-      }
-      state.claimed[j] = true;
-    } else if (takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
-               !labelled_column(tokens, state.claimed, j).items.empty()) {
-      Run column = labelled_column(tokens, state.claimed, j);
-      // The labels name rows, no values of their own ("0+020" is no 20).
-      for (const auto& [from, to] : column.labels) {
-        for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
-      }
-      Json value = Json::array();
-      for (std::size_t k : column.items) {
-        value.push_back(json_of(tokens[k], tokens[k].number));
-        state.claimed[k] = true;
-      }
-      const std::size_t next = column.items.back() + 1 + column.tail;
-      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail, {}});
-      j = next;
-      continue;
-    } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
-      std::vector<double> entries = slashed_entries(t);
-      Json value = Json::array();
-      for (double x : entries) value.push_back(Json::number(float_repr(x)));
-      std::optional<UnitReading> unit = stated_unit(tokens, j);
-      const std::size_t tail = unit ? unit->count : 0;
-      state.claimed[j] = true;
-      lists.push_back({j, std::move(value), {}, std::move(unit), tail, std::move(entries)});
-      j += 1 + tail;
-      continue;
-    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
-      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
-      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
-      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0, {}});
-      j = last + 1;
-      continue;
-    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
-      Run run = number_run(tokens, state.claimed, j);
-      if (run.items.size() >= 2 && hold_unsure_run(tokens, run.items, state)) {
-        j = run.items.back() + 1 + run.tail;
-        continue;
-      }
-      // Read as neither a list nor three numbers, a bearing places nothing;
-      // nor does a list in a unit of another system ("…, 1,600 cfs").
-      const std::size_t after = run.items.back() + 1;
-      const bool foreign_unit = run.items.size() >= 2 && !run.unit && after < n &&
-                                ModelWords::holds(state.words().refused_units, tokens[after].lower);
-      if (foreign_unit || written_as_angle(tokens, run.items)) {
-        std::string text;
-        for (std::size_t k : run.items) {
-          state.claimed[k] = true;
-          text += (text.empty() ? "" : " ") + tokens[k].text;
-        }
-        ++state.unread;
-        state.unplaced.push_back(std::move(text));
-        if (foreign_unit) state.unknown_units.push_back(tokens[after].text);
-        j = after;
-        continue;
-      }
-      if (run.items.size() >= 2) {
-        Json value = Json::array();
-        for (std::size_t k : run.items) {
-          value.push_back(json_of(tokens[k], tokens[k].number));
-          state.claimed[k] = true;
-        }
-        const std::size_t next = run.items.back() + 1 + run.tail;
-        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
-        j = next;
-        continue;
-      }
-    }
-    ++j;
-  }
-  return lists;
-}
-
-namespace {
-
-// The list as the input takes it: in the unit its meaning counts in ("pipe
-// diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
-// nothing when the list's unit is of another kind.
 // The unit a meaning counts in, with the "per" unit that follows it
 // ("ordinates in m^3/s per cm of excess" counts in m^3/s/cm).
 std::optional<MeaningUnit> meaning_unit_per(std::string_view meaning) {
@@ -465,6 +329,9 @@ std::optional<MeaningUnit> meaning_unit_per(std::string_view meaning) {
   return own;
 }
 
+// The list as the input takes it: in the unit its meaning counts in ("pipe
+// diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
+// nothing when the list's unit is of another kind.
 std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& list, const InputSpec& input) {
   if (!fits(input, list.value)) return std::nullopt;
   if (!list.unit) return list.value;
@@ -599,10 +466,6 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
   }
   return label;
 }
-
-}  // namespace
-
-namespace {
 
 // The stated lists that may go to the free list inputs, with their scores
 // and the value each input would take.
@@ -1016,6 +879,131 @@ void place_in_order(const ListRows& rows, ReadingState& state) {
 }
 
 }  // namespace
+
+std::size_t list_depth(const Json& value) {
+  if (!value.is_array()) return 0;
+  std::size_t depth = 1;
+  const Json* level = &value;
+  while (!level->items().empty() && level->items().front().is_array()) {
+    level = &level->items().front();
+    ++depth;
+  }
+  return depth;
+}
+
+std::vector<StatedList> read_stated_lists(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  std::vector<StatedList> lists;
+  const std::size_t n = tokens.size();
+  if (n == 0) return lists;
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  bool takes_lists = false;
+  bool takes_pairs = false;
+  bool takes_points = false;
+  for (const InputSpec& input : procedure.inputs) {
+    takes_lists = takes_lists || is_list_type(input.type);
+    takes_pairs = takes_pairs || input.type == "edges";
+    takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
+  }
+  std::size_t parenthesised = 0;
+  for (const Token& t : tokens) {
+    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
+  }
+  std::size_t j = 0;
+  while (j < n) {
+    const Token& t = tokens[j];
+    if (t.kind == TokenKind::List && !state.claimed[j]) {
+      // Points written as pairs that no input took as points are no lists:
+      // in order they would land on whichever list inputs come first.
+      // So is a lone pair where the capability takes points.
+      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
+        state.doubts.push_back({DoubtKind::PointPairs});
+        state.claimed[j] = true;
+        ++state.unread;
+        state.unplaced.push_back(t.text);
+        ++j;
+        continue;
+      }
+      if (std::optional<Json> list = read_list_literal(t.text)) {
+        lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
+      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
+        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
+      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
+        state.doubts.push_back({DoubtKind::NotNumberList});
+      }
+      state.claimed[j] = true;
+    } else if (takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
+               !labelled_column(tokens, state.claimed, j).items.empty()) {
+      Run column = labelled_column(tokens, state.claimed, j);
+      // The labels name rows, no values of their own ("0+020" is no 20).
+      for (const auto& [from, to] : column.labels) {
+        for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
+      }
+      Json value = Json::array();
+      for (std::size_t k : column.items) {
+        value.push_back(json_of(tokens[k], tokens[k].number));
+        state.claimed[k] = true;
+      }
+      const std::size_t next = column.items.back() + 1 + column.tail;
+      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail, {}});
+      j = next;
+      continue;
+    } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
+      std::vector<double> entries = slashed_entries(t);
+      Json value = Json::array();
+      for (double x : entries) value.push_back(Json::number(float_repr(x)));
+      std::optional<UnitReading> unit = stated_unit(tokens, j);
+      const std::size_t tail = unit ? unit->count : 0;
+      state.claimed[j] = true;
+      lists.push_back({j, std::move(value), {}, std::move(unit), tail, std::move(entries)});
+      j += 1 + tail;
+      continue;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
+      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
+      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
+      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0, {}});
+      j = last + 1;
+      continue;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
+      Run run = number_run(tokens, state.claimed, j);
+      if (run.items.size() >= 2 && hold_unsure_run(tokens, run.items, state)) {
+        j = run.items.back() + 1 + run.tail;
+        continue;
+      }
+      // Read as neither a list nor three numbers, a bearing places nothing;
+      // nor does a list in a unit of another system ("…, 1,600 cfs").
+      const std::size_t after = run.items.back() + 1;
+      const bool foreign_unit = run.items.size() >= 2 && !run.unit && after < n &&
+                                ModelWords::holds(state.words().refused_units, tokens[after].lower);
+      if (foreign_unit || written_as_angle(tokens, run.items)) {
+        std::string text;
+        for (std::size_t k : run.items) {
+          state.claimed[k] = true;
+          text += (text.empty() ? "" : " ") + tokens[k].text;
+        }
+        ++state.unread;
+        state.unplaced.push_back(std::move(text));
+        if (foreign_unit) state.unknown_units.push_back(tokens[after].text);
+        j = after;
+        continue;
+      }
+      if (run.items.size() >= 2) {
+        Json value = Json::array();
+        for (std::size_t k : run.items) {
+          value.push_back(json_of(tokens[k], tokens[k].number));
+          state.claimed[k] = true;
+        }
+        const std::size_t next = run.items.back() + 1 + run.tail;
+        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
+        j = next;
+        continue;
+      }
+    }
+    ++j;
+  }
+  return lists;
+}
 
 void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& state) {
   if (state.tokens.empty()) return;

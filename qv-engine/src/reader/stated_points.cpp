@@ -350,11 +350,6 @@ bool reversed_values_signed(std::span<const Token> tokens, const std::vector<std
   return true;
 }
 
-// "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
-// m3/day", "(4,2) 61 mm, (16,3) 55 mm": the value written right after each
-// of points written one by one, for the one free list input that counts in
-// its unit. A value that the model's words turn the other way ("a well
-// that injects", written as a pumping one would be) is not taken.
 // The number written after the k-th group's point, before the next group
 // and the end of its sentence; the token count when there is none.
 std::size_t value_after_point(std::span<const Token> tokens, const std::vector<std::size_t>& groups,
@@ -390,6 +385,11 @@ bool place_values_at(ReadingState& state, const InputSpec& target, const Meaning
   return true;
 }
 
+// "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
+// m3/day", "(4,2) 61 mm, (16,3) 55 mm": the value written right after each
+// of points written one by one, for the one free list input that counts in
+// its unit. A value that the model's words turn the other way ("a well
+// that injects", written as a pumping one would be) is not taken.
 void place_point_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                         const std::vector<std::size_t>& groups, const std::vector<Points>& points,
                         ReadingState& state) {
@@ -421,7 +421,6 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
   if (fitting == 1) place_values_at(state, *target, *meaning_unit(target->meaning), at);
 }
 
-// [place_stated_points helpers]
 // The axes whose words name the group at `window` clearly better than
 // any other, among list axes or single-point axes.
 std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window& window, bool lists,
@@ -445,11 +444,6 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
 
 bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
 
-// Each written group to the axes its words name, clearly better than any
-// other; a single point may be one of a list's points ("well A at (0, 0)
-// ... well B at (250, 0)") or a point of its own. Points written one by
-// one make a list; a single point beside a list written at once is some
-// other point, its own when its words say so.
 // "G4 at (4, 9)": the label of a point written just before it, as its
 // letters and its number ("G", 4); none when no such label stands there.
 std::optional<std::pair<std::string, int>> point_label(std::span<const Token> tokens, std::size_t first) {
@@ -481,6 +475,11 @@ bool others_of_before(std::span<const Token> tokens, const Points& before, const
   return said;
 }
 
+// Each written group to the axes its words name, clearly better than any
+// other; a single point may be one of a list's points ("well A at (0, 0)
+// ... well B at (250, 0)") or a point of its own. Points written one by
+// one make a list; a single point beside a list written at once is some
+// other point, its own when its words say so.
 std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
                                                        const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
@@ -669,8 +668,6 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
   }
   return out;
 }
-
-}  // namespace
 
 // "W1 and W2 are each pumping 864 m³/day", "W3 is pumping 1,296 m³/day":
 // past names of the same series joined to the one at `k` and words that
@@ -1104,6 +1101,28 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
   }
 }
 
+// "x = 150 m" at `at`: the axis letter's value and the token past it.
+struct AxisValue {
+  double value = 0.0;
+  std::optional<UnitReading> unit;
+  std::size_t next = 0;
+};
+
+std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, char axis) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t k = at + 2;
+  if (k >= tokens.size() || tokens[at].lower != std::string(1, axis) || state.claimed[at] ||
+      (tokens[at + 1].text != "=" && tokens[at + 1].text != ":") || tokens[k].kind != TokenKind::Number ||
+      state.claimed[k] || !std::isfinite(tokens[k].number)) {
+    return std::nullopt;
+  }
+  AxisValue out{tokens[k].number, stated_unit(tokens, k), k + 1};
+  if (out.unit) out.next += out.unit->count;
+  return out;
+}
+
+}  // namespace
+
 void place_stated_points(ReadingState& state) {
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
   if (axes.empty()) return;
@@ -1164,30 +1183,6 @@ void place_stated_points(ReadingState& state) {
     claim_groups(state, groups, points);
   }
 }
-
-namespace {
-
-// "x = 150 m" at `at`: the axis letter's value and the token past it.
-struct AxisValue {
-  double value = 0.0;
-  std::optional<UnitReading> unit;
-  std::size_t next = 0;
-};
-
-std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, char axis) {
-  const std::span<const Token> tokens = state.tokens;
-  const std::size_t k = at + 2;
-  if (k >= tokens.size() || tokens[at].lower != std::string(1, axis) || state.claimed[at] ||
-      (tokens[at + 1].text != "=" && tokens[at + 1].text != ":") || tokens[k].kind != TokenKind::Number ||
-      state.claimed[k] || !std::isfinite(tokens[k].number)) {
-    return std::nullopt;
-  }
-  AxisValue out{tokens[k].number, stated_unit(tokens, k), k + 1};
-  if (out.unit) out.next += out.unit->count;
-  return out;
-}
-
-}  // namespace
 
 void place_named_axes_point(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
