@@ -284,10 +284,9 @@ bool when_word(const Token& t, const ModelWords& words) {
   return day_name(t, words) || (t.kind == TokenKind::Word && ModelWords::holds(words.when_words, t.lower));
 }
 
-// "07:30", "9:00", "sent 16:40", "10:12 am": an hour and its two-digit
-// minutes, from the hour at `at`. A side slope or scale ("2:1", "1:50") is
-// no time: it has no zero in front, and beside a word of time one of its
-// sides is 1.
+// "07:30", "sent 16:40": an hour and its two-digit minutes, from the hour at
+// `at`. A side slope or scale ("2:1", "1:50") is no time: it has no zero in
+// front, and beside a word of time one of its sides is 1.
 bool clock_form(std::span<const Token> tokens, std::size_t at) {
   if (at + 2 >= tokens.size() || tokens[at + 1].text != ":" || !glued(tokens[at + 1]) || !glued(tokens[at + 2])) {
     return false;
@@ -393,10 +392,9 @@ std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t a
   return {};
 }
 
-// "Dam 3", "pump station 4", "Route 66", "MH 22": a whole number right after
-// a noun that only labels, as the model's words list them, or after a
-// capitalised word that names nothing of the model (no symbol, no word of
-// any capability).
+// "Dam 3", "Route 66": a whole number right after a noun that only labels,
+// as the model's words list them, or after a capitalised word that names
+// nothing of the model (no symbol, no word of any capability).
 bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::string& text_at = tokens[at].text;
   const std::size_t slash = text_at.find('/');
@@ -425,9 +423,9 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
          !index.idf.contains(noun.word.normal);
 }
 
-// "12 students", "6 settlement plates", "a 240-house estate", "a crew of 5", "5 of us", "2 pages
-// attached": a count of people or things the model's words list, which
-// states no value. A noun listed in the plural ("units") counts only so.
+// "12 students", "a 240-house estate", "a crew of 5", "5 of us": a count of
+// people or things the model's words list, which states no value. A noun
+// listed in the plural ("units") counts only so.
 bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::size_t n = tokens.size();
   if (!plain_whole(tokens[at]) || !bare(tokens, at)) return false;

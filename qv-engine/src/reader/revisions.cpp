@@ -185,13 +185,11 @@ std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before
 }
 
 // Earlier values of the kind that `words` name ("the depth should read 2.75
-// m": the value said a depth); all of the kind where no words are given.
-// A value's own words are the few before it, back to a mark or another
-// value and its noun ("250 mm pipe losing 7 m": "pipe" is the 250 mm's),
-// and the noun or measuring word right after it. One value so named must
-// have the last word, the quantity ("the backfill friction angle" is no
-// "backfill slope"), and each other word in its sentence ("the added
-// stress" is no "effective stress"); of several, the one with every word.
+// m"); all of the kind where no words are given. A value's own words are the
+// few before it, back to a mark or another value and its noun, and the noun
+// or measuring word right after it. One value so named must have the last
+// word, the quantity ("the backfill friction angle" is no "backfill slope"),
+// and each other word in its sentence; of several, the one with every word.
 std::vector<Value> named_before(std::span<const Token> tokens, std::size_t before, const Value& like,
                                 const std::vector<std::string>& words) {
   const auto stops = [&](std::size_t k) {
@@ -384,8 +382,7 @@ std::size_t clause_close(std::span<const Token> tokens, std::size_t from, std::s
   return end;
 }
 
-// "85 m³/s (make that 106.2 m³/s)", "2.5 m, sorry, 2.75 m", "2.5 m - I
-// mean 2.75 m": the value right before the words is replaced.
+// "2.5 m, sorry, 2.75 m": the value right before the words is replaced.
 // "1.1 m at 80 m, sorry, 1.3 m at 80 m": the correction says the phrase
 // again; the numbers that differ are the corrected ones. Gives whether it did.
 bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
@@ -784,10 +781,9 @@ bool now_is(Reader& r, std::size_t at) {
     if (!said) said = value_at(t, n);
     if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
   }
-  // "Update from site: the depth of soil in contact is now 2.4 m": the words
-  // the question said before name the value. "the curve length is actually
-  // 300 m" beside "L = 240 m": its noun said nowhere before, which value it
-  // names is not known.
+  // "the depth of soil in contact is now 2.4 m": the words the question said
+  // before name the value; a noun said nowhere before ("the curve length is
+  // actually 300 m" beside "L = 240 m") names no known value.
   const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
     return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
@@ -837,11 +833,10 @@ std::string_view measure_after(std::span<const Token> t, const Value& v) {
   return measured(t[v.end].lower);
 }
 
-// "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide", "head 250 mm,
-// later remeasured as 312.5 mm", "1200 mm (rev. B: 1500 mm)": a revising
-// word right after a value and a few words before another written alike
-// makes the second the value; "6 m rather than 5 m" says the other way,
-// "3 m wide (now 1.2 m deep)" each its own measure.
+// "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide": a revising word
+// right after a value and a few words before another written alike makes
+// the second the value; "6 m rather than 5 m" says the other way, "3 m wide
+// (now 1.2 m deep)" each its own measure.
 bool revised_beside(Reader& r, std::size_t i) {
   const std::vector<Token>& t = r.tokens;
   if (!revises(r.words, t, i, i + 1)) return false;
@@ -990,11 +985,6 @@ std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabe
   return Marked{*v, c, bracket ? c.end + 1 : c.end};
 }
 
-// The values a case states after its label, in its own stretch.
-std::vector<Value> stated_in(std::span<const Token> tokens, const Case& c) {
-  return values_in(tokens, c.label.end, c.end, c.label.at + 1);
-}
-
 // "1.5 km (scenario 1) or 1.8 km (scenario 2) ... scenario 2 only": the
 // value marked with the asked case stands, those marked with another go;
 // "75 mm (case 1)" beside "Case 2: sample diameter 56 mm" takes the asked
@@ -1030,7 +1020,7 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
     const auto stated = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.label.label == *asked; });
     std::vector<Value> own;
     if (stated != cases.end()) {
-      for (const Value& v : stated_in(t, *stated)) {
+      for (const Value& v : values_in(t, stated->label.end, stated->end, stated->label.at + 1)) {
         if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
       }
     }
@@ -1058,10 +1048,9 @@ std::optional<std::string> asked_case(std::span<const Token> tokens, const Model
 }
 
 // One varying value in a list of cases: "Option A uses 15 m, option B uses
-// 18.8 m", "(Run 1 with 20, run 2 with 25; ...)", "the upstream one has a
-// discharge of 12 m³/s and the downstream one 15 m³/s", a pasted table
-// "Row | interval" with a row per case. Each mention is a label and the
-// values after it, up to the next mention or the end of its clause.
+// 18.8 m", "the upstream one has a discharge of 12 m³/s and the downstream
+// one 15 m³/s". Each mention is a label and the values after it, up to the
+// next mention or the end of its clause.
 struct Mention {
   std::size_t at = 0;    // the label's first token
   std::size_t from = 0;  // after the label
@@ -1101,11 +1090,10 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWor
   return out;
 }
 
-// Reads a list of cases that each state one value of one kind, one of them
-// asked for by its label: the asked case's value replaces the one the
-// question stated before the list, which another case's value repeats.
-// False where the question holds no such list; a list it cannot read so
-// leaves the question unread.
+// A list of cases that each state one value of one kind, one asked for by
+// its label: the asked case's value replaces the one stated before the list,
+// which another case repeats. False where there is no such list; one that
+// cannot be read so leaves the question unread.
 bool read_case_list(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   const std::vector<Mention> mentions = case_mentions(t, r.words);
@@ -1238,11 +1226,10 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
   return std::pair{t[at].lower, at + 2};
 }
 
-// "(a) 42 (b) 50 cm ... Answer (a) only", "i) 50-yr ii) 100-yr ... Only do
-// i)", "1.2 m (our figure) vs 1.5 m (the client's figure) ... I need the
-// client's figure": values listed each with its label, one asked for by its
-// label outside the list: it stands, in the unit the last one is written
-// in; the others go. None asked, or several: none is read.
+// "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
+// client's figure) ... I need the client's": of values listed each with its
+// label, the one asked for by its label outside the list stands, in the unit
+// the last is written in; the others go. None asked, or several: none read.
 bool read_labelled(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   struct Entry {
@@ -1480,11 +1467,9 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
 }
 
 // A second value of a value's kind in the bracket after it ("17 kN/m3 (the
-// new log says 18.5 kN/m3)", "4 m (was 4 m, now 5 m)") or in a sentence
-// that refers to it ("Bump the 2 m up to 2.5 m.", "The 3.5 has since
-// changed to 4.375"): where revising words say so and it is the one such
-// value, it replaces the value wherever said; else which is meant is not
-// known, and neither is read.
+// new log says 18.5 kN/m3)") or in a sentence that refers to it ("Bump the
+// 2 m up to 2.5 m."): where revising words say so and it is the one such
+// value, it replaces the value wherever said; else neither is read.
 void read_beside(Reader& r) {
   static constexpr std::string_view STOPS[] = {",", ".", ";", ":", ")", "?", "!"};
   const std::vector<Token>& t = r.tokens;
@@ -1588,9 +1573,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     if ((!announced && !out_of_date && !revising) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
-    const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),
-                                  r.used.begin() + static_cast<std::ptrdiff_t>(end), [](bool u) { return u; });
-    if (read) continue;
+    if (!r.free(start, end)) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
     if (announced) {

@@ -385,11 +385,9 @@ Window list_window(std::span<const Token> tokens, const StatedList& list, const 
   return window;
 }
 
-// Whether a qualifier that makes a quantity of its own (a deviator stress
-// is no principal stress, a bulk density no dry density) stands in the
-// words right before the list ("deviator stresses at failure 210, ...",
-// "bulk densities = [...]") and the input's words lack it: the list goes
-// only to an input whose words hold it.
+// Whether a qualifier that makes a quantity of its own stands in the words
+// right before the list ("deviator stresses at failure 210, ...") and the
+// input's words lack it: the list goes only to an input whose words hold it.
 bool qualified_as_other(std::span<const Token> tokens, std::size_t first, const WordSet& own,
                         const ModelWords& words) {
   std::size_t k = first;
@@ -709,12 +707,10 @@ void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState&
 }
 
 // "The lengths, diameters and C values of the pipes are 450, 700 and 900 m;
-// 200, 250 and 300 mm; and 100, 110 and 120 respectively": every list of
-// the question in a row, then "respectively" (or names and lists both
-// closing with "and"), as many names listed before
-// the first (each cut at "of"), each naming one free input that takes its
-// list and no other. True when that decides the lists (placed, or left out
-// with a doubt).
+// 200, 250 and 300 mm; and 100, 110 and 120 respectively": every list in a
+// row, then "respectively" (or names and lists both closing with "and"), as
+// many names before the first (each cut at "of"), each naming one free input
+// that takes its list and no other. True when that decides the lists.
 bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t k = rows.lists.size();
@@ -815,8 +811,7 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
   Assignment assignment = assign_best(rows.matrix, 1.25f);
   // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
   // symbol, the one left goes to the one list input left that takes it; so
-  // does a list whose words name nothing beside lists that words name ("the
-  // measured flows were ..., and the simulated ones ...").
+  // does a list whose words name nothing beside lists that words name.
   const auto names_nothing = [&](std::size_t r) {
     return std::all_of(rows.matrix[r].begin(), rows.matrix[r].end(), [](float x) { return x == 0.0f; });
   };
@@ -1019,11 +1014,8 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
   if (rows.lists.size() < required) {
     const Assignment assignment = assign_best(rows.matrix, 1.25f);
     for (const auto& [r, c] : assignment.pairs) place_row(rows, r, c, state);
-    for (std::size_t r : assignment.free_rows) {
-      (void)r;
-      ++state.unread;
-      state.unplaced.emplace_back("a list");
-    }
+    state.unread += assignment.free_rows.size();
+    state.unplaced.insert(state.unplaced.end(), assignment.free_rows.size(), "a list");
     return;
   }
   place_in_order(rows, state);

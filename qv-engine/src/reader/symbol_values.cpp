@@ -39,10 +39,6 @@ const DroppedSubscript* dropped_after(const std::string& c, const ModelWords& wo
   return nullptr;
 }
 
-// The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
-// symbol: lower case, without primes and "_", without a subscript that the
-// model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
-// or its initial; at most 16 forms.
 // "sigma'v0", "gamma'": a Greek letter spelled by its name before a prime
 // is the letter, so that its subscripts read as after the letter itself.
 std::u32string spelled_greek(std::u32string chars) {
@@ -56,6 +52,10 @@ std::u32string spelled_greek(std::u32string chars) {
   return chars;
 }
 
+// The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
+// symbol: lower case, without primes and "_", without a subscript that the
+// model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
+// or its initial; at most 16 forms.
 std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
   std::vector<std::string> forms{""};
   const DroppedSubscript* after = nullptr;
@@ -90,6 +90,15 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
     forms = std::move(next);
   }
   return forms;
+}
+
+// The input whose symbol is `symbol` as declared.
+const InputSpec* input_with_symbol(const ProcedureSpec& procedure, std::string_view symbol) {
+  const InputSpec* found = nullptr;
+  for (const InputSpec& input : procedure.inputs) {
+    if (input.symbol == symbol) found = &input;
+  }
+  return found;
 }
 
 // A symbol written with its value ("Q = 6 m^3/s", "phi' = 30", "σ'0: 96"):
@@ -190,19 +199,12 @@ bool letter_of_another(const ProcedureSpec& procedure, const InputSpec& input, c
   });
 }
 
-// The input the symbol names. A symbol written as declared wins over one
-// that matches only in lower case: "T = ..." is T even when the capability
-// also takes t.
+// The input the symbol names; one written as declared wins over one that
+// matches only in lower case ("T = ..." is T though the capability takes t).
 const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const Token> tokens, const WrittenValue& w,
                                const ModelWords& words) {
   const Token& name = tokens[w.at];
-  const InputSpec* input = nullptr;
-  for (const InputSpec& candidate : procedure.inputs) {
-    if (candidate.symbol == name.text) {
-      input = &candidate;
-      break;
-    }
-  }
+  const InputSpec* input = input_with_symbol(procedure, name.text);
   for (const InputSpec& candidate : procedure.inputs) {
     if (input != nullptr) break;
     if (lower_text(candidate.symbol) == name.lower) input = &candidate;
@@ -236,11 +238,6 @@ std::size_t family_size(const ProcedureSpec& procedure, const std::string& stem)
                                                 [&](const InputSpec& input) { return family_member(input, stem); }));
 }
 
-// Whether a symbol is the letter of two or more numbered inputs.
-bool numbers_inputs(const ProcedureSpec& procedure, const std::string& letter) {
-  return family_size(procedure, letter) >= 2;
-}
-
 void claim_unit(ReadingState& state, const WrittenValue& w) {
   const std::size_t i = w.last;
   for (std::size_t k = i + 3; k <= i + 2 + w.unit->count && k < state.tokens.size(); ++k) state.claimed[k] = true;
@@ -258,7 +255,7 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   const Token& value = state.tokens[w.value()];
   // "r = 12 m and 95 m" for r1 and r2: the values are left to the passes
   // that place values in the order of the inputs.
-  if (numbers_inputs(state.procedure, name.lower)) return;
+  if (family_size(state.procedure, name.lower) >= 2) return;
   const bool context = read_for(state, name) && value.kind == TokenKind::Number;
   if ((!state.index.symbols.contains(name.lower) && !context) ||
       (value.kind != TokenKind::Number && value.kind != TokenKind::List)) {
@@ -284,9 +281,8 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   state.unplaced.push_back(std::move(written));
 }
 
-// "all C = 120", "C = 120 each": the value of every item of a list. "all
-// with Hazen-Williams C = 120", "all three have C = 120", "C = 110 for all"
-// alike: "all" a few words before, with only words between.
+// "all C = 120", "C = 120 each", "C = 110 for all": the value of every item
+// of a list; "all" a few words before, with only words between, too.
 bool written_for_each(std::span<const Token> tokens, const WrittenValue& w) {
   const std::size_t n = tokens.size();
   const std::size_t at = w.at;
@@ -480,9 +476,8 @@ bool typed_lower(std::span<const Token> tokens) {
   });
 }
 
-// "Ia = 0.2S": a result written as a multiple of another result states the
-// ratio input named after the first ("initial-abstraction ratio"), the
-// factor its value.
+// "Ia = 0.2S": a result written as a multiple of another states the ratio
+// input named after the first ("initial-abstraction ratio"), the factor its value.
 bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
@@ -646,7 +641,7 @@ std::string worded_stem(const ReadingState& state, const Token& word) {
     if (!found.empty() && found != stem) return {};
     found = stem;
   }
-  if (found.empty() || !numbers_inputs(procedure, found)) return {};
+  if (found.empty() || family_size(procedure, found) < 2) return {};
   for (const InputSpec& input : procedure.inputs) {
     if (family_member(input, found) && !state.input_words_of(input).contains(word.word.normal)) return {};
   }
@@ -704,10 +699,7 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     const bool words_sub = !sub.empty() && std::all_of(sub.begin(), sub.end(), [](char ch) {
       return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
     });
-    const InputSpec* found = nullptr;
-    for (const InputSpec& input : procedure.inputs) {
-      if (input.symbol == stem) found = &input;
-    }
+    const InputSpec* found = input_with_symbol(procedure, stem);
     if (words_sub && found != nullptr) return found;
   }
   // "Ks = 1.09 cm/h" for K, the saturated conductivity: a one-letter
@@ -741,12 +733,7 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
   // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
   // capability takes without it.
   if (written.size() >= 2 && written.back() == '0') {
-    const std::string_view stem = written.substr(0, written.size() - 1);
-    const InputSpec* found = nullptr;
-    for (const InputSpec& input : procedure.inputs) {
-      if (input.symbol == stem) found = &input;
-    }
-    return found;
+    return input_with_symbol(procedure, written.substr(0, written.size() - 1));
   }
   return nullptr;
 }
@@ -919,7 +906,7 @@ void assign_item_symbol_values(ReadingState& state) {
     if (!w || w->last != at || tokens[w->value()].kind != TokenKind::Number) continue;
     if (input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
     const std::string letter =
-        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(state, tokens[at]);
+        family_size(procedure, tokens[at].lower) >= 2 ? tokens[at].lower : worded_stem(state, tokens[at]);
     if (letter.empty()) continue;
     const int number = item_number(state, at);
     const InputSpec* member = nullptr;
