@@ -525,9 +525,8 @@ bool at_least_one(std::span<const Token> tokens, std::size_t at) {
          !is_stop_word(tokens[word].word.normal);
 }
 
-// "before Wednesday's design review at 9.", "we meet to review it at 10.":
-// a bare hour after "at", ending its sentence, where the sentence names a
-// day or the words just before name a meeting.
+// "before Wednesday's design review at 9.": a bare hour after "at", ending its
+// sentence, where the sentence names a day or the words just before a meeting.
 bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const std::size_t n = tokens.size();
   const Token& t = tokens[at];

@@ -261,9 +261,8 @@ bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word
   return k < tokens.size() && tokens[k].lower == word;
 }
 
-// "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
-// "5 m, or maybe 6 m?", "the client says it should be 6 m": a revision its
-// own words doubt, or that another reports, is not read.
+// "I'm not sure who's right", "5 m, or maybe 6 m?", "the client says it
+// should be 6 m": a revision its own words doubt, or another reports, is not read.
 bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
   const std::size_t end = sentence_end(tokens, to);
   for (std::size_t k = sentence_start(tokens, from); k < end; ++k) {
@@ -461,9 +460,8 @@ std::size_t ordinal_in(std::span<const Token> tokens, std::size_t from, std::siz
   return 0;
 }
 
-// The values of the kind of `like` before `before`, when they are one run
-// ("18, 22, 27 and 31 blows", "1.462 BS, 1.905 IS, ..."): nothing but marks
-// and a word at most between each two; none when they are not.
+// The values of the kind of `like` before `before` when they are one run
+// ("18, 22, 27 and 31 blows"): marks and a word at most between two; else none.
 std::optional<std::vector<Value>> one_run_before(std::span<const Token> tokens, std::size_t before, const Value& like) {
   std::vector<Value> run;
   for (std::size_t n = 0; n < before; ++n) {
@@ -744,9 +742,8 @@ bool arrow_revision(Reader& r, std::size_t at) {
   return true;
 }
 
-// "Update: the 5 m is now 6 m", "the width is now 6 m": the value said, or
-// named, before "is now" becomes the one after it. With no earlier value of
-// its kind it is only said, and stays.
+// "the width is now 6 m": the value said, or named, before "is now" becomes the
+// one after it; with no earlier value of its kind it is only said, and stays.
 bool now_is(Reader& r, std::size_t at) {
   const std::vector<Token>& t = r.tokens;
   std::size_t k = at + 1;

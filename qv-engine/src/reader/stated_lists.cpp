@@ -490,9 +490,8 @@ ListRows free_list_rows(const ReadingState& state) {
   return rows;
 }
 
-// The free list input a slashed run goes to: the one whose symbol stands
-// before it ("L = 850/1100/640 m"), or the only one whose words hold the
-// word right before it ("lengths: 850/1100/640 m").
+// The free list input a slashed run goes to: the one whose symbol stands before
+// it ("L = 850/1100/640 m"), or the only one whose words hold the word before it.
 const InputSpec* slashed_input(const ListRows& rows, const StatedList& list, const ListLabel& label,
                                const ReadingState& state) {
   const auto free = [&](const InputSpec* input) {
@@ -845,9 +844,8 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
   return false;
 }
 
-// Each list to the first free input after the last one placed that takes
-// it, stepping over optional inputs that do not; a required one that does
-// not stops the walk.
+// Each list to the first free input after the last one placed that takes it,
+// stepping over optional inputs that do not; a required one that does not stops.
 void place_in_order(const ListRows& rows, ReadingState& state) {
   std::size_t p = 0;
   bool astray = false;  // a list's unit said the order went wrong: the lists after it stay out
