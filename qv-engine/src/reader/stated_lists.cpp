@@ -257,37 +257,11 @@ std::optional<Json> node_pair_literal(std::string_view text) {
 // "850/1100/640": three or more plain numbers joined by slashes, no date
 // ("14/03/2024"); fewer may be a fraction ("3/4 in").
 std::vector<double> slashed_entries(const Token& t) {
-  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return {};
+  const std::vector<std::string> parts = slash_entries(t);
+  const bool date = parts.size() == 3 && parts[0].size() <= 2 && parts[1].size() <= 2 && parts[2].size() == 4;
+  if (parts.size() < 3 || date) return {};
   std::vector<double> entries;
-  std::vector<std::size_t> sizes;
-  std::size_t from = 0;
-  bool powered = false;
-  while (from <= t.text.size()) {
-    std::size_t to = t.text.find('/', from);
-    if (to == std::string::npos) to = t.text.size();
-    // "100 / 200 / 300": blanks around the slashes as well.
-    std::string part = t.text.substr(from, to - from);
-    if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
-    if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
-    // "2e-3/3e-5/5e-4": entries may carry a power of ten, all of them alike.
-    const std::size_t e = part.find_first_of("eE");
-    if (from > 0 && (e != std::string::npos) != powered) return {};
-    powered = e != std::string::npos;
-    const std::string mantissa = part.substr(0, e);
-    const bool plain = !mantissa.empty() && mantissa.front() != '.' && mantissa.back() != '.' &&
-                       std::count(mantissa.begin(), mantissa.end(), '.') <= 1 &&
-                       std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
-    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
-    const bool exponent = !power.empty() && power.size() <= 2 &&
-                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!plain || !exponent || part.size() > 12) return {};
-    entries.push_back(std::stod(part));
-    sizes.push_back(part.size());
-    from = to + 1;
-  }
-  const bool date = sizes.size() == 3 && sizes[0] <= 2 && sizes[1] <= 2 && sizes[2] == 4;
-  if (entries.size() < 3 || date) return {};
+  for (const std::string& part : parts) entries.push_back(std::stod(part));
   return entries;
 }
 
@@ -873,6 +847,37 @@ void place_in_order(const ListRows& rows, ReadingState& state) {
 
 }  // namespace
 
+std::vector<std::string> slash_entries(const Token& t) {
+  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return {};
+  std::vector<std::string> entries;
+  std::size_t from = 0;
+  bool powered = false;
+  while (from <= t.text.size()) {
+    std::size_t to = t.text.find('/', from);
+    if (to == std::string::npos) to = t.text.size();
+    // "100 / 200 / 300": blanks around the slashes as well.
+    std::string part = t.text.substr(from, to - from);
+    if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
+    if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
+    // "2e-3/3e-5/5e-4": entries may carry a power of ten, all of them alike.
+    const std::size_t e = part.find_first_of("eE");
+    if (from > 0 && (e != std::string::npos) != powered) return {};
+    powered = e != std::string::npos;
+    const std::string mantissa = part.substr(0, e);
+    const bool plain = !mantissa.empty() && mantissa.front() != '.' && mantissa.back() != '.' &&
+                       std::count(mantissa.begin(), mantissa.end(), '.') <= 1 &&
+                       std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
+    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
+    const bool exponent = !power.empty() && power.size() <= 2 &&
+                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plain || !exponent || part.size() > 12) return {};
+    entries.push_back(std::move(part));
+    from = to + 1;
+  }
+  return entries;
+}
+
 std::size_t list_depth(const Json& value) {
   if (!value.is_array()) return 0;
   std::size_t depth = 1;
@@ -904,6 +909,17 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
     if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
   }
   std::size_t j = 0;
+  // A run or a column of numbers from `j` as a list, its numbers claimed; the token after it.
+  const auto take_run = [&](Run& run) {
+    Json value = Json::array();
+    for (std::size_t k : run.items) {
+      value.push_back(json_of(tokens[k], tokens[k].number));
+      state.claimed[k] = true;
+    }
+    const std::size_t next = run.items.back() + 1 + run.tail;
+    lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
+    return next;
+  };
   while (j < n) {
     const Token& t = tokens[j];
     if (t.kind == TokenKind::List && !state.claimed[j]) {
@@ -933,14 +949,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       for (const auto& [from, to] : column.labels) {
         for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
       }
-      Json value = Json::array();
-      for (std::size_t k : column.items) {
-        value.push_back(json_of(tokens[k], tokens[k].number));
-        state.claimed[k] = true;
-      }
-      const std::size_t next = column.items.back() + 1 + column.tail;
-      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail, {}});
-      j = next;
+      j = take_run(column);
       continue;
     } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
       std::vector<double> entries = slashed_entries(t);
@@ -982,14 +991,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         continue;
       }
       if (run.items.size() >= 2) {
-        Json value = Json::array();
-        for (std::size_t k : run.items) {
-          value.push_back(json_of(tokens[k], tokens[k].number));
-          state.claimed[k] = true;
-        }
-        const std::size_t next = run.items.back() + 1 + run.tail;
-        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
-        j = next;
+        j = take_run(run);
         continue;
       }
     }

@@ -7,6 +7,7 @@
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_lists.hpp"
 
 namespace qv {
 
@@ -648,24 +649,6 @@ std::string worded_stem(const ReadingState& state, const Token& word) {
   return found;
 }
 
-// The plain decimal entries of "37.16/22.46/19.13", or none.
-std::vector<double> slash_parts(const Token& t) {
-  std::vector<double> parts;
-  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return parts;
-  std::size_t from = 0;
-  while (from <= t.text.size()) {
-    const std::size_t to = std::min(t.text.find('/', from), t.text.size());
-    const std::string part = t.text.substr(from, to - from);
-    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
-                       std::count(part.begin(), part.end(), '.') <= 1 &&
-                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    if (!plain || part.size() > 12) return {};
-    parts.push_back(std::stod(part));
-    from = to + 1;
-  }
-  return parts;
-}
-
 }  // namespace
 
 const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
@@ -944,7 +927,7 @@ void assign_slashed_symbol_values(ReadingState& state) {
   const ProcedureSpec& procedure = state.procedure;
   for (std::size_t at = 2; at < tokens.size(); ++at) {
     if (state.claimed[at] || (tokens[at - 1].text != "=" && tokens[at - 1].text != ":")) continue;
-    const std::vector<double> parts = slash_parts(tokens[at]);
+    const std::vector<std::string> parts = slash_entries(tokens[at]);
     // A unit after the entries would be the unit of every one: left to the lists.
     if (parts.size() < 2 || (at + 1 < tokens.size() && tokens[at + 1].unit)) continue;
     // The symbols before the sign, last first: "Nc / Nq / Nγ".
@@ -965,7 +948,7 @@ void assign_slashed_symbol_values(ReadingState& state) {
     });
     if (!all || (first > 0 && tokens[first - 1].text == "/")) continue;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      input_map_insert(state.inputs, named[i]->symbol, InputValue::real(parts[i]));
+      input_map_insert(state.inputs, named[i]->symbol, InputValue::real(std::stod(parts[i])));
     }
     for (std::size_t k = first; k <= at; ++k) state.claimed[k] = true;
   }
