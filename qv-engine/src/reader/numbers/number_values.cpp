@@ -17,14 +17,8 @@ namespace {
 
 // The symbol "f_mm_h" has the piece "mm".
 bool symbol_pieces_hold(std::string_view symbol, std::string_view word) {
-  const std::string lower = lower_text(symbol);
-  std::size_t start = 0;
-  while (start <= lower.size()) {
-    const std::size_t end = std::min(lower.find('_', start), lower.size());
-    if (std::string_view(lower).substr(start, end - start) == word) return true;
-    start = end + 1;
-  }
-  return false;
+  const std::vector<std::string> pieces = split_pieces(lower_text(symbol), '_');
+  return std::find(pieces.begin(), pieces.end(), word) != pieces.end();
 }
 
 // "how much head do I lose pumping 90 m^3/h": the asking words before the
@@ -158,6 +152,7 @@ bool story_value(const NumberReading& s, std::size_t r) {
       dimensionless(number.unit->parsed.dim) || any_input_takes(s, number)) {
     return false;
   }
+  if (in_asking_sentence(s, number.token)) return false;
   const std::span<const Token> tokens = s.tokens();
   const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
   std::size_t from = number.token;
@@ -165,9 +160,6 @@ bool story_value(const NumberReading& s, std::size_t r) {
   std::size_t to = number.token;
   while (to < tokens.size() && !ends(tokens[to])) ++to;
   const Question& question = s.reading.question;
-  const bool asking = (to < tokens.size() && tokens[to].text == "?") ||
-                      (question.asks && question.clause_start < to && from < question.clause_end);
-  if (asking) return false;
   bool labels = false;
   for (std::size_t k = from; k < to; ++k) {
     labels = labels || (question.labels[k] && tokens[k].kind == TokenKind::Number);
