@@ -187,6 +187,22 @@ struct CustomaryUnits {
   std::vector<std::string> angle_words;
 };
 
+// Words that tell how the asker wants a question worked out: before a way
+// named in lower case ("by the rational method"), verbs of doing it ("solve
+// with"), of wanting it ("requires"), what is answered by one ("the answer
+// by"), what a want asks for instead of a way ("wants to know"), words that
+// end a way's name ("for", "instead"), and dates, which name no way ("by
+// Monday").
+struct MethodTelling {
+  std::vector<std::string> openers;
+  std::vector<std::string> doing;
+  std::vector<std::string> wanting;
+  std::vector<std::string> answered;
+  std::vector<std::string> asking;
+  std::vector<std::string> name_ends;
+  std::vector<std::string> dates;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -310,6 +326,7 @@ struct ModelWords {
   std::vector<std::string> working_nouns;
   std::vector<std::string> process_endings;
   std::vector<std::string> not_processes;
+  MethodTelling method_telling;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;
