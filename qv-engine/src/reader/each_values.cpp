@@ -50,8 +50,7 @@ void place_each_values(ReadingState& state) {
     const InputSpec* input = nullptr;
     for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
     const std::optional<std::size_t> length = lists_length(input != nullptr ? counted_thing(input->meaning) : "");
-    const bool agree = length.has_value();
-    if (!agree || !length || *length < 2 || state.inputs.contains(symbol)) {
+    if (!length || *length < 2 || state.inputs.contains(symbol)) {
       ++state.unread;
       state.unplaced.push_back(symbol + " = " + float_repr(value));
       continue;

@@ -323,9 +323,7 @@ void place_indexed_values(ReadingState& state) {
       const auto found = values.find(i);
       list.push_back(Json::number(float_repr(found == values.end() ? 0.0 : found->second)));
     }
-    for (const Indexed& item : items) {
-      state.claimed[item.token] = true;
-    }
+    for (const Indexed& item : items) state.claimed[item.token] = true;
     input_map_insert(state.inputs, input->symbol, InputValue::json(std::move(list)));
   }
 }

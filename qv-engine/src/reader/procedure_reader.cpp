@@ -213,10 +213,7 @@ constexpr ReadingPass VALUE_PASSES[] = {
 // another kind than the asked one is no check of it and may be another
 // capability's input ("sized for the 20-year flood"): it counts as unread.
 void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& kinds, Reading& reading) {
-  const OutputSpec* asked = nullptr;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (reading.target && o.symbol == *reading.target) asked = &o;
-  }
+  const OutputSpec* asked = output_of(procedure, reading.target);
   std::optional<Dimension> dim;
   if (asked != nullptr) {
     if (const Dimension* own = dimensioned_kind(kinds, asked->kind)) {
