@@ -65,8 +65,8 @@ auto fields(T& v) {
                     revising_signals, correcting_marks, working_nouns, process_endings, not_processes,
                     method_telling);
   } else if constexpr (std::is_same_v<U, MethodTelling>) {
-    auto& [openers, doing, wanting, answered, asking, name_ends, dates] = v;
-    return std::tie(openers, doing, wanting, answered, asking, name_ends, dates);
+    auto& [openers, doing, wanting, answered, asking, name_ends, dates, not_taken] = v;
+    return std::tie(openers, doing, wanting, answered, asking, name_ends, dates, not_taken);
   } else if constexpr (std::is_same_v<U, CustomaryUnits>) {
     auto& [rows, system_words, angle_words] = v;
     return std::tie(rows, system_words, angle_words);

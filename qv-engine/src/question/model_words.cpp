@@ -218,7 +218,7 @@ ModelWords read_model_words(const Json& terms) {
     words.method_telling = {texts_of(member(*telling, "openers")),  texts_of(member(*telling, "doing")),
                             texts_of(member(*telling, "wanting")),  texts_of(member(*telling, "answered")),
                             texts_of(member(*telling, "asking")),   texts_of(member(*telling, "name_ends")),
-                            texts_of(member(*telling, "dates"))};
+                            texts_of(member(*telling, "dates")),    texts_of(member(*telling, "not_taken"))};
   }
   return words;
 }

@@ -205,10 +205,10 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
 // starts, and which kind of telling it is.
 struct Instruction {
   std::size_t first = 0;
-  bool wanting = false;      // "requires", "wants"
-  bool answered_by = false;  // "the answer by"
-  bool must = false;         // "it has to be"
-  bool heading_by = false;   // "By Modified Cam Clay - ..."
+  // "requires", "wants", "the answer by", "it has to be": told only where the
+  // phrase names a way of working.
+  bool naming = false;
+  bool heading = false;  // "By Modified Cam Clay - ..."
   // "Adjust the traverse by least squares": a way named only where its words
   // are the model's or written as a name, which the audit judges.
   bool loose = false;
@@ -216,10 +216,7 @@ struct Instruction {
 
 std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::size_t at, const MethodTelling& telling) {
   // "rather than using a single mid-depth calculation", "without using ...": the way not taken.
-  if (at > 0 && (tokens[at - 1].lower == "than" || tokens[at - 1].lower == "of" || tokens[at - 1].lower == "without" ||
-                 tokens[at - 1].lower == "not")) {
-    return std::nullopt;
-  }
+  if (at > 0 && ModelWords::holds(telling.not_taken, tokens[at - 1].lower)) return std::nullopt;
   const std::string& w = tokens[at].lower;
   const bool wanting = ModelWords::holds(telling.wanting, w);
   // "wants to know", "requires that", "wants it in kPa", "wants an answer": what
@@ -251,7 +248,7 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
               (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1])))) {
     // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
     // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
-    return Instruction{at + 1, false, false, false, false, true};
+    return Instruction{at + 1, false, false, true};
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
     std::size_t k = at - 1;
@@ -262,7 +259,7 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   } else {
     return std::nullopt;
   }
-  return Instruction{first, wanting, answered_by, must, heading_by};
+  return Instruction{first, wanting || answered_by || must, heading_by && !answered_by};
 }
 
 // The words of the name a telling starts at `first`, to the end of its
@@ -332,11 +329,9 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
   return end;
 }
 
-// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "Solve
-// with the Clark unit hydrograph please", "Lecturer wants a flow net", "By
-// the specific force (momentum function) -": what the asker says to work
-// it out with, up to the end of its clause. A value ("use C = 120", "using
-// a 300 mm pipe") is no method.
+// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "By the
+// specific force (momentum function) -": what the asker says to work it out
+// with, up to the end of its clause. A value ("use C = 120") is no method.
 std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const std::optional<Instruction> told = instruction_at(tokens, at, words.method_telling);
   if (!told) return std::nullopt;
@@ -349,15 +344,13 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const std::size_t end = *named_end;
   if (method.words.empty()) return std::nullopt;
   // "using a 5-hour time step": a figure opens a method's name only with its noun.
-  if (!method.figures.empty() &&
-      std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                   [&](const Token& t) { return method_noun(t, words); })) {
+  const std::span<const Token> named = tokens.subspan(first, end - first);
+  if (!method.figures.empty() && std::ranges::none_of(named, [&](const Token& t) { return method_noun(t, words); })) {
     return std::nullopt;
   }
-  // "Lecturer wants a flow net", "the answer by the W-index", "requires the
-  // Vedernikov number", but not "wants the expected reading" or "an answer
-  // by Monday": only a phrase that names a way of working, by its noun, a
-  // name or a variant's mark.
+  // "Lecturer wants a flow net", "the answer by the W-index", but not "wants
+  // the expected reading" or "an answer by Monday": only a phrase that names
+  // a way of working, by its noun, a name or a variant's mark.
   const auto names = [&](const Token& t) {
     const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
     if (ModelWords::holds(words.method_telling.dates, t.lower)) return false;
@@ -365,17 +358,13 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
            ((capitalised(t) || (all_capitals(t) && t.text.size() >= 3)) &&
             (!opens_sentence(tokens, k) || (k > first && tokens[k - 1].text == "(")));
   };
-  if ((told->wanting || told->answered_by || told->must) && method.compounds.empty() &&
-      std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                   names)) {
-    return std::nullopt;
-  }
+  if (told->naming && method.compounds.empty() && std::ranges::none_of(named, names)) return std::nullopt;
   // A heading's method ends at its dash or colon; "By the W-index, please."
   // is a sentence of its own.
   const bool own_sentence =
       end < tokens.size() && (tokens[end].text == "." || tokens[end].text == "!" ||
                               (tokens[end].text == "," && end + 1 < tokens.size() && tokens[end + 1].lower == "please"));
-  if (told->heading_by && !told->answered_by && !own_sentence &&
+  if (told->heading && !own_sentence &&
       (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
                                 tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;

@@ -191,8 +191,9 @@ struct CustomaryUnits {
 // named in lower case ("by the rational method"), verbs of doing it ("solve
 // with"), of wanting it ("requires"), what is answered by one ("the answer
 // by"), what a want asks for instead of a way ("wants to know"), words that
-// end a way's name ("for", "instead"), and dates, which name no way ("by
-// Monday").
+// end a way's name ("for", "instead"), dates, which name no way ("by
+// Monday"), and words before a telling of the way not taken ("rather than
+// using").
 struct MethodTelling {
   std::vector<std::string> openers;
   std::vector<std::string> doing;
@@ -201,6 +202,7 @@ struct MethodTelling {
   std::vector<std::string> asking;
   std::vector<std::string> name_ends;
   std::vector<std::string> dates;
+  std::vector<std::string> not_taken;
 };
 
 struct ModelWords {
