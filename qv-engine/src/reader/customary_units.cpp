@@ -71,11 +71,6 @@ const CustomaryUnit* row_of(const ModelWords& words, std::string_view lower) {
   return nullptr;
 }
 
-// The table's name for a word of a row: the row's unit, or the word.
-std::string_view unit_name(const CustomaryUnit& row, std::string_view word) {
-  return row.unit.empty() ? word : std::string_view(row.unit);
-}
-
 // The word a unit is written with: the token's, or the first piece of a
 // hyphened one ("in" of "1-in-how-many-years").
 std::string_view unit_word_of(const Token& t) { return t.pieces.empty() ? t.lower : t.pieces.front().bare; }
@@ -156,7 +151,8 @@ std::optional<std::pair<Token, Token>> marked_value(std::span<const Token> token
       if (!is_mark(w) || !t.text.ends_with(w)) continue;
       const std::string number = t.text.substr(0, t.text.size() - w.size());
       if (!decimal_number(number)) continue;
-      Token unit = unit_token(unit_name(row, w), t);
+      // The table's name for the mark: the row's unit, or the mark itself.
+      Token unit = unit_token(row.unit.empty() ? w : row.unit, t);
       unit.after_space = false;
       unit.after_line = false;
       out.emplace(number_token(number, t), std::move(unit));

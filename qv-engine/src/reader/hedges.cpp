@@ -30,8 +30,6 @@ std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const Mo
   return 0;
 }
 
-bool sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+"); }
-
 // A mark after which a value opens: "(", "=", ",".
 bool opening_mark(const Token& t) {
   return t.kind == TokenKind::Punct && t.text.size() == 1 &&
@@ -41,8 +39,9 @@ bool opening_mark(const Token& t) {
 // A sign at `at` that opens a value, as the tokens read one glued to a
 // number: at the start, after a blank or after a mark that opens a value.
 bool opening_sign(std::span<const Token> tokens, std::size_t at) {
-  if (!sign(tokens[at])) return false;
-  return at == 0 || tokens[at].after_space || opening_mark(tokens[at - 1]);
+  const Token& t = tokens[at];
+  if (t.kind != TokenKind::Punct || (t.text != "-" && t.text != "+")) return false;
+  return at == 0 || t.after_space || opening_mark(tokens[at - 1]);
 }
 
 // The value of the number at `at` with the unit written after it, in SI,

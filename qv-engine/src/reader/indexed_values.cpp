@@ -328,10 +328,6 @@ void place_indexed_values(ReadingState& state) {
   }
 }
 
-}  // namespace qv
-
-namespace qv {
-
 namespace {
 
 // One "Pipe 2 length: 950 m" line: the thing's number, the list input its

@@ -33,8 +33,7 @@ void add_also(Token& t, const std::vector<std::string>& words) {
 bool linking_word(const Token& t) {
   constexpr std::string_view LINKING[] = {"of", "is", "was", "are", "be", "as", "taken", "assumed", "equal",
                                           "equals", "may", "can", "to"};
-  return t.text == "=" || t.text == ":" ||
-         std::find(std::begin(LINKING), std::end(LINKING), t.lower) != std::end(LINKING);
+  return t.text == "=" || t.text == ":" || is_one_of(t.lower, LINKING);
 }
 
 std::optional<std::string> next_distinct_word(std::span<const std::string> words, std::size_t& position,
