@@ -99,8 +99,8 @@ bool system_written(std::span<const Token> tokens, const ModelWords& words) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || tokens[k - 1].kind != TokenKind::Number) continue;
     if (ModelWords::holds(words.customary_units.system_words, t.lower)) return true;
-    const bool ambiguous = std::any_of(words.ambiguous_units.begin(), words.ambiguous_units.end(),
-                                       [&](const AmbiguousUnit& u) { return u.name == t.lower; });
+    const bool ambiguous = std::ranges::find(words.ambiguous_units, t.lower, &AmbiguousUnit::name) !=
+                           words.ambiguous_units.end();
     if (!ambiguous && row_of(words, t.lower) != nullptr) return true;
   }
   return false;

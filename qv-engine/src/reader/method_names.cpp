@@ -96,10 +96,8 @@ bool opens_sentence(std::span<const Token> tokens, std::size_t at) {
 // letter is its own method, whatever its other word shares.
 void note_compound(const Token& t, NamedMethod& method) {
   if (t.kind != TokenKind::Word || t.pieces.size() < 2) return;
-  const bool marked = std::any_of(t.pieces.begin(), t.pieces.end(), [](const WordForm& p) {
-    return p.bare.size() == 1 || number_word_value(p.bare) > 0;
-  });
-  if (!marked) return;
+  const auto marked = [](const WordForm& p) { return p.bare.size() == 1 || number_word_value(p.bare) > 0; };
+  if (std::ranges::none_of(t.pieces, marked)) return;
   std::string joined;
   for (const WordForm& p : t.pieces) joined += (joined.empty() ? "" : " ") + p.bare;
   method.compounds.push_back(std::move(joined));
@@ -112,8 +110,8 @@ bool method_noun(const Token& t, const ModelWords& words) {
 // "laser diffraction", "tacheometry", "hydrometer analysis": a noun of a
 // process by its ending; a thing or a place is none ("the second option").
 bool process_noun(std::string_view w, const ModelWords& words) {
-  const bool ending = w.size() >= 7 && std::any_of(words.process_endings.begin(), words.process_endings.end(),
-                                                   [&](std::string_view e) { return w.ends_with(e); });
+  const auto ends = [&](std::string_view e) { return w.ends_with(e); };
+  const bool ending = w.size() >= 7 && std::ranges::any_of(words.process_endings, ends);
   return ending && !ModelWords::holds(words.not_processes, w);
 }
 
@@ -315,11 +313,10 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
     // "Using Terzaghi's theory": a name is read as the method of that name.
     if (proper_method(tokens, end, words)) return std::nullopt;
     // "the height of instrument method", "the method of slices": "of" inside a name.
+    const std::span<const Token> next = tokens.subspan(end + 1, std::min(end + 4, tokens.size()) - end - 1);
     const bool inner_of = t.lower == "of" && end > first &&
                           (method_noun(tokens[end - 1], words) ||
-                           std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                                       tokens.begin() + static_cast<std::ptrdiff_t>(std::min(end + 4, tokens.size())),
-                                       [&](const Token& n) { return method_noun(n, words); }));
+                           std::ranges::any_of(next, [&](const Token& n) { return method_noun(n, words); }));
     if (!inner_of && ModelWords::holds(words.method_telling.name_ends, t.lower)) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
