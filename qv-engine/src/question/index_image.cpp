@@ -53,7 +53,9 @@ auto fields(T& v) {
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places, hedges,
            trailing_hedges, context_words, linking_words, case_nouns, revising_words, revising_signals,
-           correcting_marks, working_nouns, process_endings, not_processes, method_telling] = v;
+           correcting_marks, working_nouns, process_endings, not_processes, months, day_names, when_words, clock_events,
+           meeting_events, days_from_now, year_words, making_words, part_heads, load_nouns, doubting_words,
+           correction_openers, method_telling] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
                     other_quantities,
@@ -62,8 +64,9 @@ auto fields(T& v) {
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units,
                     layer_places, hedges, trailing_hedges, context_words, linking_words, case_nouns, revising_words,
-                    revising_signals, correcting_marks, working_nouns, process_endings, not_processes,
-                    method_telling);
+                    revising_signals, correcting_marks, working_nouns, process_endings, not_processes, months,
+                    day_names, when_words, clock_events, meeting_events, days_from_now, year_words, making_words,
+                    part_heads, load_nouns, doubting_words, correction_openers, method_telling);
   } else if constexpr (std::is_same_v<U, MethodTelling>) {
     auto& [openers, doing, wanting, answered, asking, name_ends, dates, not_taken] = v;
     return std::tie(openers, doing, wanting, answered, asking, name_ends, dates, not_taken);
