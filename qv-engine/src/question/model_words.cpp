@@ -227,6 +227,12 @@ ModelWords read_model_words(const Json& terms) {
     words.customary_units.system_words = texts_of(member(*customary, "system_words"));
     words.customary_units.angle_words = texts_of(member(*customary, "angle_words"));
   }
+  if (const Json* telling = member(r, "method_telling")) {
+    words.method_telling = {texts_of(member(*telling, "openers")),  texts_of(member(*telling, "doing")),
+                            texts_of(member(*telling, "wanting")),  texts_of(member(*telling, "answered")),
+                            texts_of(member(*telling, "asking")),   texts_of(member(*telling, "name_ends")),
+                            texts_of(member(*telling, "dates")),    texts_of(member(*telling, "not_taken"))};
+  }
   return words;
 }
 

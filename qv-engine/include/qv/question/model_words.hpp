@@ -187,6 +187,24 @@ struct CustomaryUnits {
   std::vector<std::string> angle_words;
 };
 
+// Words that tell how the asker wants a question worked out: before a way
+// named in lower case ("by the rational method"), verbs of doing it ("solve
+// with"), of wanting it ("requires"), what is answered by one ("the answer
+// by"), what a want asks for instead of a way ("wants to know"), words that
+// end a way's name ("for", "instead"), dates, which name no way ("by
+// Monday"), and words before a telling of the way not taken ("rather than
+// using").
+struct MethodTelling {
+  std::vector<std::string> openers;
+  std::vector<std::string> doing;
+  std::vector<std::string> wanting;
+  std::vector<std::string> answered;
+  std::vector<std::string> asking;
+  std::vector<std::string> name_ends;
+  std::vector<std::string> dates;
+  std::vector<std::string> not_taken;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -331,6 +349,7 @@ struct ModelWords {
   // value ("PS", "sorry").
   std::vector<std::string> doubting_words;
   std::vector<std::string> correction_openers;
+  MethodTelling method_telling;
   // Words that say a level or a flow has settled ("after two days the
   // levels had steadied"), lowercase.
   std::vector<std::string> steady_words;
