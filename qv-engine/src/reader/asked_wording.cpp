@@ -4,7 +4,9 @@
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/scoring.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 
@@ -299,6 +301,38 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   if (!reading.target) {
     reading.doubts.push_back({DoubtKind::NoResultNamed});
     return asked;
+  }
+  // "What is the specific yield?", "I meant the instantaneous unit
+  // hydrograph": an asked quantity, or a qualifier some capability says, that
+  // the capability never says names none of its results, not its first.
+  const std::vector<const Token*>& asked_head = question.asked.head_tokens;
+  // Said as a thing ("the ..."), not a unit ("how many litres") or a label ("trial 2").
+  const bool thing = !asked_head.empty() && asked_head.front() > question.tokens.data() &&
+                     (asked_head.front() - 1)->lower == "the" && !unit_word(*asked_head.back()) &&
+                     (asked_head.back() + 1 == question.tokens.data() + question.tokens.size() ||
+                      (asked_head.back() + 1)->kind != TokenKind::Number);
+  if (asked.by_default && thing) {
+    const WordSet said = capability_text_words(question, procedure);
+    const auto unsaid = [&](const Token& t, bool strict) {
+      const auto in = [&](const std::string& w) { return said.contains(w); };
+      const std::string& word = t.word.normal;
+      // "inflow": a word it says with something before.
+      const auto tail = [&](const std::string& w) { return char_count(w) >= 4 && word.ends_with(w); };
+      if (char_count(word) < 4 || t.unit || skipped_word(word) || in(word) ||
+          std::any_of(t.also.begin(), t.also.end(), in) || std::any_of(said.begin(), said.end(), tail)) {
+        return false;
+      }
+      // "dischrage": a slip of the pen over one of its words, no word of the model's own.
+      const std::size_t at = static_cast<std::size_t>(&t - question.tokens.data());
+      if (at < question.model_said.size() && question.model_said[at]) return true;
+      return strict && fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
+    };
+    const bool foreign = std::any_of(asked_head.begin(), asked_head.end() - 1, [&](const Token* t) { return unsaid(*t, false); });
+    if (foreign || unsaid(*asked_head.back(), true)) {
+      std::string phrase;
+      for (const std::string& w : question.asked.head) phrase += (phrase.empty() ? "" : " ") + w;
+      reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = phrase});
+    }
   }
   // The output the words named, before the unit asked moved it.
   const OutputSpec* output = output_of(procedure, asked.named ? asked.named : reading.target);

@@ -138,17 +138,6 @@ void check_worded_numbers(const AuditContext& c, const ProcedureSpec& p, Reading
   }
 }
 
-// The words a capability says anywhere: its name, meanings and keywords,
-// how it works and what it assumes.
-WordSet capability_text_words(const AuditContext& c, const ProcedureSpec& p) {
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  WordSet words = own->all;
-  words.insert(own->about.begin(), own->about.end());
-  extend_words(words, p.method);
-  for (const std::string& a : p.assumptions) extend_words(words, a);
-  return words;
-}
-
 // Whether the capability's own texts say `compound` ("one point") as one,
 // with a space or a hyphen between its words.
 bool says_compound(const ProcedureSpec& p, const std::string& compound) {
@@ -176,7 +165,7 @@ bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   // "the standard step method", a name no capability works by: only a
   // capability whose texts say it whole, never by its generic words.
   if (m.listed && m.capabilities.empty()) {
-    const WordSet words = capability_text_words(c, p);
+    const WordSet words = capability_text_words(c.question, p);
     std::string name;
     for (const std::string& w : m.words) name += (name.empty() ? "" : " ") + w;
     return std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) { return words.contains(w); }) &&
@@ -184,7 +173,7 @@ bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   }
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return false;
-  const WordSet words = capability_text_words(c, p);
+  const WordSet words = capability_text_words(c.question, p);
   // "Gumbel's extreme value distribution": a generic word names no other method.
   const bool said = std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
     return words.contains(w) || ModelWords::holds(c.question.model_words->method_generic, w);
@@ -226,7 +215,7 @@ const OutputSpec* result_named(const AuditContext& c, const ProcedureSpec& p, co
 // is neither generic ("the usual method") nor the capability's; of a loose
 // one ("by least squares"), a word another capability says.
 bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
-  const WordSet words = capability_text_words(c, p);
+  const WordSet words = capability_text_words(c.question, p);
   const ModelWords& model = *c.question.model_words;
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return true;

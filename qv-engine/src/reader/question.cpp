@@ -8,6 +8,7 @@
 #include "qv/reader/comparison_values.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/label_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -171,6 +172,15 @@ Question question_of(std::span<const Token> tokens, const ModelWords& model_word
 std::shared_ptr<const ProcedureWords> procedure_words_of(const Question& question, const ProcedureSpec& procedure) {
   if (question.capability_words != nullptr) return question.capability_words->of(procedure);
   return std::make_shared<const ProcedureWords>(procedure_words(procedure));
+}
+
+WordSet capability_text_words(const Question& question, const ProcedureSpec& procedure) {
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
+  WordSet words = own->all;
+  words.insert(own->about.begin(), own->about.end());
+  extend_words(words, procedure.method);
+  for (const std::string& a : procedure.assumptions) extend_words(words, a);
+  return words;
 }
 
 Question question_of(std::span<const Token> tokens, const CapabilityIndex& index) {
