@@ -112,8 +112,7 @@ void lead_with(Json& solved, const std::string& target) {
   *values = std::move(list);
 }
 
-// The kind of a value left unplaced as written ("17.8 kN/m³", "6 m"); none
-// for a bare number.
+// The kind of a value left unplaced as written ("17.8 kN/m³"); none for a bare number.
 std::optional<Dimension> unplaced_kind(const std::string& text) {
   const auto read = read_quantity_text(InputValue::text(text), "");
   if (!read || read->second.empty()) return std::nullopt;
@@ -122,10 +121,9 @@ std::optional<Dimension> unplaced_kind(const std::string& text) {
   return unit.value().dim;
 }
 
-// "2.5 m of made ground at 18 kN/m³, then 4.0 m of sand ..., then clay at
-// 17.8 kN/m³ for 6 m" read as two layers with the third left unplaced:
-// where values left unplaced fit lists of two kinds or more, a whole record
-// may be missing, and a refused form shows none of those lists.
+// "... then clay at 17.8 kN/m³ for 6 m" read as two layers with the third
+// left unplaced: where values left unplaced fit lists of two kinds or more, a
+// whole record may be missing, and a refused form shows none of those lists.
 Reading without_partial_lists(const Model& model, Reading reading) {
   const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
   if (procedure == nullptr || reading.unplaced.empty()) return reading;

@@ -66,7 +66,7 @@ bool required_bound(std::span<const Token> tokens, std::size_t at, const ModelWo
   const std::size_t start = bound_start(tokens, at, words);
   for (std::size_t k = start >= 3 ? start - 3 : 0; k < at; ++k) {
     if (sentence_end(tokens[k])) continue;
-    if (std::find(std::begin(MODALS), std::end(MODALS), tokens[k].lower) != std::end(MODALS)) return true;
+    if (is_one_of(tokens[k].lower, MODALS)) return true;
   }
   return false;
 }
@@ -185,8 +185,7 @@ bool bound_of_limit_input(const ReadingState& state, std::size_t at, const State
   return std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
     const std::vector<std::string> words = search_words(i.meaning);
     return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !words.empty() &&
-           std::find(std::begin(ACCEPTED), std::end(ACCEPTED), words.front()) != std::end(ACCEPTED) &&
-           of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+           is_one_of(words.front(), ACCEPTED) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
   });
 }
 

@@ -7,6 +7,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/label_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -158,8 +159,7 @@ bool starts_value(std::span<const Token> tokens, std::size_t i) {
   constexpr std::string_view OPENING[] = {"=", "(", "[", ":", "~", "\u2248", "@", "<", ">", "\u2264", "\u2265"};
   const Token& before = tokens[i - 1];
   if (i >= 2 && (before.text == "-" || before.text == "\u2013") && tokens[i - 2].kind == TokenKind::Number) return true;
-  return before.kind == TokenKind::Punct &&
-         std::find(std::begin(OPENING), std::end(OPENING), before.text) != std::end(OPENING);
+  return before.kind == TokenKind::Punct && is_one_of(before.text, OPENING);
 }
 
 // A token of the table's name for a unit, in the place of what was written.

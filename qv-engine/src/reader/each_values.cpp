@@ -9,6 +9,7 @@
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 
 namespace qv {
@@ -83,7 +84,7 @@ bool said_of_all(std::span<const Token> tokens, std::size_t symbol, std::size_t 
 const InputSpec* coefficient_named(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view NOUNS[] = {"coefficient", "factor"};
   if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].unit ||
-      std::find(std::begin(NOUNS), std::end(NOUNS), normalize_word(tokens[at].lower)) == std::end(NOUNS)) {
+      !is_one_of(normalize_word(tokens[at].lower), NOUNS)) {
     return nullptr;
   }
   const std::vector<std::string> parts = word_parts(tokens.subspan(at - 1, 1));

@@ -46,9 +46,8 @@ bool capital_word(const Token& token, bool needs_letter) {
   return letter || !needs_letter;
 }
 
-// The end of the everyday words that open the asking clause ("how many
-// square metres": "square" there asks for an area, it squares nothing), or
-// the clause's start.
+// The end of the everyday words that open the asking clause ("how many square
+// metres" squares nothing), or the clause's start.
 std::size_t everyday_asking_end(const Question& question) {
   const std::span<const Token> tokens = question.tokens;
   const std::size_t start = question.clause_start;
@@ -97,6 +96,20 @@ bool totals_own_quantity(std::span<const Token> tokens, std::size_t from, std::s
   return words > 0;
 }
 
+// The word pieces of the question's words, in order.
+std::vector<const WordForm*> question_pieces(std::span<const Token> tokens) {
+  std::vector<const WordForm*> pieces;
+  for (const Token& t : tokens) {
+    if (t.kind != TokenKind::Word) continue;
+    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
+  }
+  return pieces;
+}
+
+bool has_digit(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool length_unit(const std::string& text) {
   const auto unit = parse_unit(text);
   return unit && unit.value().dim == parse_unit("m").value().dim;
@@ -104,9 +117,8 @@ bool length_unit(const std::string& text) {
 
 }  // namespace
 
-// "G1 at (3, 3) ..., G2 at (10, 3)": a word of letters and a number whose
-// letters with the number before it come earlier, or with the number after
-// it later, labels one of a series of things, whatever else it could name.
+// "G1 at (3, 3) ..., G2 at (10, 3)": letters and a number whose neighbour in
+// the series is said too label one of a series of things.
 static bool series_label(std::span<const Token> tokens, std::size_t at) {
   const std::string& text = tokens[at].text;
   std::size_t cut = 0;
@@ -160,12 +172,9 @@ std::unordered_set<std::string> label_names_of(const Question& question) {
     // A pasted table's row names ("Station: BM1, P1", "1.644 FS (TBM2)").
     const bool row_name =
         tokens[i].in_table && (tokens[i - 1].text == ":" || tokens[i - 1].text == "," || tokens[i - 1].text == "(");
-    // "the U100 sample", "the CP3 pile": a code of letters and digits
-    // written before the noun it labels.
+    // "the U100 sample": a code of letters and digits written before the noun it labels.
     const auto before_noun = [&] {
-      return i + 1 < tokens.size() &&
-             std::any_of(tokens[i].text.begin(), tokens[i].text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-             ModelWords::holds(nouns, tokens[i + 1].word.normal);
+      return i + 1 < tokens.size() && has_digit(tokens[i].text) && ModelWords::holds(nouns, tokens[i + 1].word.normal);
     };
     if (tokens[i].kind == TokenKind::Word && capital_word(tokens[i], true) &&
         (after_noun || joined || row_name || before_noun())) {
@@ -216,9 +225,8 @@ std::optional<std::string> foreign_capital(const OwnWords& own) {
     if (series_label(tokens, i) || own.labels.contains(t.word.normal)) continue;
     // "Checking cutting slope C2:": a code of letters and digits after a
     // noun, heading what follows, names the thing.
-    const bool coded = std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (coded && i > 0 && i + 1 < tokens.size() && tokens[i + 1].text == ":" && tokens[i - 1].kind == TokenKind::Word &&
-        !tokens[i - 1].unit && !is_stop_word(tokens[i - 1].word.normal)) {
+    if (has_digit(t.text) && i > 0 && i + 1 < tokens.size() && tokens[i + 1].text == ":" &&
+        tokens[i - 1].kind == TokenKind::Word && !tokens[i - 1].unit && !is_stop_word(tokens[i - 1].word.normal)) {
       continue;
     }
     // "S0=3.5e-4" names the capability's own bed slope S.
@@ -229,10 +237,9 @@ std::optional<std::string> foreign_capital(const OwnWords& own) {
   return std::nullopt;
 }
 
-// An operator sign of the asking clause that divides, adds or multiplies
-// nothing asked: a unit ("K in cm/s?"), a result per length ("kN /m?"),
-// the sides of an area ("1.8 m x 2.7 m"), a ratio a result's meaning
-// writes ("Q/Q_full"), a station ("at chainage 1+260?").
+// An operator sign of the asking clause that works on nothing asked: a unit
+// ("K in cm/s?"), a result per length ("kN /m?"), the sides of an area, a
+// ratio a result's meaning writes ("Q/Q_full"), a station ("1+260").
 bool sign_asks_nothing(const Question& question, const ProcedureSpec& procedure, std::size_t i) {
   const std::span<const Token> tokens = question.tokens;
   const Token& t = tokens[i];
@@ -317,21 +324,16 @@ void check_foreign_words(const Question& question, const ProcedureSpec& procedur
 
 namespace {
 
-// A word of the sibling's name that the capability never says, written in
-// the question right before another word of that name ("broad-crested
-// weir", "passive thrust", "trapezoidal channel"): the question names the
-// sibling. A word alone ("rainfall-runoff model") does not.
+// A word of the sibling's name the capability never says, written right
+// before another word of that name ("broad-crested weir"), names the
+// sibling; alone ("rainfall-runoff model") it does not.
 std::optional<std::string> names_sibling(std::span<const Token> tokens, const ProcedureWords& sibling,
                                          const WordSet& own_all, const CapabilityIndex& index, float threshold) {
   const WordSet& theirs = sibling.name_search;
   // The words of its name's phrase, not those of how it is worked out
   // ("by least-squares deconvolution").
   const WordSet& qualifiers = sibling.name_qualifiers;
-  std::vector<const WordForm*> pieces;
-  for (const Token& t : tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
-  }
+  const std::vector<const WordForm*> pieces = question_pieces(tokens);
   for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
     const std::string& w = pieces[i]->normal;
     if (!qualifiers.contains(w) || own_all.contains(w) || !telling_word(index, w, threshold)) continue;
@@ -340,10 +342,8 @@ std::optional<std::string> names_sibling(std::span<const Token> tokens, const Pr
   return std::nullopt;
 }
 
-// "sequent (conjugate) depth": the words of the asked phrase that qualify
-// the result's quantity in its own meaning ("sequent" of "sequent depth
-// after the jump"). A sibling whose results of that quantity lack them
-// gives no such result.
+// "sequent (conjugate) depth": the words of the asked phrase that qualify the
+// result's quantity in its meaning; a sibling whose results lack them gives none such.
 std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::string& quantity, const Question& question) {
   std::vector<std::string> out;
   WordSet asked;
@@ -360,11 +360,7 @@ std::vector<std::string> said_qualifiers(const OutputSpec& target, const std::st
 // circular curve") names a version of the thing this capability is not.
 const ProcedureSpec* version_named(const Question& question, const ProcedureWords& own, const Model& model,
                                    std::string& word) {
-  std::vector<const WordForm*> pieces;
-  for (const Token& t : question.tokens) {
-    if (t.kind != TokenKind::Word) continue;
-    for (const WordForm& piece : word_pieces(t)) pieces.push_back(&piece);
-  }
+  const std::vector<const WordForm*> pieces = question_pieces(question.tokens);
   for (std::size_t i = 0; i + 2 < pieces.size(); ++i) {
     const std::string& w = pieces[i]->normal;
     const std::string& head = pieces[i + 2]->normal;
@@ -447,13 +443,10 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
     const bool said = std::any_of(differing.begin(), differing.end(),
                                   [&](std::string_view w) { return question_words.contains(std::string(w)); });
     if (said) continue;
-    // A question that names a result the sibling does not give, or asks
-    // for what the sibling takes ("derive the unit hydrograph" beside its
-    // convolution), tells the two apart.
-    // A result asked for by its symbol is given by the sibling only under
-    // that symbol; one asked for in words, by any result of its quantity.
-    // "Fr?" asks for the result the capability gives first, which the
-    // sibling gives only beside its own.
+    // A question that names a result the sibling does not give, or asks for
+    // what it takes, tells the two apart: a result asked by its symbol is given
+    // only under that symbol, one asked in words by any of its quantity. "Fr?"
+    // asks for the capability's first result, the sibling's only beside its own.
     if (asked.by_symbol && target != nullptr && target->symbol == procedure.primary &&
         sibling->primary != target->symbol) {
       continue;

@@ -8,6 +8,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "reader/numbers/number_reading.hpp"
 
 namespace qv {
@@ -47,6 +48,87 @@ bool one_of_one_in(std::span<const Token> tokens, std::size_t at) {
   return k < n && tokens[k].kind == TokenKind::Number && one_in_years(tokens, k);
 }
 
+// Written with digits only: no point, no exponent, no sign.
+bool plain_whole(const Token& t) {
+  return t.kind == TokenKind::Number && is_whole(t.number) && t.number >= 0.0 &&
+         t.text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool year_like(const Token& t) {
+  return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0;
+}
+
+// "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
+// from 1 at the start, each number followed by a full stop and a blank.
+bool numbered_statement(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const auto numbered = [&](std::size_t k, double label) {
+    return k + 2 < n && tokens[k].kind == TokenKind::Number && tokens[k].number == label &&
+           tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
+           !tokens[k + 1].after_space && tokens[k + 2].after_space;
+  };
+  const double label = tokens[at].number;
+  if (!numbered(at, label)) return false;
+  // "Question: 1. A channel ... 2. carries": the first may follow a heading.
+  const auto opens = [&](std::size_t k) {
+    const std::string& mark = tokens[k - 1].text;
+    return mark == ":" || mark == "." || mark == "?" || mark == "!" || tokens[k].after_line;
+  };
+  std::size_t first = 0;
+  while (first < at && !(numbered(first, 1.0) && (first == 0 || opens(first)))) ++first;
+  if (!numbered(first, 1.0)) return false;
+  // After a heading, a "2." must follow: "Side slope (H:V): 1.5:1" is no list.
+  bool second = first == 0;
+  for (std::size_t k = first + 1; k < n && !second; ++k) second = numbered(k, 2.0);
+  if (!second) return false;
+  std::size_t from = first;
+  for (double next = 2.0; next <= label; next += 1.0) {
+    std::size_t k = from + 1;
+    while (k < at && !numbered(k, next)) ++k;
+    if (next == label ? k != at : k >= at) return false;
+    from = k;
+  }
+  return true;
+}
+
+// "no. 12", "ref. 3391", "p. 27", "#4"; "Problem 7:", "Example 3." heading
+// a statement; "BH-3", a number hyphened to the word before it, not the 100
+// of a "1-in-100-year" flood.
+bool marked_label(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
+  const std::size_t n = tokens.size();
+  const Token& before = tokens[at - 1];
+  std::size_t k = at - 1;
+  if (before.text == "." && k > 0) --k;
+  const std::string& mark = tokens[k].lower;
+  if (mark == "no" || tokens[k].text == "#" || (k + 1 < at && (mark == "ref" || mark == "p" || mark == "pp"))) {
+    return true;
+  }
+  const bool heading = at + 1 < n && (tokens[at + 1].text == ":" || tokens[at + 1].text == ".") &&
+                       (at + 2 >= n || tokens[at + 2].after_space);
+  if (heading && is_one_of(before.lower, HEADS)) return true;
+  return glued_dash(before) && !tokens[at].after_space && at >= 2 && tokens[at - 2].kind == TokenKind::Word &&
+         !one_in_years(tokens, at);
+}
+
+// "1998-2006", "1990 to 2010", "in 2019", "water year 2015": a calendar
+// year; "a slope of 1 in 2000", a number, "in", then a year's digits, is a ratio.
+bool calendar_year(std::span<const Token> tokens, std::size_t at) {
+  const std::size_t n = tokens.size();
+  const bool run_of_ratio = at >= 2 && tokens[at - 1].lower == "in" && tokens[at - 2].kind == TokenKind::Number;
+  if (!year_like(tokens[at]) || one_in_years(tokens, at) || run_of_ratio) return false;
+  const auto joins = [](const Token& x) {
+    return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";
+  };
+  if ((at + 2 < n && joins(tokens[at + 1]) && year_like(tokens[at + 2])) ||
+      (at >= 2 && joins(tokens[at - 1]) && year_like(tokens[at - 2]))) {
+    return true;
+  }
+  if (at == 0) return false;
+  const std::string& before = tokens[at - 1].lower;
+  return before == "in" || before == "since" || before == "of" || before == "year";
+}
+
 }  // namespace
 
 bool asked_ratio(std::span<const Token> tokens, std::size_t at) {
@@ -64,109 +146,24 @@ bool asked_ratio(std::span<const Token> tokens, std::size_t at) {
 // 12", "BH-3", "a 2-lane road", a calendar year "in 1998".
 bool label_number(std::span<const Token> tokens, std::size_t at) {
   const Token& t = tokens[at];
-  const bool integer = is_whole(t.number) && t.text.find_first_of(".eE") == std::string::npos;
-  if (!integer) return false;
+  if (!is_whole(t.number) || t.text.find_first_of(".eE") != std::string::npos) return false;
   const std::size_t n = tokens.size();
-  const Token* before = at > 0 ? &tokens[at - 1] : nullptr;
-  const Token* after = at + 1 < n ? &tokens[at + 1] : nullptr;
-  // "1. σ3 = 300 kPa 2. c' = 0 kPa 3. φ' = 33 degrees": statements numbered
-  // from 1 at the start, each number followed by a full stop and a blank.
-  const auto numbered = [&](std::size_t k, double label) {
-    return k + 2 < n && tokens[k].kind == TokenKind::Number && tokens[k].number == label &&
-           tokens[k].text.find_first_of(".eE") == std::string::npos && tokens[k + 1].text == "." &&
-           !tokens[k + 1].after_space && tokens[k + 2].after_space;
-  };
-  // "Question: 1. A channel ... 2. carries": the first may follow a heading.
-  // Walked only for a number written as a statement's label.
-  const auto first_label = [&] {
-    std::size_t first = 0;
-    while (first < at && !(numbered(first, 1.0) && (first == 0 || tokens[first - 1].text == ":" ||
-                                                     tokens[first - 1].text == "." || tokens[first - 1].text == "?" ||
-                                                     tokens[first - 1].text == "!" || tokens[first].after_line))) {
-      ++first;
-    }
-    return first;
-  };
-  const std::size_t first = numbered(at, t.number) ? first_label() : at + 1;
-  // After a heading, a "2." must follow: "Side slope (H:V): 1.5:1" is no list.
-  const auto second_follows = [&] {
-    for (std::size_t k = first + 1; k < n; ++k) {
-      if (numbered(k, 2.0)) return true;
-    }
-    return false;
-  };
-  if (first <= at && numbered(first, 1.0) && (first == 0 || second_follows())) {
-    bool in_order = true;
-    std::size_t from = first;
-    for (double label = 2.0; label <= t.number && in_order; label += 1.0) {
-      std::size_t k = from + 1;
-      while (k < at && !numbered(k, label)) ++k;
-      in_order = label == t.number ? k == at : k < at;
-      from = k;
-    }
-    if (in_order) return true;
-  }
-  if (after != nullptr && after->text == ")" && !after->after_space) {
+  if (numbered_statement(tokens, at) || (at > 0 && marked_label(tokens, at))) return true;
+  // "3)": no bracket open before it.
+  if (at + 1 < n && tokens[at + 1].text == ")" && !tokens[at + 1].after_space) {
     int open = 0;
     for (std::size_t k = 0; k < at; ++k) open += tokens[k].text == "(" ? 1 : tokens[k].text == ")" ? -1 : 0;
     if (open <= 0) return true;
   }
-  if (before != nullptr) {
-    std::size_t k = at - 1;
-    if (before->text == "." && k > 0) --k;
-    // "no. 12", "ref. 3391", "p. 27".
-    const std::string& mark = tokens[k].lower;
-    if (mark == "no" || tokens[k].text == "#" || (k + 1 < at && (mark == "ref" || mark == "p" || mark == "pp"))) {
-      return true;
-    }
-    // "Problem 7:", "Example 3." head a statement.
-    constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "task", "case", "step"};
-    const bool heading = after != nullptr && (after->text == ":" || after->text == ".") &&
-                         (at + 2 >= n || tokens[at + 2].after_space);
-    if (heading && std::find(std::begin(HEADS), std::end(HEADS), before->lower) != std::end(HEADS)) return true;
-    // "BH-3": a number hyphened to the word before it; not the 100 of a
-    // "1-in-100-year" flood.
-    const bool one_in = one_in_years(tokens, at);
-    if (before->text == "-" && !before->after_space && !t.after_space && at >= 2 &&
-        tokens[at - 2].kind == TokenKind::Word && !one_in) {
-      return true;
-    }
-  }
   // "a 2-lane road": hyphened to a word that is no unit ("a 5-m-high wall").
-  if (after != nullptr && after->text == "-" && !after->after_space && at + 2 < n &&
-      tokens[at + 2].kind == TokenKind::Word && !tokens[at + 2].after_space && !tokens[at + 2].unit &&
-      !stated_unit(tokens, at)) {
+  if (at + 2 < n && glued_dash(tokens[at + 1]) && tokens[at + 2].kind == TokenKind::Word &&
+      !tokens[at + 2].after_space && !tokens[at + 2].unit && !stated_unit(tokens, at)) {
     return true;
   }
-  const auto year_like = [&](const Token& x) {
-    return x.kind == TokenKind::Number && is_whole(x.number) && x.number >= 1800.0 && x.number <= 2100.0 &&
-           x.text.find_first_of(".eE") == std::string::npos;
-  };
-  if (one_of_one_in(tokens, at)) return true;
-  if (asked_ratio(tokens, at)) return true;
-  // "a slope of 1 in 2000": a number, "in", then a year's digits, is a ratio.
-  const bool run_of_ratio = at >= 2 && tokens[at - 1].lower == "in" && tokens[at - 2].kind == TokenKind::Number;
-  const bool year = year_like(t) && !one_in_years(tokens, at) && !run_of_ratio;
-  // "1998-2006", "1990 to 2010", "2010 through 2019": a span of years.
-  const auto joins = [](const Token& x) {
-    return x.text == "-" || x.text == "\u2013" || x.lower == "to" || x.lower == "through" || x.lower == "thru";
-  };
-  if (year && ((after != nullptr && joins(*after) && at + 2 < n && year_like(tokens[at + 2])) ||
-               (before != nullptr && joins(*before) && at >= 2 && year_like(tokens[at - 2])))) {
-    return true;
-  }
-  // "in 2019", "water year 2015".
-  return year && before != nullptr &&
-         (before->lower == "in" || before->lower == "since" || before->lower == "of" || before->lower == "year");
+  return one_of_one_in(tokens, at) || asked_ratio(tokens, at) || calendar_year(tokens, at);
 }
 
 namespace {
-
-// Written with digits only: no point, no exponent, no sign.
-bool plain_whole(const Token& t) {
-  return t.kind == TokenKind::Number && is_whole(t.number) && t.number >= 0.0 &&
-         t.text.find_first_not_of("0123456789") == std::string::npos;
-}
 
 // Nothing after the number makes it a quantity: no unit, percent sign or "=",
 // and no second side ("Raft 6 x 10 m" is a raft's sides, not raft 6).
@@ -191,20 +188,19 @@ bool year_made(std::span<const Token> tokens, std::size_t at) {
                                        "refurbished", "extended",   "raised",   "upgraded", "relined",  "enlarged"};
   constexpr std::string_view DATES[] = {"dates", "dating", "dated"};
   const Token& t = tokens[at];
-  const bool year = plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0;
-  if (!year || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) return false;
+  if (!year_like(t) || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) {
+    return false;
+  }
   const std::string& before = tokens[at - 1].lower;
-  if (std::find(std::begin(MADE), std::end(MADE), before) != std::end(MADE)) return true;
-  return before == "from" && at >= 2 && std::find(std::begin(DATES), std::end(DATES), tokens[at - 2].lower) != std::end(DATES);
+  if (is_one_of(before, MADE)) return true;
+  return before == "from" && at >= 2 && is_one_of(tokens[at - 2].lower, DATES);
 }
 
 // "Year  Qmax / 2006  412 / 2007  285": a year that starts a row of a
 // table, the row before or after it starting with the year next to it.
 bool year_of_a_row(std::span<const Token> tokens, std::size_t at) {
   const auto year = [&](std::size_t k) {
-    const Token& t = tokens[k];
-    return t.after_line && plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0 &&
-           bare(tokens, k);
+    return tokens[k].after_line && year_like(tokens[k]) && bare(tokens, k);
   };
   if (!year(at)) return false;
   std::size_t before = at;
@@ -226,8 +222,8 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   const std::size_t k = at + 1 + unit->count;
   constexpr std::string_view LOADS[] = {"load", "trip", "truck", "truckload", "lorry", "vehicle", "run"};
   const bool each = k < n && (tokens[k].lower == "each" || tokens[k].lower == "apiece");
-  const bool per = k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") &&
-                   std::find(std::begin(LOADS), std::end(LOADS), tokens[k + 1].word.normal) != std::end(LOADS);
+  const bool per =
+      k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") && is_one_of(tokens[k + 1].word.normal, LOADS);
   if (!each && !per) return false;
   for (std::size_t b = at; b-- > 0 && at - b <= 6;) {
     if (tokens[b].kind == TokenKind::Punct && std::string_view(".;:?!,").find(tokens[b].text) != std::string_view::npos) break;
@@ -239,22 +235,13 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   return false;
 }
 
-// "2nd", "3rd", "14th".
-bool ordinal(std::span<const Token> tokens, std::size_t at) {
-  if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
-  const std::string& w = tokens[at + 1].lower;
-  return tokens[at + 1].kind == TokenKind::Word && (w == "st" || w == "nd" || w == "rd" || w == "th");
-}
-
 bool month(const Token& t) {
   constexpr std::string_view MONTHS[] = {"january", "february", "march",    "april", "june",  "july",   "august",
                                          "september", "october", "november", "december", "jan", "feb", "mar",
                                          "apr",     "jun",      "jul",      "aug",   "sep",   "sept",  "oct",
                                          "nov",     "dec"};
-  return t.kind == TokenKind::Word && std::find(std::begin(MONTHS), std::end(MONTHS), t.lower) != std::end(MONTHS);
+  return t.kind == TokenKind::Word && is_one_of(t.lower, MONTHS);
 }
-
-bool year_like(const Token& t) { return plain_whole(t) && t.text.size() == 4 && t.number >= 1800.0 && t.number <= 2100.0; }
 
 // "14 March", "March 3", "June 2021", "the 2019 flood".
 bool date(std::span<const Token> tokens, std::size_t at) {
@@ -279,10 +266,7 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view WHEN_IN_YEAR[] = {"late",   "early",  "mid",   "spring",      "summer",    "autumn",
                                                "winter", "built",  "opened", "opening",    "completed", "constructed",
                                                "installed", "commissioned", "until", "till", "circa"};
-  if (at > 0 && tokens[at - 1].kind == TokenKind::Word &&
-      std::find(std::begin(WHEN_IN_YEAR), std::end(WHEN_IN_YEAR), tokens[at - 1].lower) != std::end(WHEN_IN_YEAR)) {
-    return true;
-  }
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && is_one_of(tokens[at - 1].lower, WHEN_IN_YEAR)) return true;
   // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
   // nor "S = 1:2000 n ...".
   if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].lower == "and") return false;
@@ -306,7 +290,7 @@ bool day_name(const Token& t) {
                                        "fri",    "sat",     "sun"};
   std::string_view w = t.lower;
   if (w.ends_with("'s")) w.remove_suffix(2);
-  return t.kind == TokenKind::Word && std::find(std::begin(DAYS), std::end(DAYS), w) != std::end(DAYS);
+  return t.kind == TokenKind::Word && is_one_of(w, DAYS);
 }
 
 // A word that tells when something happened, right before a time: "at
@@ -317,7 +301,7 @@ bool when_word(const Token& t) {
                                        "ended",   "finished", "received", "logged", "posted",  "chat",    "call",
                                        "email",   "message", "meeting",  "today",  "yesterday", "tomorrow"};
   if (day_name(t)) return true;
-  return t.kind == TokenKind::Word && std::find(std::begin(WHEN), std::end(WHEN), t.lower) != std::end(WHEN);
+  return t.kind == TokenKind::Word && is_one_of(t.lower, WHEN);
 }
 
 // "07:30", "9:00", "sent 16:40", "10:12 am": an hour and its two-digit
@@ -352,8 +336,7 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
   // "the 2:30 coordination call": one word may qualify the event.
   const std::size_t next = at + 3 < n && tokens[at + 3].text == "," ? at + 4 : at + 3;
   const auto event = [&](std::size_t k) {
-    return k < n && tokens[k].kind == TokenKind::Word &&
-           std::find(std::begin(EVENTS), std::end(EVENTS), tokens[k].lower) != std::end(EVENTS);
+    return k < n && tokens[k].kind == TokenKind::Word && is_one_of(tokens[k].lower, EVENTS);
   };
   if (next < n && tokens[next].kind == TokenKind::Word && (day_name(tokens[next]) || event(next))) return true;
   if (next + 1 < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit && event(next + 1)) return true;
@@ -505,7 +488,7 @@ bool numbered_part(std::span<const Token> tokens, std::size_t at) {
   }
   std::size_t k = at - 1;
   if (tokens[k].text == "." && k > 0) --k;
-  return std::find(std::begin(HEADS), std::end(HEADS), tokens[k].lower) != std::end(HEADS);
+  return is_one_of(tokens[k].lower, HEADS);
 }
 
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
@@ -531,6 +514,12 @@ bool counts_worded_steps(std::span<const Token> tokens, std::size_t at, const Mo
 }
 
 }  // namespace
+
+bool ordinal(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
+  const std::string& w = tokens[at + 1].lower;
+  return tokens[at + 1].kind == TokenKind::Word && (w == "st" || w == "nd" || w == "rd" || w == "th");
+}
 
 bool thing_code(const Token& t) {
   return t.kind == TokenKind::Word && !t.text.empty() && t.text.front() >= 'A' && t.text.front() <= 'Z' &&
@@ -580,11 +569,8 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
     const Token& w = tokens[k];
     if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") break;
     // The meeting said just before the hour; a day anywhere in the sentence.
-    const bool event = at - k <= 4 && w.kind == TokenKind::Word &&
-                       std::find(std::begin(EVENTS), std::end(EVENTS), w.lower) != std::end(EVENTS);
-    const bool from_now =
-        w.kind == TokenKind::Word && std::find(std::begin(DAYS_FROM_NOW), std::end(DAYS_FROM_NOW), w.lower) !=
-                                         std::end(DAYS_FROM_NOW);
+    const bool event = at - k <= 4 && w.kind == TokenKind::Word && is_one_of(w.lower, EVENTS);
+    const bool from_now = w.kind == TokenKind::Word && is_one_of(w.lower, DAYS_FROM_NOW);
     if (day_name(w) || event || from_now) return true;
   }
   // "The crew is out there at 7.": a statement whose only number is the

@@ -106,10 +106,8 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
   return std::nullopt;
 }
 
-// "initial outflow (default: the first inflow)": the meaning without a note
-// of a default taken from another value, whose words say that default, not
-// that a value is given. A default number ("default 0, dry") stays: its words
-// state that number.
+// "initial outflow (default: the first inflow)": the meaning without a note of
+// a default taken from another value; a default number ("default 0") stays.
 std::string without_default_note(std::string_view meaning) {
   const std::size_t open = meaning.find('(');
   const std::size_t close = meaning.find(')', open == std::string_view::npos ? 0 : open);
@@ -121,11 +119,9 @@ std::string without_default_note(std::string_view meaning) {
   return std::string(meaning.substr(0, open)) + std::string(meaning.substr(close + 1));
 }
 
-// "Initial outflow = first inflow", "initial outflow is the same as the
-// first inflow": the input's name, then only words of equality, then every
-// word of the default its meaning's note takes from another value, in
-// order, ending the phrase, leave the input at that default ("twice the
-// first inflow", "first inflow minus 10" do not).
+// "Initial outflow = first inflow": the input's name, words of equality, then
+// every word of its meaning's default note, in order, ending the phrase, leave
+// the input at that default ("twice the first inflow" does not).
 bool default_said(std::span<const Token> tokens, std::string_view meaning) {
   constexpr std::string_view EQUAL[] = {"=", ":", "is", "be", "equal", "equals", "to", "the", "same", "as", "taken", "set"};
   const std::string rest = without_default_note(meaning);
@@ -213,10 +209,9 @@ constexpr ReadingPass VALUE_PASSES[] = {
     place_worded_values,       place_single_numbers, place_each_values,    read_choices,
     block_comparison_values};
 
-// A figure a check note states for a result ("Bank height is 2.2 m") is
-// compared with the asked result: of another kind, it is no check of this
-// one and may be an input of another capability ("sized for the 20-year
-// flood" beside an asked probability), so it counts as unread.
+// A figure a check note states for a result ("Bank height is 2.2 m") of
+// another kind than the asked one is no check of it and may be another
+// capability's input ("sized for the 20-year flood"): it counts as unread.
 void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& kinds, Reading& reading) {
   const OutputSpec* asked = nullptr;
   for (const OutputSpec& o : procedure.outputs) {

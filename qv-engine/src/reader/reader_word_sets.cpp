@@ -69,6 +69,17 @@ bool item_has_word(std::span<const IndexItem> items, std::size_t position, const
   return false;
 }
 
+bool is_one_of(std::string_view word, std::span<const std::string_view> list) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+std::size_t ordinal_word(std::string_view word) {
+  constexpr std::string_view ORDINALS[] = {"first",   "second", "third", "fourth", "fifth",    "sixth",
+                                           "seventh", "eighth", "ninth", "tenth",  "eleventh", "twelfth"};
+  const auto found = std::find(std::begin(ORDINALS), std::end(ORDINALS), word);
+  return found == std::end(ORDINALS) ? 0 : static_cast<std::size_t>(found - std::begin(ORDINALS)) + 1;
+}
+
 bool is_list_type(std::string_view type) { return type == "edges" || type == "vector" || type == "matrix"; }
 
 bool is_numeric_type(std::string_view type) { return type.empty() || type == "integer" || type == "number"; }

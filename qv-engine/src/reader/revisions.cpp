@@ -12,15 +12,12 @@
 #include "qv/question/search_words.hpp"
 #include "qv/solver/units.hpp"
 #include "qv/reader/answer.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
 namespace {
-
-bool one_of(std::string_view word, std::span<const std::string_view> list) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
 
 // Whether a word of [from, to) says a value is revised: one of the model's
 // revising words, or, unless `strong`, of its revising signals.
@@ -81,7 +78,7 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
   // "0.05 in place of 0.04", "5 in the first": "in" a preposition, no inch.
   const auto preposition = [&] {
     static constexpr std::string_view AFTER_IN[] = {"place", "the", "a", "an", "case", "each", "both", "all"};
-    return end + 1 < tokens.size() && tokens[end].lower == "in" && one_of(tokens[end + 1].lower, AFTER_IN);
+    return end + 1 < tokens.size() && tokens[end].lower == "in" && is_one_of(tokens[end + 1].lower, AFTER_IN);
   };
   if (end < tokens.size() && tokens[end].text == "%") {
     ++end;
@@ -143,7 +140,7 @@ std::optional<Value> value_right_before(std::span<const Token> tokens, std::size
   std::size_t k = at;
   // "0.04... no wait": an ellipsis too, not a full stop.
   const auto dots = [&](std::size_t j) { return tokens[j - 1].text == "." && j >= 2 && tokens[j - 2].text == "."; };
-  while (k > 0 && (one_of(tokens[k - 1].lower, OVER) || dots(k))) {
+  while (k > 0 && (is_one_of(tokens[k - 1].lower, OVER) || dots(k))) {
     if (tokens[k - 1].text == ".") {
       while (k > 0 && tokens[k - 1].text == ".") --k;
     } else {
@@ -268,7 +265,7 @@ bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   while (start > 0 && !ends_sentence(tokens[start - 1])) --start;
   const std::size_t end = sentence_end(tokens, to);
   for (std::size_t k = start; k < end; ++k) {
-    if (one_of(tokens[k].lower, DOUBTS)) return true;
+    if (is_one_of(tokens[k].lower, DOUBTS)) return true;
   }
   // "27° → 22°, still checking", "6 m (to be confirmed)": not yet known.
   const auto word = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
@@ -462,25 +459,15 @@ bool opener(const Token& t) {
   static constexpr std::string_view OPENERS[] = {"correction", "corrected", "erratum", "ps", "pps", "p", "s", "sorry",
                                                  "hold", "on", "wait", "oops", "actually", "note", "that", "please",
                                                  "also", "update", "edit", "the", "one", "more", "thing", "and", "oh"};
-  return t.kind == TokenKind::Punct || one_of(t.lower, OPENERS);
+  return t.kind == TokenKind::Punct || is_one_of(t.lower, OPENERS);
 }
 
 // "the fourth reading", "the 2nd value": the place an ordinal word between
 // `from` and `to` gives, from 1; 0 for none.
 std::size_t ordinal_in(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  static constexpr std::string_view WORDS[] = {"first", "second", "third", "fourth", "fifth", "sixth", "seventh",
-                                               "eighth", "ninth", "tenth", "eleventh", "twelfth"};
   for (std::size_t k = from; k < to; ++k) {
-    const std::string& w = tokens[k].lower;
-    for (std::size_t n = 0; n < std::size(WORDS); ++n) {
-      if (w == WORDS[n]) return n + 1;
-    }
-    // "2nd", "4th": a number glued to its suffix.
-    if (tokens[k].kind == TokenKind::Number && k + 1 < to && !tokens[k + 1].after_space &&
-        (tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" || tokens[k + 1].lower == "rd" ||
-         tokens[k + 1].lower == "th")) {
-      return static_cast<std::size_t>(tokens[k].number);
-    }
+    if (const std::size_t place = ordinal_word(tokens[k].lower)) return place;
+    if (tokens[k].kind == TokenKind::Number && ordinal(tokens, k)) return static_cast<std::size_t>(tokens[k].number);
   }
   return 0;
 }
@@ -875,11 +862,12 @@ bool revised_beside(Reader& r, std::size_t i) {
   if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
   const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
-  const bool backward = std::any_of(gap.begin(), gap.end(), [](const Token& w) { return one_of(w.lower, BACKWARD); });
+  const bool backward =
+      std::any_of(gap.begin(), gap.end(), [](const Token& w) { return is_one_of(w.lower, BACKWARD); });
   // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host;
   // "that 1.10 should have been 1.26" refers to the value, read where it is said.
   static constexpr std::string_view BEFORE[] = {"was", "the", "that", "this"};
-  if (backward || (old->at > 0 && one_of(t[old->at - 1].lower, BEFORE))) return false;
+  if (backward || (old->at > 0 && is_one_of(t[old->at - 1].lower, BEFORE))) return false;
   const std::string_view a = measure_after(t, *old);
   const std::string_view b = measure_after(t, *now);
   // "0.04... no wait, 0.05", "5 m or rather 6 m": the words before it go too.
@@ -1260,7 +1248,7 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
   if (at + 1 >= t.size() || t[at + 1].text != ")" || t[at].kind != TokenKind::Word) return std::nullopt;
   if (at == k && k > 0 && t[k - 1].text == "(") return std::nullopt;
   const bool letter = t[at].lower.size() == 1 && t[at].lower[0] >= 'a' && t[at].lower[0] <= 'h';
-  if (!letter && !one_of(t[at].lower, ROMAN)) return std::nullopt;
+  if (!letter && !is_one_of(t[at].lower, ROMAN)) return std::nullopt;
   return std::pair{t[at].lower, at + 2};
 }
 
@@ -1295,7 +1283,7 @@ bool read_labelled(Reader& r) {
   for (const Entry& e : entries) {
     const bool next = !run.empty() && e.value && e.from <= run.back()->to + 2 && e.from >= run.back()->to &&
                       same_kind(t, *e.value, *run.back()->value) && !ends_sentence(t[e.from - 1]) &&
-                      (e.value->at != e.from || (e.from > run.back()->to && one_of(t[e.from - 1].lower, JOINS)));
+                      (e.value->at != e.from || (e.from > run.back()->to && is_one_of(t[e.from - 1].lower, JOINS)));
     if (next || run.size() < 2) {
       if (!next) run.clear();
       if (e.value) run.push_back(&e);
@@ -1473,7 +1461,7 @@ bool gives_again(std::span<const Token> tokens, std::size_t start, std::size_t e
 // "BH-3", "2+150", "GE-112": a number glued into a code or a station, no value.
 bool coded(std::span<const Token> t, std::size_t k) {
   static constexpr std::string_view JOINS[] = {"-", "+", "/", "."};
-  return k > 0 && !t[k].after_space && (t[k - 1].kind != TokenKind::Punct || one_of(t[k - 1].text, JOINS));
+  return k > 0 && !t[k].after_space && (t[k - 1].kind != TokenKind::Punct || is_one_of(t[k - 1].text, JOINS));
 }
 
 // Another value standing in [from, to) written as `written` is, of the
@@ -1530,7 +1518,7 @@ void read_beside(Reader& r) {
       if (close >= t.size() || t[close].text != ")") continue;
       std::tie(from, to) = std::pair{open, close + 1};
       olds = {*v};
-    } else if (v->end >= t.size() || t[v->end].after_space || one_of(t[v->end].text, STOPS)) {
+    } else if (v->end >= t.size() || t[v->end].after_space || is_one_of(t[v->end].text, STOPS)) {
       // "the 1-h unit hydrograph", "the 2nd test": a word, no value referred to.
       from = sentence_start(t, k);
       to = sentence_end(t, k);
@@ -1556,12 +1544,12 @@ void read_beside(Reader& r) {
     const auto blamed = [&](std::size_t a) {
       static constexpr std::string_view MARKS[] = {",", ";", ":", "(", ")", "-"};
       std::size_t b = a;
-      while (a > 0 && !ends_sentence(t[a - 1]) && !one_of(t[a - 1].text, MARKS)) --a;
-      while (b < t.size() && !ends_sentence(t[b]) && !one_of(t[b].text, MARKS)) ++b;
+      while (a > 0 && !ends_sentence(t[a - 1]) && !is_one_of(t[a - 1].text, MARKS)) --a;
+      while (b < t.size() && !ends_sentence(t[b]) && !is_one_of(t[b].text, MARKS)) ++b;
       return revises(r.words, t, a, b, true);
     };
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
-    if (others.size() == 1 && bracket && one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
+    if (others.size() == 1 && bracket && is_one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
       // said of another measure than the value's own words ("a 6 m thick layer").
       std::vector<std::string_view> words;
@@ -1571,7 +1559,7 @@ void read_beside(Reader& r) {
       }
       const std::vector<Value> said = said_before(t, k, now);
       const bool other = std::any_of(said.begin(), said.end(), [&](const Value& o) {
-        return !measure_after(t, o).empty() && !words.empty() && !one_of(measure_after(t, o), words);
+        return !measure_after(t, o).empty() && !words.empty() && !is_one_of(measure_after(t, o), words);
       });
       if (other) r.unread(from, to, t[now.at].text);
       if (!other && !said.empty()) r.replace_each(said, *v, from, to, t[now.at].text);

@@ -701,7 +701,7 @@ bool names_a_result(std::span<const Token> tokens, const StatedList& list, const
     }
     // "return periods for 310, 455, ...": what is worked out from the list.
     constexpr std::string_view LINKS[] = {"for", "of", "from", "with", "using", "by", "to"};
-    if (std::find(std::begin(LINKS), std::end(LINKS), t.lower) != std::end(LINKS)) break;
+    if (is_one_of(t.lower, LINKS)) break;
     if (t.kind == TokenKind::Word) before.push_back(t.word.normal);
     if (t.after_line) break;
   }
@@ -920,12 +920,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
     }
     if (!only) return unclear();
     // Its unit as written is another free input's own: the names and the units disagree.
-    const std::optional<UnitReading>& unit = rows.lists[i]->unit;
-    const std::optional<MeaningUnit> own = meaning_unit(rows.free[*only]->meaning);
-    for (std::size_t c = 0; c < rows.free.size() && unit; ++c) {
-      const std::optional<MeaningUnit> other = meaning_unit(rows.free[c]->meaning);
-      if (c != *only && other && other->text == unit->unit_text && !(own && own->text == unit->unit_text)) return unclear();
-    }
+    if (unit_of_another(rows, i, *only)) return unclear();
     for (std::size_t j = 0; j < i; ++j) {
       if (chosen[j] == *only) return unclear();
     }

@@ -220,6 +220,18 @@ std::vector<std::string> origin_names(std::span<const Token> tokens) {
   return out;
 }
 
+// A point whose coordinates carry their unit, written over [first, last].
+Points one_point(std::size_t first, const SplitPoint& p, std::size_t last) {
+  Points one;
+  one.first = first;
+  one.xs.push_back(p.x);
+  one.ys.push_back(p.y);
+  for (std::size_t k = first; k <= last; ++k) one.tokens.push_back(k);
+  one.unit = p.unit;
+  one.unit_inside = true;
+  return one;
+}
+
 std::vector<Points> stated_points(std::span<const Token> tokens, const std::vector<bool>& claimed) {
   const std::size_t n = tokens.size();
   std::vector<Points> out;
@@ -247,27 +259,13 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
         last = name;
       }
       if (from_origin) {
-        Points one;
-        one.first = i;
-        one.xs.push_back(p->x);
-        one.ys.push_back(p->y);
-        for (std::size_t k = i; k <= last; ++k) one.tokens.push_back(k);
-        one.unit = p->unit;
-        one.unit_inside = true;
-        out.push_back(std::move(one));
+        out.push_back(one_point(i, *p, last));
         i = last + 1;
         continue;
       }
     }
     if (const auto p = split_point(tokens, i)) {
-      Points one;
-      one.first = i;
-      one.xs.push_back(p->x);
-      one.ys.push_back(p->y);
-      for (std::size_t k = i; k <= p->last; ++k) one.tokens.push_back(k);
-      one.unit = p->unit;
-      one.unit_inside = true;
-      out.push_back(std::move(one));
+      out.push_back(one_point(i, *p, p->last));
       i = p->last + 1;
       continue;
     }
@@ -371,6 +369,27 @@ std::size_t value_after_point(std::span<const Token> tokens, const std::vector<s
   return n;
 }
 
+// The values at `at`, each in the unit `counts` says, as the list `target`
+// takes; false, placing nothing, where one is not of that kind.
+bool place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,
+                     const std::vector<std::size_t>& at) {
+  const std::span<const Token> tokens = state.tokens;
+  Json values = Json::array();
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    const std::optional<double> v =
+        unit ? in_meaning_unit(counts, tokens[i].number, unit->unit_text, unit->parsed) : std::nullopt;
+    if (!v || !std::isfinite(*v)) return false;
+    values.push_back(Json::number(float_repr(*v)));
+  }
+  input_map_insert(state.inputs, target.symbol, InputValue::json(std::move(values)));
+  for (std::size_t i : at) {
+    const std::size_t end = i + 1 + stated_unit(tokens, i)->count;
+    for (std::size_t t = i; t < end && t < tokens.size(); ++t) state.claimed[t] = true;
+  }
+  return true;
+}
+
 void place_point_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                         const std::vector<std::size_t>& groups, const std::vector<Points>& points,
                         ReadingState& state) {
@@ -399,19 +418,7 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
       ++fitting;
     }
   }
-  if (fitting != 1) return;
-  const std::optional<MeaningUnit> counts = meaning_unit(target->meaning);
-  Json values = Json::array();
-  for (std::size_t i : at) {
-    const std::optional<double> v = in_meaning_unit(*counts, tokens[i].number, unit->unit_text, unit->parsed);
-    if (!v) return;
-    values.push_back(Json::number(float_repr(*v)));
-  }
-  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
-  for (std::size_t i : at) {
-    const std::optional<UnitReading> own = stated_unit(tokens, i);
-    for (std::size_t t = i; t <= i + own->count && t < n; ++t) state.claimed[t] = true;
-  }
+  if (fitting == 1) place_values_at(state, *target, *meaning_unit(target->meaning), at);
 }
 
 // [place_stated_points helpers]
@@ -469,7 +476,7 @@ bool others_of_before(std::span<const Token> tokens, const Points& before, const
   bool said = false;
   for (std::size_t k = before.tokens.back() + 1; k < next.first; ++k) {
     if (tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?") return false;
-    said = said || (next.first - k <= 5 && std::find(std::begin(OTHERS), std::end(OTHERS), tokens[k].lower) != std::end(OTHERS));
+    said = said || (next.first - k <= 5 && is_one_of(tokens[k].lower, OTHERS));
   }
   return said;
 }
@@ -657,10 +664,7 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
   for (std::size_t k = first, seen = 0; k-- > 0 && seen < 6; ++seen) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || t.unit) break;
-    if (is_stop_word(t.word.normal) ||
-        std::find(std::begin(PLACING), std::end(PLACING), t.lower) != std::end(PLACING)) {
-      continue;
-    }
+    if (is_stop_word(t.word.normal) || is_one_of(t.lower, PLACING)) continue;
     word_set_insert(out, t.word.normal);
   }
   return out;
@@ -792,7 +796,6 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
 bool asks_elsewhere(std::span<const Token> tokens, const Question& question, const Points& point) {
   constexpr std::string_view PLACES[] = {"point", "location", "spot", "place", "position", "end", "start", "time", "moment"};
   constexpr std::string_view OPENS[] = {"the", "a", "an", "our", "its", "their", "that", "this"};
-  const auto among = [](const std::string& w, auto& list) { return std::find(std::begin(list), std::end(list), w) != std::end(list); };
   const std::size_t end = std::min(question.clause_end, tokens.size());
   // The point's name: the words of its sentence before it ("the centre of the wet well is at").
   WordSet name;
@@ -802,8 +805,8 @@ bool asks_elsewhere(std::span<const Token> tokens, const Question& question, con
     if (tokens[k].after_line) break;
   }
   for (std::size_t k = question.clause_start; k + 2 < end; ++k) {
-    if (tokens[k].lower == "at" && among(tokens[k + 1].lower, OPENS) && tokens[k + 2].kind == TokenKind::Word &&
-        !among(tokens[k + 2].lower, PLACES) && !name.contains(tokens[k + 2].word.normal)) {
+    if (tokens[k].lower == "at" && is_one_of(tokens[k + 1].lower, OPENS) && tokens[k + 2].kind == TokenKind::Word &&
+        !is_one_of(tokens[k + 2].lower, PLACES) && !name.contains(tokens[k + 2].word.normal)) {
       return true;
     }
   }
@@ -817,7 +820,6 @@ bool asks_elsewhere(std::span<const Token> tokens, const Question& question, con
 // named as the list's points are ("the monitoring well") may be one of them.
 bool asked_back(std::span<const Token> tokens, const Question& question, const Points& point, const WordSet& list) {
   constexpr std::string_view PLACES[] = {"point", "location", "spot", "place", "position"};
-  const auto among = [](const std::string& w, auto& list) { return std::find(std::begin(list), std::end(list), w) != std::end(list); };
   const std::size_t end = std::min(question.clause_end, tokens.size());
   const std::size_t after = point.tokens.back() + 1;
   if (after > question.clause_start) return false;
@@ -836,7 +838,7 @@ bool asked_back(std::span<const Token> tokens, const Question& question, const P
     const std::string& w = tokens[k].lower;
     const bool closing = k + 1 >= end || tokens[k + 1].kind == TokenKind::Punct || tokens[k + 1].lower == "after";
     back = back || w == "it" || (w == "there" && closing && k > 0 && tokens[k - 1].lower != "is" && tokens[k - 1].lower != "are") ||
-           ((w == "that" || w == "this") && k + 1 < end && among(tokens[k + 1].lower, PLACES));
+           ((w == "that" || w == "this") && k + 1 < end && is_one_of(tokens[k + 1].lower, PLACES));
   }
   return back;
 }
@@ -923,10 +925,9 @@ void place_value_of_each_point(ReadingState& state, std::size_t count) {
   const std::size_t n = tokens.size();
   constexpr std::string_view ALL[] = {"each", "all", "every"};
   const auto all_word = [&](std::size_t k) {
-    return k < n && std::find(std::begin(ALL), std::end(ALL), tokens[k].lower) != std::end(ALL);
+    return k < n && is_one_of(tokens[k].lower, ALL);
   };
   std::optional<std::size_t> found;
-  std::optional<UnitReading> unit;
   for (std::size_t i = 0; i < n; ++i) {
     if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
     const std::optional<UnitReading> own = stated_unit(tokens, i);
@@ -936,15 +937,8 @@ void place_value_of_each_point(ReadingState& state, std::size_t count) {
     for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
     if (!said || !std::isfinite(tokens[i].number)) return;
     found = i;
-    unit = own;
   }
-  if (!found) return;
-  const std::optional<double> v = in_meaning_unit(*counts, tokens[*found].number, unit->unit_text, unit->parsed);
-  if (!v) return;
-  Json values = Json::array();
-  for (std::size_t k = 0; k < count; ++k) values.push_back(Json::number(float_repr(*v)));
-  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
-  for (std::size_t t = *found; t <= *found + unit->count && t < n; ++t) state.claimed[t] = true;
+  if (found) place_values_at(state, *target, *counts, std::vector<std::size_t>(count, *found));
 }
 
 // "BH1 at (0, 0), BH2 at (420, 80) ... Planned rates are BH1 1800 m3/day,
@@ -976,19 +970,7 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   std::vector<std::size_t> distinct = at;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  if (of_kind != distinct.size()) return;
-  Json values = Json::array();
-  for (std::size_t i : at) {
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    const std::optional<double> v = in_meaning_unit(*counts, tokens[i].number, unit->unit_text, unit->parsed);
-    if (!v || !std::isfinite(*v)) return;
-    values.push_back(Json::number(float_repr(*v)));
-  }
-  input_map_insert(state.inputs, target->symbol, InputValue::json(std::move(values)));
-  for (std::size_t i : at) {
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    for (std::size_t t = i; t <= i + unit->count && t < n; ++t) state.claimed[t] = true;
-  }
+  if (of_kind == distinct.size()) place_values_at(state, *target, *counts, at);
 }
 
 // The count a token says as a digit or a word ("4 wells", "four wells"); 0 for none.
@@ -1057,8 +1039,8 @@ void part_counted_run(const ReadingState& state, const std::vector<Axes>& axes, 
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (to[g] || single_point(points[g]) || points[g].axis_lists) continue;
     std::size_t k = points[g].first;
-    while (k > 0 && std::find(std::begin(PLACING), std::end(PLACING), tokens[k - 1].lower) != std::end(PLACING)) --k;
-    if (k == points[g].first || k == 0 || std::find(std::begin(PRONOUNS), std::end(PRONOUNS), tokens[k - 1].lower) == std::end(PRONOUNS)) {
+    while (k > 0 && is_one_of(tokens[k - 1].lower, PLACING)) --k;
+    if (k == points[g].first || k == 0 || !is_one_of(tokens[k - 1].lower, PRONOUNS)) {
       continue;
     }
     std::optional<std::size_t> counted;

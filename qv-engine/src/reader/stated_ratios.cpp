@@ -16,9 +16,8 @@ namespace qv {
 
 namespace {
 
-// "1 in 2500" (one in, as slopes are written; "12 in 1998" is none) and "1:2500" are rises over runs; "2:1", "2H:1V" and "1V:2H"
-// side slopes. A part may carry the letter H or V right after its number,
-// or the word: "1.5 horizontal to 1 vertical".
+// "1 in 2500" and "1:2500" are rises over runs ("12 in 1998" is none); "2:1"
+// and "2H:1V" side slopes, a part carrying H or V, or the word ("1.5 horizontal").
 struct Ratio {
   std::size_t first = 0;  // token of the first number
   std::size_t last = 0;   // last token of the ratio
@@ -81,28 +80,6 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   return r;
 }
 
-// The sides a heading names right before token i, "(H:V):" or "[V:H]:", in
-// its order; none when it names none.
-std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens, std::size_t i) {
-  if (i < 2 || tokens[i - 1].text != ":") return std::nullopt;
-  std::string a;
-  std::string b;
-  if (tokens[i - 2].kind == TokenKind::List) {
-    std::string letters;
-    for (char c : tokens[i - 2].text) {
-      if (c != '[' && c != ']' && c != ' ') letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (letters.size() != 3 || letters[1] != ':') return std::nullopt;
-    a = letters.substr(0, 1);
-    b = letters.substr(2, 1);
-  } else if (i >= 6 && tokens[i - 2].text == ")" && tokens[i - 4].text == ":" && tokens[i - 6].text == "(") {
-    a = tokens[i - 5].lower;
-    b = tokens[i - 3].lower;
-  }
-  if (!((a == "h" && b == "v") || (a == "v" && b == "h"))) return std::nullopt;
-  return std::make_pair(a[0], b[0]);
-}
-
 // "(V:H)" or "[H:V]" from token k on: the sides it names, in its order.
 std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> tokens, std::size_t k) {
   const std::size_t n = tokens.size();
@@ -119,6 +96,14 @@ std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> 
   if (letters == "h:v") return std::make_pair('h', 'v');
   if (letters == "v:h") return std::make_pair('v', 'h');
   return std::nullopt;
+}
+
+// The sides a heading names right before token i, "(H:V):" or "[V:H]:", in
+// its order; none when it names none.
+std::optional<std::pair<char, char>> heading_sides(std::span<const Token> tokens, std::size_t i) {
+  if (i < 2 || tokens[i - 1].text != ":") return std::nullopt;
+  if (tokens[i - 2].kind == TokenKind::List) return bracket_sides_after(tokens, i - 2);
+  return i >= 6 ? bracket_sides_after(tokens, i - 6) : std::nullopt;
 }
 
 // "Side slope (H:V): 1.5": a heading that names the sides makes the one
@@ -302,9 +287,8 @@ std::optional<LengthOverLength> length_over_length(std::span<const Token> tokens
   return LengthOverLength{a / b, k + run->count};
 }
 
-// "dropping 1 m per kilometre", "2 m in every km": a length over a length
-// is the slope the one free input in m/m takes; with two such values, or
-// two such inputs, which is whose is not sure and the numbers pass decides.
+// "dropping 1 m per kilometre": a length over a length is the slope the one
+// free input in m/m takes; with two of either, the numbers pass decides.
 void place_length_ratios(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const InputSpec* slope = nullptr;
@@ -401,9 +385,8 @@ void place_stated_ratios(ReadingState& state) {
     const bool sides = std::any_of(window.begin(), window.end(), [&](const WindowWord& w) {
       return std::find(side.begin(), side.end(), w.word) != side.end();
     });
-    // "2 across for every 1 up" says in words that the run is first: only a
-    // side slope takes it, the one there is without more words ("side" near
-    // a ratio may speak of another one beside it).
+    // "2 across for every 1 up" says the run is first: only a side slope takes
+    // it, the one there is without more words ("side" may speak of another).
     run_first_of.push_back(sides || ratio.a_side == 'h');
     windows.push_back(std::move(window));
   }
@@ -420,9 +403,8 @@ void place_stated_ratios(ReadingState& state) {
       // "grade" beside a side slope still names the other slope.
       may_take[c] = named != nullptr || !((run_first && !side_input) || (ratios[r].written_in && side_input));
     }
-    // "side slopes 2 horizontal to 1 vertical, fall of 1 in 800": beside
-    // a ratio that is the sides, the one other slope a ratio can be takes it
-    // without more words.
+    // "side slopes 2 horizontal to 1 vertical, fall of 1 in 800": beside the
+    // sides, the one other slope a ratio can be takes it without more words.
     bool other_sides = false;
     for (std::size_t o = 0; o < ratios.size(); ++o) other_sides = other_sides || (o != r && run_first_of[o]);
     const bool only_one = other_sides && !run_first && std::count(may_take.begin(), may_take.end(), true) == 1;

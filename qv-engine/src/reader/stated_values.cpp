@@ -9,6 +9,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/value_windows.hpp"
 #include "qv/solver/units.hpp"
 
 namespace qv {
@@ -22,16 +23,14 @@ bool stated_sentence_end(const Token& t) {
   return t.text == "."sv || t.text == "?"sv || t.text == "!"sv || t.text == ";"sv;
 }
 
-bool range_dash(const Token& t) { return t.text == "-"sv || t.text == "\u2013"sv || t.text == "\u2014"sv; }
-
 // "±", "+/-", "+-": what stands between a value and its tolerance; the
 // token after it, or 0.
 std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
   if (at >= tokens.size()) return 0;
   if (tokens[at].text == "\u00b1"sv) return at + 1;
   if (tokens[at].text != "+"sv || at + 1 >= tokens.size()) return 0;
-  if (range_dash(tokens[at + 1])) return at + 2;
-  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && range_dash(tokens[at + 2])) return at + 3;
+  if (tokens[at + 1].text == "-"sv) return at + 2;
+  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && tokens[at + 2].text == "-"sv) return at + 3;
   return 0;
 }
 
@@ -163,25 +162,17 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
-    if (const std::size_t end = placeholder_end(tokens, k); end > k) {
+    // A placeholder or a number written in words: a value no reader reads.
+    const std::size_t placeholder = placeholder_end(tokens, k);
+    if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
       StatedValue v;
       v.at = k;
       v.end = end;
       v.sentence_from = sentence;
       v.unreadable = true;
       v.written = written_span(tokens, k, end);
-      values.push_back(std::move(v));
-      k = end - 1;
-      continue;
-    }
-    if (const std::size_t end = worded_number_end(tokens, k); end > k) {
-      StatedValue v;
-      v.at = k;
-      v.end = end;
-      v.sentence_from = sentence;
-      v.unreadable = true;
-      for (std::size_t j = k; j < end; ++j) v.written += (j > k && tokens[j].after_space ? " " : "") + tokens[j].text;
-      if (const std::optional<UnitReading> unit = end < tokens.size() ? stated_unit(tokens, end - 1) : std::nullopt;
+      const bool worded = placeholder <= k && end < tokens.size();
+      if (const std::optional<UnitReading> unit = worded ? stated_unit(tokens, end - 1) : std::nullopt;
           unit && !(unit->parsed.dim == Dimension{})) {
         v.dim = unit->parsed.dim;
       }
@@ -311,7 +302,7 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
       continue;
     }
     // The first end borrows the unit written after the second.
-    const bool dash = gap == 1 && range_dash(tokens[a.end]) && a.end == a.at + 1 && a.bare();
+    const bool dash = gap == 1 && tokens[a.end].text == "-"sv && a.end == a.at + 1 && a.bare();
     // "4.5 to 6 m", "between 4 and 6 m"; "from 95 cm to 52 cm" is a change, not a range.
     const bool from = a.at > 0 && tokens[a.at - 1].lower == "from"sv;
     const bool between = a.at > 0 && tokens[a.at - 1].lower == "between"sv;
@@ -377,14 +368,6 @@ bool among(std::span<const std::string_view> list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
 }
 
-// Words that say what a value measures: "wide", "diameter", "depth".
-bool measuring(const Token& t, const ModelWords& words) {
-  return t.kind == TokenKind::Word && !t.unit &&
-         (ModelWords::holds(words.measured_nouns, t.word.normal) ||
-          std::any_of(words.measures.begin(), words.measures.end(),
-                      [&](const auto& m) { return m.first == t.word.normal || m.second == t.word.normal; }));
-}
-
 // "Cd", "σ'c", "Q100", "b": a short name or one with a digit, a prime or a
 // letter beyond ASCII names a quantity, no thing.
 bool symbol_like(const Token& t) {
@@ -406,7 +389,7 @@ bool noun(const Token& t, const ModelWords& words) {
                                                      "net", "figure", "value", "number", "reading", "result", "estimate",
                                                      "again", "also", "still", "now", "then", "here", "there", "only", "just"};
   if (among(NAMING_NONE, t.lower) || t.lower.ends_with("able") || t.lower.ends_with("ible")) return false;
-  return !is_stop_word(t.word.normal) && !number_word(t) && !measuring(t, words) &&
+  return !is_stop_word(t.word.normal) && !number_word(t) && !names_measure(t, words) &&
          !ModelWords::holds(words.linking_words, t.lower) && !ModelWords::holds(words.place_words, t.lower);
 }
 
@@ -435,7 +418,7 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
   // The phrase ends right before: "How much settlement after 2 years" names none;
   // nor does a verb after its subject ("the tank puts 135 kPa").
   const Token& last = tokens[end - 1];
-  if (last.kind == TokenKind::Word && !last.unit && !noun(last, words) && !measuring(last, words)) return head;
+  if (last.kind == TokenKind::Word && !last.unit && !noun(last, words) && !names_measure(last, words)) return head;
   if (end > 1 && last.lower.ends_with('s') && noun(tokens[end - 2], words)) return head;
   for (std::size_t k = end; k-- > 0;) {
     const Token& t = tokens[k];
@@ -466,9 +449,8 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
   return head;
 }
 
-// "the existing 4.5 m one with a 6 m wide channel", "at 15 m it is 2.4 m":
-// the noun "one" or "it" stands for, of the nearest value of its sentence
-// said of a noun, which lends its measure too.
+// "the existing 4.5 m one with a 6 m wide channel": the noun "one" or "it"
+// stands for, of the nearest value of its sentence said of a noun, with its measure.
 void resolve_one(std::span<const Token> tokens, std::vector<StatedValue>& values, std::size_t i) {
   StatedValue& v = values[i];
   const bool it = tokens[v.thing].lower == "it";
@@ -485,39 +467,38 @@ void resolve_one(std::span<const Token> tokens, std::vector<StatedValue>& values
   if (v.measure == StatedValue::NONE) v.measure = values[best].measure;
 }
 
-void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
-  StatedValue& v = values[i];
-  const std::size_t n = tokens.size();
-  // "0.6 Cd": a bare value's symbol after it.
-  if (v.bare() && v.end < n && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) {
-    v.symbol = v.end;
-    return;
-  }
-  std::size_t before = v.at;
+// Value v's symbol, before it or, for a bare value, after it ("0.6 Cd");
+// `before` is set to where the words linking it back begin.
+std::size_t symbol_of(std::span<const Token> tokens, const ModelWords& words, const StatedValue& v,
+                      std::size_t& before) {
+  before = v.at;
+  if (v.bare() && v.end < tokens.size() && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) return v.end;
   while (before > 0 && link(tokens[before - 1], words) && !tokens[before].after_line) --before;
   // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
   if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {
     before -= 3;
   }
   // "Qtot = 150 L/s": a name right before "=" is a symbol however it is written.
-  if (before > 0 && (symbol_like(tokens[before - 1]) || (before < v.at && tokens[before].text == "=")) &&
-      (before == v.at || tokens[before].text == "=" || tokens[before].text == ":" || tokens[before].lower == "~")) {
-    v.symbol = before - 1;
-    return;
-  }
-  // After it: its measure, then the thing it is said of ("a 6 m wide
-  // channel", "2 m of sand", "850 m of 600 mm pipe").
+  const bool sign = before < v.at && (tokens[before].text == "=" || tokens[before].text == ":" || tokens[before].lower == "~");
+  const bool named = before > 0 && (symbol_like(tokens[before - 1]) || (before < v.at && tokens[before].text == "="));
+  return named && (before == v.at || sign) ? before - 1 : StatedValue::NONE;
+}
+
+// After value v: its measure, then the thing it is said of ("a 6 m wide
+// channel", "2 m of sand", "850 m of 600 mm pipe").
+void mark_after(std::span<const Token> tokens, const ModelWords& words, StatedValue& v) {
+  const std::size_t n = tokens.size();
   std::size_t k = v.end;
   // "2.5 m wide", "a 12 m diameter tank"; not "bottom 2.5 m depth 1.2 m",
   // where the noun names the next value.
   const bool names_next = k + 1 < n && (tokens[k + 1].kind == TokenKind::Number || tokens[k + 1].text == "=" ||
                                         tokens[k + 1].text == ":");
-  if (k < n && !tokens[k].after_line && measuring(tokens[k], words) && !names_next) v.measure = k++;
+  if (k < n && !tokens[k].after_line && names_measure(tokens[k], words) && !names_next) v.measure = k++;
   const bool of = k + 1 < n && tokens[k].lower == "of" && !tokens[k].after_line;
   if (of) {
     ++k;
     while (k < n && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "the" ||
-                     tokens[k].kind == TokenKind::Number || tokens[k].unit || measuring(tokens[k], words))) {
+                     tokens[k].kind == TokenKind::Number || tokens[k].unit || names_measure(tokens[k], words))) {
       ++k;
     }
   }
@@ -536,13 +517,18 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
     if (!qualifier(tokens[k])) v.thing = k;
     if (among(ONE, tokens[k].lower)) break;
   }
-  // Before it: its symbol, its measure, and the noun of the phrase the
-  // clause says it of ("crest 2.5 m wide", "the upstream pool is 35 m long").
-  k = before;
+}
+
+// Before value v, from where its linking words begin: its measure, and the
+// noun of the phrase the clause says it of ("the upstream pool is 35 m long").
+void mark_before(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values,
+                 std::size_t i, std::size_t before) {
+  StatedValue& v = values[i];
+  std::size_t k = before;
   static constexpr std::string_view COPULAS[] = {"is", "was", "are", "were", "of", "=", ":", "~"};
   const bool copulas = std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(v.at),
                                    [](const Token& t) { return among(COPULAS, t.lower) || t.text == "[" || t.text == "]" || t.unit; });
-  const bool measure_before = k > 0 && copulas && measuring(tokens[k - 1], words) && !tokens[k - 1].after_line &&
+  const bool measure_before = k > 0 && copulas && names_measure(tokens[k - 1], words) && !tokens[k - 1].after_line &&
                               !(k > 1 && (tokens[k - 2].unit || tokens[k - 2].kind == TokenKind::Number));
   if (measure_before) {
     if (v.measure == StatedValue::NONE) v.measure = k - 1;
@@ -550,17 +536,25 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
     while (k > 0 && (tokens[k - 1].lower == "of" || tokens[k - 1].lower == "the")) --k;
   }
   // Its clause's noun where a link says the value of it ("the pool is 35 m
-  // long", "a head of 0.25 m") or the noun stands right before it ("crest
-  // 2.5 m wide"); after a verb ("the culvert flows 0.45 m deep") its
-  // subject is not told.
+  // long") or the noun stands right before it ("crest 2.5 m wide"); after a
+  // verb ("the culvert flows 0.45 m deep") its subject is not told.
   const bool linked = k < v.at && !tokens[k].lower.ends_with("ing") && !tokens[k].lower.ends_with("ed");
   if (v.thing == StatedValue::NONE && k > 0 && (linked || k == v.at || k < before)) {
     v.thing = phrase_head(tokens, words, values, i, k);
     v.apposed = v.thing + 1 == v.at;
   }
+}
+
+void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
+  StatedValue& v = values[i];
+  std::size_t before = v.at;
+  v.symbol = symbol_of(tokens, words, v, before);
+  if (v.symbol != StatedValue::NONE) return;
+  mark_after(tokens, words, v);
+  mark_before(tokens, words, values, i, before);
   // "10.2 m by 7.8 m": the second side is of the first's thing.
-  if (i > 0 && values[i - 1].end + 1 == v.at && (tokens[v.at - 1].lower == "by" || tokens[v.at - 1].lower == "x" ||
-                                                  tokens[v.at - 1].text == "\u00d7" || tokens[v.at - 1].text == "*")) {
+  if (i > 0 && values[i - 1].end + 1 == v.at &&
+      (tokens[v.at - 1].lower == "by" || tokens[v.at - 1].lower == "x" || tokens[v.at - 1].text == "*")) {
     v.thing = values[i - 1].thing;
     v.apposed = values[i - 1].apposed;
   }

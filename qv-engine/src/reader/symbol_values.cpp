@@ -154,7 +154,7 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     if (rest != nullptr) {
       const std::vector<std::string> meaning = search_words(rest->meaning);
       const bool change = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) {
-        return std::find(std::begin(CHANGES), std::end(CHANGES), m) != std::end(CHANGES);
+        return is_one_of(m, CHANGES);
       });
       if (change) return rest;
     }
@@ -402,20 +402,22 @@ const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const T
   return input;
 }
 
-// A value named by a symbol of no input of this capability: another
-// capability's symbol is a sign of that capability.
-// Whether a symbol is the letter of two or more numbered inputs ("r" of r1
-// and r2).
+// "r2" of the family "r": the stem, then its number.
+bool family_member(const InputSpec& input, const std::string& stem) {
+  const std::string symbol = lower_text(input.symbol);
+  return symbol.size() > stem.size() && symbol.starts_with(stem) &&
+         symbol.find_first_not_of("0123456789", stem.size()) == std::string::npos;
+}
+
+// How many numbered inputs a letter names ("r" of r1 and r2).
+std::size_t family_size(const ProcedureSpec& procedure, const std::string& stem) {
+  return static_cast<std::size_t>(std::count_if(procedure.inputs.begin(), procedure.inputs.end(),
+                                                [&](const InputSpec& input) { return family_member(input, stem); }));
+}
+
+// Whether a symbol is the letter of two or more numbered inputs.
 bool numbers_inputs(const ProcedureSpec& procedure, const std::string& letter) {
-  std::size_t count = 0;
-  for (const InputSpec& input : procedure.inputs) {
-    const std::string symbol = lower_text(input.symbol);
-    if (symbol.size() > letter.size() && symbol.starts_with(letter) &&
-        symbol.find_first_not_of("0123456789", letter.size()) == std::string::npos) {
-      ++count;
-    }
-  }
-  return count >= 2;
+  return family_size(procedure, letter) >= 2;
 }
 
 void claim_unit(ReadingState& state, const WrittenValue& w) {
@@ -885,10 +887,7 @@ std::string worded_stem(const ReadingState& state, const Token& word) {
   }
   if (found.empty() || !numbers_inputs(procedure, found)) return {};
   for (const InputSpec& input : procedure.inputs) {
-    const std::string symbol = lower_text(input.symbol);
-    const bool member = symbol.size() > found.size() && symbol.starts_with(found) &&
-                        symbol.find_first_not_of("0123456789", found.size()) == std::string::npos;
-    if (member && !state.input_words_of(input).contains(word.word.normal)) return {};
+    if (family_member(input, found) && !state.input_words_of(input).contains(word.word.normal)) return {};
   }
   return found;
 }
@@ -927,15 +926,7 @@ void assign_item_symbol_values(ReadingState& state) {
       if (f.letter == letter) of_letter.push_back(&f);
     }
     // Every member once: "OW2" and "OW3" do not say which of r1 and r2 each is.
-    std::size_t members = 0;
-    for (const InputSpec& input : procedure.inputs) {
-      const std::string symbol = lower_text(input.symbol);
-      if (symbol.size() > letter.size() && symbol.starts_with(letter) &&
-          symbol.find_first_not_of("0123456789", letter.size()) == std::string::npos) {
-        ++members;
-      }
-    }
-    bool whole_family = of_letter.size() == members;
+    bool whole_family = of_letter.size() == family_size(procedure, letter);
     for (std::size_t i = 0; i < of_letter.size() && whole_family; ++i) {
       const InputSpec* input = of_letter[i]->input;
       whole_family = input != nullptr && !state.inputs.contains(input->symbol);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "qv/base/number_text.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
@@ -117,8 +118,6 @@ namespace {
 // count of readings taken before the instrument moved, 0 when none is said,
 // and the token past what was read.
 std::pair<std::size_t, std::size_t> readings_before_move(std::span<const Token> tokens, std::size_t at) {
-  constexpr std::string_view ORDINALS[] = {"first",   "second", "third", "fourth",  "fifth",   "sixth",
-                                           "seventh", "eighth", "ninth", "tenth",   "eleventh", "twelfth"};
   const std::size_t n = tokens.size();
   std::size_t k = at;
   if (k < n && tokens[k].lower == "the") ++k;
@@ -126,15 +125,9 @@ std::pair<std::size_t, std::size_t> readings_before_move(std::span<const Token> 
   if (counted) ++k;
   if (k >= n) return {0, at};
   const Token& t = tokens[k];
-  std::size_t count = 0;
+  std::size_t count = ordinal_word(t.lower);
   std::size_t end = k + 1;
-  for (std::size_t o = 0; o < std::size(ORDINALS); ++o) {
-    if (t.lower == ORDINALS[o]) count = o + 1;
-  }
-  // "4th": the number and its ending written together.
-  const bool suffixed = k + 1 < n && !tokens[k + 1].after_space &&
-                        (tokens[k + 1].lower == "th" || tokens[k + 1].lower == "st" || tokens[k + 1].lower == "nd" ||
-                         tokens[k + 1].lower == "rd");
+  const bool suffixed = ordinal(tokens, k);
   if (count == 0 && t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 1.0 && t.number < 100.0 &&
       t.number == std::trunc(t.number) && (suffixed || counted)) {
     count = static_cast<std::size_t>(t.number);
@@ -185,8 +178,6 @@ std::optional<std::vector<std::size_t>> moves_said(std::span<const Token> tokens
 // with the sights the moves give it.
 bool agrees_with_sights_said(std::span<const Token> tokens, const std::vector<std::string>& tags,
                              const std::vector<std::string>& sights) {
-  constexpr std::string_view ORDINALS[] = {"first",   "second", "third", "fourth",  "fifth",   "sixth",
-                                           "seventh", "eighth", "ninth", "tenth",   "eleventh", "twelfth"};
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const std::string& w = tokens[i].lower;
     const std::size_t kind = w.starts_with("backsight") ? 0 : w.starts_with("intermediate") ? 1
@@ -198,10 +189,8 @@ bool agrees_with_sights_said(std::span<const Token> tokens, const std::vector<st
                                              k + 2 < tokens.size() && tokens[k + 2].lower == "the")) {
         break;
       }
-      for (std::size_t o = 0; o < std::size(ORDINALS); ++o) {
-        if (t.lower != ORDINALS[o]) continue;
-        if (o >= sights.size() || sights[o] != tags[kind]) return false;
-      }
+      const std::size_t place = ordinal_word(t.lower);
+      if (place > 0 && (place > sights.size() || sights[place - 1] != tags[kind])) return false;
     }
   }
   return true;

@@ -48,15 +48,6 @@ void add_pieces(Window& window, const Token& t, float weight, const ModelWords& 
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
-// "wide", "width", "diameter": a word that says what a value measures,
-// written after the value as often as before it.
-bool measuring_word(const Token& t, const ModelWords& words) {
-  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
-         std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& pair) {
-           return pair.first == t.word.normal || pair.second == t.word.normal;
-         });
-}
-
 bool sized_noun(const Token& t, const ModelWords& words) {
   return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
                      [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
@@ -97,8 +88,7 @@ bool over_a_length(std::span<const Token> tokens, std::size_t at) {
 }
 
 // "wells at 15 m and 60 m from the well showed thicknesses of 18.4 m": the
-// place a value is measured from, said right after it, is that value's.
-// The first token after the phrase, or 0 when `i` opens none.
+// place a value is measured from, said right after it, is its; where the phrase ends, or 0.
 std::size_t from_place_end(std::span<const Token> tokens, std::size_t i) {
   constexpr std::string_view DETERMINERS[] = {"the", "this", "that", "its", "a", "an"};
   if (i == 0 || tokens[i].lower != "from" || !(tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
@@ -130,7 +120,7 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (step == Step::Stop && !refers_back(tokens, i)) break;
     if (step == Step::Stop || step == Step::Skip || estimating(tokens, i, at)) continue;
     // "3m wide 4.5 m3/s": a measuring word right after a value is that value's.
-    if (i > 0 && measuring_word(tokens[i], words) &&
+    if (i > 0 && names_measure(tokens[i], words) &&
         (tokens[i - 1].unit || tokens[i - 1].kind == TokenKind::Number)) {
       break;
     }
@@ -153,11 +143,10 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     if (joins_between(tokens, i)) continue;
     if (step == Step::Stop) break;
     if (step == Step::Skip) continue;
-    // "4.5 m3/s slope 0.2%", "B 1.5m Df 1.0": a lone name between two values
-    // is the next one's; a measuring word ("3m wide") or a thing sized ("300
-    // mm pipe") stays this one's.
+    // "B 1.5m Df 1.0": a lone name between two values is the next one's; a
+    // measuring word ("3m wide") or a thing sized ("300 mm pipe") stays this one's.
     if (counted == 0 && i + 1 < n && tokens[i + 1].kind == TokenKind::Number && !tokens[i + 1].label &&
-        !measuring_word(tokens[i], words) && !sized_noun(tokens[i], words)) {
+        !names_measure(tokens[i], words) && !sized_noun(tokens[i], words)) {
       break;
     }
     ++counted;
@@ -167,6 +156,13 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
 }
 
 }  // namespace
+
+bool names_measure(const Token& t, const ModelWords& words) {
+  return t.kind == TokenKind::Word && !t.unit &&
+         (ModelWords::holds(words.measured_nouns, t.word.normal) ||
+          std::any_of(words.measures.begin(), words.measures.end(),
+                      [&](const auto& m) { return m.first == t.word.normal || m.second == t.word.normal; }));
+}
 
 Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
                     const ModelWords& words) {
@@ -182,9 +178,8 @@ Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t ex
   if (next < tokens.size() && !tokens[next].after_line && tokens[next].text != "." && tokens[next].text != "(") {
     return {};
   }
-  // The label runs back to the start of its line: a full stop, another
-  // colon (a heading before it) or the question's start. What a bracket
-  // holds is an aside ("Depth at section 2 (downstream of section 1)").
+  // The label runs back to the start of its line, a full stop or another colon;
+  // what a bracket holds is an aside ("Depth at section 2 (downstream of section 1)").
   std::size_t from = at - 1;
   std::size_t counted = 0;
   std::size_t depth = 0;

@@ -28,10 +28,9 @@ std::vector<std::string_view> blank_parts(std::string_view text) {
 
 bool negation_word(std::string_view word) { return word == "no" || word == "without" || word == "not"; }
 
-// Whether the phrase's words, split at blanks, are the words from token i
-// on; a phrase of no words is nowhere. The model's phrases are many and
-// seldom said, so they are not split first. A word after the first may be
-// said in the other number ("two end contraction").
+// Whether the phrase's words are the words from token i on; the model's
+// phrases are many and seldom said, so they are not split first. A word
+// after the first may be said in the other number ("two end contraction").
 bool words_at(std::span<const Token> tokens, std::size_t i, std::string_view phrase) {
   bool any = false;
   while (!phrase.empty()) {
@@ -63,20 +62,44 @@ std::optional<std::size_t> phrase_at(std::span<const Token> tokens, std::string_
   return std::nullopt;
 }
 
-// The one free numeric input whose meaning holds every one of the words.
-const InputSpec* input_holding(const ReadingState& state, std::string_view words) {
-  const InputSpec* target = nullptr;
-  std::size_t found = 0;
+// Whether the input's meaning holds every one of the words.
+bool holds_words(const ReadingState& state, const InputSpec& input, std::string_view words) {
+  const WordSet& own = state.input_words_of(input);
   const std::vector<std::string_view> wanted = blank_parts(words);
+  return std::all_of(wanted.begin(), wanted.end(),
+                     [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); });
+}
+
+// The one free numeric input whose meaning holds every one of the words;
+// `found` counts those that do.
+const InputSpec* input_holding(const ReadingState& state, std::string_view words, std::size_t& found) {
+  const InputSpec* target = nullptr;
+  found = 0;
   for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
-    const WordSet& own = state.input_words_of(*input);
-    if (std::all_of(wanted.begin(), wanted.end(),
-                    [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); })) {
-      target = input;
-      ++found;
-    }
+    if (!holds_words(state, *input, words)) continue;
+    target = input;
+    ++found;
   }
   return found == 1 ? target : nullptr;
+}
+
+bool phrase_said(std::span<const Token> tokens, const SharedValueWords& entry) {
+  return std::any_of(entry.phrases.begin(), entry.phrases.end(),
+                     [&](const std::string& p) { return phrase_at(tokens, p).has_value(); });
+}
+
+// Another phrase said gives the input of `row` another share.
+bool shared_otherwise(std::span<const Token> tokens, const ModelWords& words, const SharedValueWords& row) {
+  return std::any_of(words.shared_values.begin(), words.shared_values.end(), [&](const SharedValueWords& other) {
+    return other.input == row.input && other.share != row.share && phrase_said(tokens, other);
+  });
+}
+
+// The negating words of a phrase at `at` are read.
+void read_negations(ReadingState& state, const std::vector<std::string_view>& words, std::size_t at) {
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    if (negation_word(words[k])) state.negations_read.push_back(at + k);
+  }
 }
 
 // Whether the number at i, with its unit, states the measure: "20 mm thick",
@@ -120,25 +143,18 @@ bool states_measure(std::span<const Token> tokens, std::size_t i, std::size_t un
 }
 
 // "a 6 m clay stratum sandwiched between gravels": the drainage path is a
-// share of the thickness, where the words state both. Phrases that share it
-// differently, a thickness stated twice or the input's own words in the
-// question leave the input free.
+// share of the thickness; phrases that share it otherwise, a thickness stated
+// twice or the input's own words in the question leave the input free.
 void place_shared_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ModelWords& words = state.words();
   for (std::size_t r = 0; r < words.shared_values.size(); ++r) {
     const SharedValueWords& row = words.shared_values[r];
-    const auto said = [&](const SharedValueWords& entry) {
-      return std::any_of(entry.phrases.begin(), entry.phrases.end(),
-                         [&](const std::string& p) { return phrase_at(tokens, p).has_value(); });
-    };
-    if (!said(row)) continue;
-    const InputSpec* target = input_holding(state, row.input);
+    if (!phrase_said(tokens, row)) continue;
+    std::size_t holding = 0;
+    const InputSpec* target = input_holding(state, row.input, holding);
     if (target == nullptr) continue;
-    bool other_share = false;
-    for (const SharedValueWords& other : words.shared_values) {
-      other_share = other_share || (other.input == row.input && other.share != row.share && said(other));
-    }
+    const bool other_share = shared_otherwise(tokens, words, row);
     const std::vector<std::string_view> own = blank_parts(row.input);
     const bool named = std::all_of(own.begin(), own.end(), [&](std::string_view w) {
       return state.question.words.contains(normalize_word(std::string(w)));
@@ -202,16 +218,10 @@ bool measure_shared_into(const ReadingState& state, const SharedValueWords& row,
 // "the initial outflow equal to the initial inflow": the first value of the
 // one placed list whose input holds the entry's words, in that list's unit.
 void place_first_of(ReadingState& state, const StatedValueWords& entry, const InputSpec& target, std::size_t after) {
-  const std::vector<std::string_view> wanted = blank_parts(entry.first_of);
   const InputSpec* list = nullptr;
   std::size_t found = 0;
   for (const InputSpec& input : state.procedure.inputs) {
-    const WordSet& own = state.input_words_of(input);
-    if (!is_list_type(input.type) || !std::all_of(wanted.begin(), wanted.end(), [&](std::string_view w) {
-          return own.contains(normalize_word(std::string(w)));
-        })) {
-      continue;
-    }
+    if (!is_list_type(input.type) || !holds_words(state, input, entry.first_of)) continue;
     list = &input;
     ++found;
   }
@@ -239,10 +249,9 @@ void place_first_of(ReadingState& state, const StatedValueWords& entry, const In
   input_map_insert(state.inputs, target.symbol, InputValue::text(plain_decimal(*first) + " " + unit->text));
 }
 
-// "ground level in front of the wall is 45.2 m", "2 m below ground level
-// behind": the words name a quantity whose value the question states or
-// measures from; they do not say the value themselves. Only "of the wall",
-// "the wall" or "it" may stand between the words and their value.
+// "ground level in front of the wall is 45.2 m": the words name a quantity
+// whose value the question states, not the value; only "of the wall", "the
+// wall" or "it" may stand between the words and their value.
 bool names_stated_quantity(std::span<const Token> tokens, std::size_t at, std::size_t words,
                            const ModelWords& model_words) {
   if (at > 0 && ModelWords::holds(model_words.place_words, tokens[at - 1].lower)) return true;
@@ -278,25 +287,12 @@ bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
   if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) return false;
   const std::optional<UnitReading> unit = stated_unit(tokens, at);
   if (!unit) return false;
-  const auto said = [&](const SharedValueWords& entry) {
-    return std::any_of(entry.phrases.begin(), entry.phrases.end(),
-                       [&](const std::string& p) { return phrase_at(tokens, p).has_value(); });
-  };
   for (const SharedValueWords& row : words.shared_values) {
-    if (!said(row)) continue;
-    const bool other_share = std::any_of(words.shared_values.begin(), words.shared_values.end(), [&](const auto& o) {
-      return o.input == row.input && o.share != row.share && said(o);
-    });
-    if (other_share) continue;
-    const std::vector<std::string_view> wanted = blank_parts(row.input);
+    if (!phrase_said(tokens, row) || shared_otherwise(tokens, words, row)) continue;
     for (const InputSpec& input : state.procedure.inputs) {
-      const WordSet& own = state.input_words_of(input);
-      const bool holds = std::all_of(wanted.begin(), wanted.end(), [&](std::string_view w) {
-        return own.contains(normalize_word(std::string(w)));
-      });
       const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
       const auto placed = state.inputs.find(input.symbol);
-      if (!holds || dim == nullptr || !(unit->parsed.dim == *dim) || placed == state.inputs.end()) continue;
+      if (!holds_words(state, input, row.input) || dim == nullptr || !(unit->parsed.dim == *dim) || placed == state.inputs.end()) continue;
       const std::optional<double> value = placed_si(placed->second);
       if (!value) continue;
       const double x = tokens[at].number * unit->parsed.factor;
@@ -385,25 +381,12 @@ void place_worded_values(ReadingState& state) {
         continue;
       }
     }
-    // The one free numeric input whose meaning holds the entry's words.
-    const InputSpec* target = nullptr;
     std::size_t found = 0;
-    const std::vector<std::string_view> wanted = blank_parts(entry.input);
-    for (const InputSpec* input : free_numeric_inputs(procedure, state.inputs)) {
-      const WordSet& own = state.input_words_of(*input);
-      const bool holds = std::all_of(wanted.begin(), wanted.end(),
-                                     [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); });
-      if (holds) {
-        target = input;
-        ++found;
-      }
-    }
+    const InputSpec* target = input_holding(state, entry.input, found);
     if (found == 0 && entry.value == 0.0 && entry.unit.empty() && assumed_none(procedure, entry.input)) {
       // "no draw-off at J" where the capability assumes "no demand at the
       // junction": the words agree with it and deny nothing it reads.
-      for (std::size_t k = 0; k < words.size(); ++k) {
-        if (negation_word(words[k])) state.negations_read.push_back(*at + k);
-      }
+      read_negations(state, words, *at);
       continue;
     }
     if (found != 1) continue;
@@ -413,9 +396,7 @@ void place_worded_values(ReadingState& state) {
     }
     if (entry.absent) {
       if (target->required) continue;
-      for (std::size_t k = 0; k < words.size(); ++k) {
-        if (negation_word(words[k])) state.negations_read.push_back(*at + k);
-      }
+      read_negations(state, words, *at);
       state.absent_inputs.push_back(target->symbol);
       continue;
     }
@@ -429,9 +410,7 @@ void place_worded_values(ReadingState& state) {
     }
     if (x != 0.0 && dim != nullptr) continue;
     worded.push_back({entry.input, target->symbol, x});
-    for (std::size_t k = 0; k < words.size(); ++k) {
-      if (negation_word(words[k])) state.negations_read.push_back(*at + k);
-    }
+    read_negations(state, words, *at);
     if (target->type == "integer") {
       input_map_insert(state.inputs, target->symbol, InputValue::integer(static_cast<std::int64_t>(x)));
     } else {

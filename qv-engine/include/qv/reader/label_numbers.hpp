@@ -19,6 +19,9 @@ bool label_number(std::span<const Token> tokens, std::size_t at);
 // 4", "Route 66"), and the numbers joined to a label ("Lots 1 to 48").
 std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index);
 
+// "2nd", "3rd", "14th": the number at `at` glued to its ordinal ending.
+bool ordinal(std::span<const Token> tokens, std::size_t at);
+
 // "P2", "OW1", "F4": the code of a thing of the story, a capital, then
 // letters and digits, a digit among them.
 bool thing_code(const Token& t);

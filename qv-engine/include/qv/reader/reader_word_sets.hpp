@@ -42,6 +42,12 @@ bool item_has_word(std::span<const IndexItem> items, std::size_t position, const
 bool is_list_type(std::string_view type);
 bool is_numeric_type(std::string_view type);
 
+// Whether `word` is one of `list`.
+bool is_one_of(std::string_view word, std::span<const std::string_view> list);
+
+// "first" to "twelfth": the place an ordinal word says, from 1; 0 for none.
+std::size_t ordinal_word(std::string_view word);
+
 // Inputs in declared order whose symbol has no value yet.
 std::vector<const InputSpec*> free_list_inputs(const ProcedureSpec& procedure, const InputMap& map);
 std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure, const InputMap& map);

@@ -35,6 +35,10 @@ struct Assignment {
 
 using InputMap = std::unordered_map<std::string, InputValue>;
 
+// "wide", "width", "diameter": a word that says what a value measures,
+// written after the value as often as before it.
+bool names_measure(const Token& t, const ModelWords& words);
+
 // Up to 6 words before the value (nearest first) and 3 after its `extra`
 // unit tokens; a measuring adjective of the model's words brings the noun
 // it names ("600 m long" as "600 m length").

@@ -77,9 +77,8 @@ bool swap_as_good(const NumberReading& s, std::size_t r, std::size_t only) {
   return false;
 }
 
-// A word of the set among the words of number r's statement: up to six
-// words on either side, up to another value or the end of a clause ("2 m
-// horizontally from the centreline").
+// A word of the set among number r's words: up to six on either side, up to
+// another value or the end of a clause ("2 m horizontally from the centreline").
 bool words_near_name(const NumberReading& s, std::size_t r, const WordSet& set) {
   const std::span<const Token> tokens = s.tokens();
   const StatedNumber& number = s.numbers[r];
@@ -164,10 +163,9 @@ bool names_numbered(const NumberReading& s, const InputSpec& input) {
   });
 }
 
-// The thing a value is said of: the nearest word before it, back to the
-// value before it, that names a thing named before too, neither a stop word
-// nor a word of the capability ("between the canal and the river ... the
-// river 17.2 m" of the river; "level" names no thing named before).
+// The thing a value is said of: the nearest word before it, back to the value
+// before, that names a thing named earlier too and is no word of the capability
+// ("between the canal and the river ... the river 17.2 m").
 std::string thing_before(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
   std::size_t start = token;
@@ -433,9 +431,8 @@ void merge_repeated_values(NumberReading& s) {
     placed_columns.push_back(c);
   }
   for (std::size_t c : placed_columns) std::erase(assignment.free_columns, c);
-  // A value placed and stated again where it fits no free input is the
-  // same statement, no rival.
-  // Its words tie it to that input, or to none while the placed one's do.
+  // A value placed and stated again where it fits no free input is the same
+  // statement, no rival, its words tying it to that input or to none while the placed one's do.
   const auto tied_to_none = [&](std::size_t r) {
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
       if (s.numbers[r].fits[c] && tied_by_words(s, r, c)) return false;

@@ -47,8 +47,7 @@ struct StatedNumber {
   Window of_nouns;
   // An input of the value's kind holds that noun: only such an input takes it.
   bool of_named = false;
-  // "25 mm thick", "a 900 mm pipe": the quantity it states, which only an
-  // input holding that word takes.
+  // "25 mm thick": the quantity it states, which only an input holding that word takes.
   std::string measured;
   // Other nouns the measuring word may stand for ("across": a diameter or a width).
   std::vector<std::string> measured_also;
@@ -69,16 +68,13 @@ struct StatedNumber {
   const InputSpec* greek_named = nullptr;
   // "over a period of 15 years" beside 15 annual values: the record's span.
   bool record_length = false;
-  // "The site compound is 45 m from the road.": said in a sentence of the
-  // story that asks nothing and says no word of the capability; what the
-  // sentence is about, for its ground when no input takes it.
+  // "The site compound is 45 m from the road.": what its sentence, which asks
+  // nothing and says no word of the capability, is about, for its ground.
   std::string story;
-  // "140 mm in a day", "60 mm an hour": an amount over a time, a rate said
-  // in words, which an input of the amount's kind takes only where its
-  // words name that input.
+  // "140 mm in a day": an amount over a time, which an input of the amount's
+  // kind takes only where its words name that input.
   bool per_time = false;
-  // "140-220 mm", "14–22 mm": an end of a range written with a dash, which
-  // is placed in no input.
+  // "140-220 mm": an end of a range written with a dash, which is placed in no input.
   bool dash_range = false;
   // "the 50-year flood zone ... the 50-year flood": the earlier number that
   // states the same value for the same input; this one is no rival to it.

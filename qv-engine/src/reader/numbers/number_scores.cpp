@@ -45,18 +45,6 @@ bool sort_fits(const StatedNumber& number, const WordSet& words, const std::vect
   return true;
 }
 
-// "3.0 m × 4.5 m", "40 m by 24 m": a value that is one side of a pair of
-// plan sizes.
-bool plan_side(std::span<const Token> tokens, const StatedNumber& number) {
-  if (!number.unit) return false;
-  const auto times = [](const Token& t) { return t.text == "*" || t.text == "\u00D7" || t.lower == "x" || t.lower == "by"; };
-  const std::size_t after = number.token + number.extra() + 1;
-  if (after + 1 < tokens.size() && times(tokens[after]) && tokens[after + 1].kind == TokenKind::Number) return true;
-  if (number.token < 2 || !times(tokens[number.token - 1])) return false;
-  const Token& before = tokens[number.token - 2];
-  return before.kind == TokenKind::Number || before.unit;
-}
-
 // The places of a layer a set of words says, one bit each.
 unsigned places_said(const ModelWords& model, const auto& says) {
   unsigned said = 0;
@@ -95,7 +83,7 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
   const auto owns = [&](const std::vector<std::string>& list) {
     return std::any_of(list.begin(), list.end(), [&](const std::string& w) { return input.own_words.contains(w); });
   };
-  if (plan_side(tokens, number) && !owns(model.area_sides) && owns(model.measured_nouns)) return false;
+  if (number.unit && number.written_side && !owns(model.area_sides) && owns(model.measured_nouns)) return false;
   if (!number.measured.empty() && !input.own_words.contains(number.measured) &&
       std::none_of(number.measured_also.begin(), number.measured_also.end(),
                    [&](const std::string& w) { return input.own_words.contains(w); })) {
@@ -179,9 +167,8 @@ std::size_t before_linking(std::span<const Token> tokens, std::size_t i) {
   return i;
 }
 
-// The word pieces right before a value, nearest last, stepping back over
-// the words that link them ("hydraulic radius of 0.6 m", "unit weight 19
-// kN/m^3", "wall friction angle may be taken as 20°").
+// The word pieces right before a value, nearest last, stepping back over the
+// words that link them ("wall friction angle may be taken as 20°").
 std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_t at, std::size_t most) {
   std::size_t i = before_linking(tokens, at);
   std::vector<std::string> out;
@@ -195,8 +182,7 @@ std::vector<std::string> pieces_before(std::span<const Token> tokens, std::size_
   return out;
 }
 
-// The word pieces right after a value and its unit ("0.25 m head", "300 mm
-// diameter", "4 m wide").
+// The word pieces right after a value and its unit ("300 mm diameter").
 std::vector<std::string> pieces_after(std::span<const Token> tokens, std::size_t from, std::size_t most,
                                       const ModelWords& words) {
   std::vector<std::string> out;
@@ -289,10 +275,9 @@ void judge_fits(NumberReading& s) {
     number.fits.assign(s.inputs.size(), false);
     for (std::size_t c = 0; c < s.inputs.size(); ++c) number.fits[c] = fits(s.tokens(), number, s.inputs[c], s.words());
   }
-  // "It rained 60 mm in an hour" is no flow depth, "a 14 m formation
-  // width" no spacing of sections: an amount said over a time, or a value
-  // a noun says is a quantity the input is not, goes only to an input its
-  // words name ("a 3 m crest width" is the crest's length).
+  // "It rained 60 mm in an hour" is no flow depth, "a 14 m formation width" no
+  // spacing of sections: an amount over a time, or a value a noun says is a
+  // quantity the input is not, goes only to an input its words name.
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
     const std::string quantity = number.per_time ? std::string() : said_quantity(s, number);
@@ -450,9 +435,8 @@ void favour_only_taker(NumberReading& s) {
 
 namespace {
 
-// "σ'v0 at mid-depth: 85 kPa", "Δσ (mid-depth): 70 kPa": a label line that
-// opens with a symbol names that input where every other word of the label
-// is a word of its meaning ("σ'v0 at top: 45 kPa" is another stress).
+// "σ'v0 at mid-depth: 85 kPa": a label line that opens with a symbol names
+// that input where every other word of the label is a word of its meaning.
 std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t at = s.numbers[r].token;
@@ -486,6 +470,18 @@ std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
     }
   }
   return found;
+}
+
+// Number r goes to the input it is named for alone, and that input takes no
+// number but those named for it.
+void keep_named(NumberReading& s, std::size_t r) {
+  const std::optional<std::size_t> c = s.numbers[r].named;
+  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
+    if (k != *c) s.numbers[r].scores[k] = 0.0f;
+  }
+  for (StatedNumber& other : s.numbers) {
+    if (other.named != c) other.scores[*c] = 0.0f;
+  }
 }
 
 }  // namespace
@@ -527,12 +523,9 @@ void favour_symbols_before(NumberReading& s) {
     const std::size_t c = *named[r];
     // Two values after the one symbol name it alike: neither is sure.
     if (std::count(named.begin(), named.end(), named[r]) > 1) continue;
-    StatedNumber& number = s.numbers[r];
-    number.named = c;
-    for (std::size_t other = 0; other < s.inputs.size(); ++other) number.scores[other] = other == c ? std::max(number.scores[c], 1.0f) : 0.0f;
-    for (std::size_t row = 0; row < s.numbers.size(); ++row) {
-      if (row != r && s.numbers[row].named != c) s.numbers[row].scores[c] = 0.0f;
-    }
+    s.numbers[r].named = c;
+    s.numbers[r].scores[c] = std::max(s.numbers[r].scores[c], 1.0f);
+    keep_named(s, r);
   }
 }
 
@@ -556,20 +549,10 @@ void favour_named_phrases(NumberReading& s) {
       number.scores[*c] = std::max(number.scores[*c], 1.0f);
     }
   }
-  for (StatedNumber& number : s.numbers) {
-    if (!number.named) continue;
-    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
-      if (c != *number.named) number.scores[c] = 0.0f;
-    }
-    for (StatedNumber& other : s.numbers) {
-      if (other.named != number.named) other.scores[*number.named] = 0.0f;
-    }
+  for (std::size_t r = 0; r < s.numbers.size(); ++r) {
+    if (s.numbers[r].named) keep_named(s, r);
   }
 }
-
-}  // namespace qv
-
-namespace qv {
 
 namespace {
 
@@ -593,10 +576,9 @@ bool prefers(const StatedNumber& number, std::size_t c) {
 
 }  // namespace
 
-// "What is the level at chainage 1+260?": the station input that is the
-// place the result is wanted at. Where the asked result is the one at that
-// place, the one station the asking sentence states is that place; of two
-// stations, the one whose words name no other station input is.
+// "What is the level at chainage 1+260?": where the result asked is the one
+// at the place it is wanted at, the one station the asking sentence states is
+// that place; of two stations, the one whose words name no other station is.
 void favour_asked_station(NumberReading& s) {
   std::optional<std::size_t> place;
   std::optional<std::size_t> other_station;
@@ -637,9 +619,8 @@ void favour_asked_station(NumberReading& s) {
     return;
   }
   if (stations.size() != 2 || !other_station || *other_station == s.inputs.size()) return;
-  // "50 m past the BVC": a value of the place's kind beyond one for each
-  // input of that kind may say the place another way; the length of the
-  // road itself ("the 4.8 km bypass"), which no input takes, says none.
+  // "50 m past the BVC": a value of the place's kind beyond one for each input
+  // of that kind may say the place another way.
   const Dimension* dim = s.inputs[*place].dim;
   if (dim == nullptr) return;
   const std::size_t inputs_of_kind = static_cast<std::size_t>(std::count_if(

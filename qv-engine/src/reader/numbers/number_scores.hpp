@@ -24,13 +24,11 @@ void favour_label_ordinals(NumberReading& s);
 // its row keeps only that input, and the input keeps only the values its
 // phrase names.
 void favour_named_phrases(NumberReading& s);
-// The free input whose symbol is the word right before number r, unless
-// the word is an English word or stands between two values ("2.4 m x
-// 3.6 m").
+// The free input whose symbol is the word right before number r, unless the
+// word is an English word or stands between two values ("2.4 m x 3.6 m").
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r);
-// "S .0008 n 0.017", "q 12 m^3/s": an input's symbol written right before
-// a value, as a terse question names it, names that input as its phrase
-// would.
+// "S .0008 n 0.017": an input's symbol written right before a value names
+// that input as its phrase would.
 void favour_symbols_before(NumberReading& s);
 // The one station an asking sentence states goes to the station input
 // that is the place the result is wanted at.

@@ -28,8 +28,7 @@ bool symbol_pieces_hold(std::string_view symbol, std::string_view word) {
 }
 
 // "how much head do I lose pumping 90 m^3/h": the asking words before the
-// first value ask; they do not describe it. Not the words that state the
-// value ("what flow gives a head loss of 5 m").
+// first value ask; they do not describe it, unless they state it ("a head loss of 5 m").
 std::span<const Token> asking_words(const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   const std::size_t n = tokens.size();
@@ -46,12 +45,10 @@ std::span<const Token> asking_words(const Question& q) {
   return {};
 }
 
-// The words of each output that name that result and nothing else: not
-// words an input holds too ("4 m wide" beside "discharge per unit width"),
-// nor the words the question asks with ("What is the critical depth for
-// 5 m^3/s?"), nor words of the capability's name that place a result
-// rather than name it ("the depth before the jump" is no sequent depth),
-// nor a unit ("in mm/h" of f_mm_h).
+// The words of each output that name that result and nothing else: not words
+// an input holds too ("4 m wide" beside "discharge per unit width"), nor those
+// the question asks with, nor words of the capability's name that place a
+// result ("the depth before the jump"), nor a unit ("mm/h" of f_mm_h).
 std::vector<WordSet> result_words(const NumberReading& s) {
   const ProcedureSpec& procedure = s.procedure();
   const Question& q = s.reading.question;
@@ -193,8 +190,7 @@ std::int64_t saturating_int(double x) {
   return static_cast<std::int64_t>(x);
 }
 
-// "m/km", "mm per m": one kind over the same kind, a pure number scaled by
-// the unit.
+// "m/km": one kind over the same kind, a pure number scaled by the unit.
 bool same_kind_ratio(const UnitReading& unit) {
   const bool ratio = unit.unit_text.find('/') != std::string::npos || unit.unit_text.find(" per ") != std::string::npos;
   return ratio && dimensionless(unit.parsed.dim) && unit.parsed.offset == 0.0;
@@ -395,9 +391,8 @@ void write_values(NumberReading& s) {
 namespace {
 
 // "pump test at bore 6, steady after 2 days.": a quantity of a kind no input
-// takes, in a sentence of the story around the question (it labels things,
-// asks nothing and gives no value the capability takes). Elsewhere ("the
-// load was applied 2 years ago") it may say what is asked, and stays.
+// takes, in a sentence of the story that labels things, asks nothing and gives
+// no value the capability takes; elsewhere it may say what is asked.
 bool story_value(const NumberReading& s, std::size_t r) {
   const StatedNumber& number = s.numbers[r];
   if (!number.unit || number.percent || number.borrowed || number.unsure || !number.unknown_unit.empty() ||

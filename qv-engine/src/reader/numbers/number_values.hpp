@@ -6,9 +6,8 @@
 // is left over, the values the pairs give, and what stays unread.
 namespace qv {
 
-// A value the words state that no input of the capability is: the noun of
-// a compound ("a 24-h rainfall") or the measured quantity ("25 mm thick")
-// that no input of its kind holds.
+// A value the words state that no input of the capability is: the noun of a
+// compound ("a 24-h rainfall") or measure no input of its kind holds.
 bool only_describes(const NumberReading& s, const StatedNumber& number);
 // Some input of the capability could take the value by its kind.
 bool any_input_takes(const NumberReading& s, const StatedNumber& number);
@@ -27,16 +26,14 @@ void drop_stated_constants(NumberReading& s);
 // While a stated number is left over, a value it could stand in for is not
 // sure either: it stays out of the form.
 void hold_rivals(NumberReading& s);
-// "ponded from t = 0 ... after 2.5 h": a zero without a unit is an instant
-// or a place the question counts from when a value of the input's kind is
-// left over.
+// "ponded from t = 0 ... after 2.5 h": a zero without a unit is an instant the
+// question counts from when a value of the input's kind is left over.
 void unplace_origin_zeros(NumberReading& s);
 // Each pair's value in the input map, in the input's kind and unit.
 void write_values(NumberReading& s);
 // Once every required input has its value, a value left over that only
-// describes ("a 20 mm thick specimen" beside its drainage path, "the
-// channel is 500 m long", "a 24-h rainfall", "3-h intervals") leaves
-// nothing unread: it names a quantity no input of the capability is.
+// describes ("a 20 mm thick specimen" beside its drainage path) names a
+// quantity no input of the capability is: it leaves nothing unread.
 void drop_describing_values(NumberReading& s);
 // The numbers left over: unread, as written, with their unknown units, the
 // doubts of those no reading can place, and those of a kind no input takes.

@@ -28,6 +28,18 @@ void own_words_until(NumberReading& s, std::size_t r, std::size_t end) {
   }
 }
 
+// A value in a unit of length.
+bool of_length(const StatedNumber& number) {
+  static const Dimension length = parse_unit("m").value().dim;
+  return number.unit && number.unit->parsed.dim == length;
+}
+
+// "42 m along the street": a word a length is laid along a thing by.
+bool along_word(const Token& t) {
+  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
+  return std::find(std::begin(ALONG), std::end(ALONG), t.lower) != std::end(ALONG);
+}
+
 bool greek_word(const Token& t) {
   return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
 }
@@ -100,8 +112,7 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
       if (tokens[k].kind != TokenKind::Word && tokens[k].text != ",") break;
     }
   }
-  // "850 m of 600 mm concrete pipe", "1.6 km of pipe": the thing named
-  // after "of", past a size of its own.
+  // "850 m of 600 mm concrete pipe": the thing named after "of", past a size of its own.
   std::size_t from = next;
   if (sized.after_of && (from >= n || tokens[from].lower != "of")) return;
   if (sized.after_of) {
@@ -137,9 +148,8 @@ void read_sized_noun(NumberReading& s, std::size_t r, std::size_t next, const Si
   }
 }
 
-// Whether the capability takes a share of a thickness (a drainage path):
-// there "6 m of clay" is the layer's thickness; elsewhere it may be the
-// height a wall retains.
+// Whether the capability takes a share of a thickness (a drainage path): there
+// "6 m of clay" is the layer's thickness, elsewhere maybe the height a wall retains.
 bool takes_shared_measure(const NumberReading& s, std::string_view measure) {
   return std::any_of(s.words().shared_values.begin(), s.words().shared_values.end(), [&](const SharedValueWords& row) {
     if (row.measure != measure) return false;
@@ -150,9 +160,8 @@ bool takes_shared_measure(const NumberReading& s, std::string_view measure) {
   });
 }
 
-// "a 6 m clay layer" and "6 m of soft clay" are the layer's thickness.
-// "Clay 5 m, 2-way drainage": a layer opening a clause with its value
-// and no other word is the layer's measure.
+// "Clay 5 m, 2-way drainage": a layer opening a clause with its value and no
+// other word is the layer's measure.
 void read_layer_heading(NumberReading& s, std::size_t r, const LayerNouns& layers) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
@@ -218,8 +227,7 @@ bool names_quantity(const NumberReading& s, const Window& next, const Dimension&
   return false;
 }
 
-// "the measured head is 21 cm", "head of 21 cm": the word a value is
-// stated as, right before "is", "of" or "=".
+// "the measured head is 21 cm": the word a value is stated as, right before "is", "of" or "=".
 Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   std::size_t i = at;
   bool linked = false;
@@ -231,9 +239,8 @@ Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords
   return linked && i > 0 ? next_words(tokens, i, 0, words) : Window();
 }
 
-// "4 m below", "1.5 m above datum", "200 m upstream": the value places
-// something. Only an input that speaks of that place takes it without
-// words of its own ("40 m away" is a distance from the well).
+// "1.5 m above datum": the value places something. Only an input that speaks
+// of that place takes it without words of its own ("40 m away" is a distance).
 bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const InputSpec& own) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -241,12 +248,10 @@ bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const 
   if (next >= n) return false;
   if (tokens[next].kind != TokenKind::Word) {
     // "clay at 6 m:", "the sample at 3 m.": a place with no words of its own.
-    static const Dimension length = parse_unit("m").value().dim;
     const WordSet own_words = input_words(own);
     const bool takes_place = std::any_of(s.words().place_inputs.begin(), s.words().place_inputs.end(),
                                          [&](const std::string& w) { return own_words.contains(w); });
-    return number.token > 0 && tokens[number.token - 1].lower == "at" && number.unit &&
-           number.unit->parsed.dim == length && !takes_place;
+    return number.token > 0 && tokens[number.token - 1].lower == "at" && of_length(number) && !takes_place;
   }
   const Token& t = tokens[next];
   if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
@@ -400,12 +405,10 @@ void read_qualifier_words(NumberReading& s) {
   }
 }
 
-// "42 m along the street", "800 m across the old fields": the thing a
-// length is laid along, named after it.
+// "42 m along the street": the thing a length is laid along, named after it.
 template <typename Thing>
 std::string_view thing_along(std::span<const Token> tokens, std::size_t k, const Thing& thing) {
-  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
-  if (k >= tokens.size() || std::find(std::begin(ALONG), std::end(ALONG), tokens[k].lower) == std::end(ALONG)) return {};
+  if (k >= tokens.size() || !along_word(tokens[k])) return {};
   ++k;
   if (k < tokens.size() && (tokens[k].lower == "the" || tokens[k].lower == "a")) ++k;
   // One word may describe it ("the old fields").
@@ -438,13 +441,11 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
   return thing(k - 2);
 }
 
-// "relining 3.8 km of the main feeder canal", "18 km of meandering river":
-// a length of a watercourse, where no input measures a length, is the
-// story's size of it. Pipes' lengths keep their own reading.
+// "relining 3.8 km of the main feeder canal": a length of a watercourse, where
+// no input measures a length, is the story's size of it.
 std::string_view length_of_unmeasured(const NumberReading& s, const StatedNumber& number, std::size_t next) {
   const std::span<const Token> tokens = s.tokens();
-  static const Dimension length = parse_unit("m").value().dim;
-  if (!(number.unit->parsed.dim == length) || next + 1 >= tokens.size() || tokens[next].lower != "of") return {};
+  if (!of_length(number) || next + 1 >= tokens.size() || tokens[next].lower != "of") return {};
   const std::string measure(s.words().measured_noun("long"));
   const bool measured = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
     return s.reading.input_words_of(i).contains(measure);
@@ -520,7 +521,7 @@ void read_second_sizes(NumberReading& s) {
     const std::size_t joint = first.token + first.extra() + 1;
     if (first.measured.empty() || !second.measured.empty() || !first.unit || !second.unit ||
         first.unit->parsed.dim != second.unit->parsed.dim || joint + 1 != second.token ||
-        (tokens[joint].lower != "by" && tokens[joint].lower != "x" && tokens[joint].text != "\u00D7")) {
+        (tokens[joint].lower != "by" && tokens[joint].lower != "x")) {
       continue;
     }
     second.measured = first.measured;
@@ -529,8 +530,7 @@ void read_second_sizes(NumberReading& s) {
 
 namespace {
 
-// "runs 120 m", "extends about 1.3 km": a verb of extent says the value at
-// `at` is how far a thing goes.
+// "runs 120 m": a verb of extent says the value at `at` is how far a thing goes.
 bool extent_verb_before(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
   return at > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[at - 1].lower) != std::end(EXTENDS);
@@ -550,27 +550,19 @@ void read_measure_before(NumberReading& s, std::size_t r) {
     return;
   }
   // The measuring words measure lengths: "gone down 300 days after" is no depth.
-  const auto metre = parse_unit("m");
-  if (!number.unit || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
+  if (!of_length(number)) return;
   const std::string_view noun = s.words().measured_noun(word.word.normal);
   if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
 }
 
-// "the cut there runs 120 m", "the cut section runs 300 ft of it": a
-// length said after a verb of extent is how long the thing is, whatever
-// thing it belongs to; a measuring word after it ("runs 0.4 m deep") says
-// otherwise, later. One laid along another thing ("runs 450 m along the
-// street") may be that thing's.
+// "the cut there runs 120 m": a length said after a verb of extent is how long
+// the thing is; a measuring word after it ("runs 0.4 m deep") says otherwise,
+// later, and one laid along another thing ("along the street") may be its.
 void read_extent_before(NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   StatedNumber& number = s.numbers[r];
-  const auto metre = parse_unit("m");
-  if (!number.unit || number.borrowed || !metre.ok() || !(number.unit->parsed.dim == metre.value().dim)) return;
-  constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
   const std::size_t next = number.token + 1 + number.extra();
-  if (next < tokens.size() && std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG)) {
-    return;
-  }
+  if (!of_length(number) || number.borrowed || (next < tokens.size() && along_word(tokens[next]))) return;
   if (extent_verb_before(tokens, number.token)) number.measured = "length";
 }
 
@@ -594,8 +586,7 @@ void read_noun_named_before(NumberReading& s, std::size_t r) {
 
 namespace {
 
-// "140 mm in a day", "40 mm in 2 hours", "60 mm an hour": the amount is said
-// over a time written after it.
+// "140 mm in a day": the amount is said over a time written after it.
 bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number) {
   constexpr std::string_view OVER[] = {"in", "per", "a", "an", "each", "every"};
   static const Dimension time = parse_unit("s").value().dim;
@@ -623,9 +614,8 @@ bool along_route(std::span<const Token> tokens, std::size_t at, const Token& aft
   return (after.lower == "down" || after.lower == "up") && extent_verb_before(tokens, at);
 }
 
-// "a 300 m long embankment", "a 2 km long access road": a length said long
-// of a thing the model lists as sized is that thing's, not any length an
-// input measures. Pipes' lengths keep their reading.
+// "a 300 m long embankment": a length said long of a thing the model lists as
+// sized is that thing's, not any length an input measures; not a pipe's.
 std::string_view long_thing(const NumberReading& s, const StatedNumber& number, std::size_t next) {
   const std::span<const Token> tokens = s.tokens();
   const ModelWords& words = s.words();
@@ -634,8 +624,7 @@ std::string_view long_thing(const NumberReading& s, const StatedNumber& number, 
     return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
                        [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
   };
-  // "a clay layer 300 m long", "the stratum is 300 m long": a layer's
-  // length, which no thickness of it is.
+  // "a clay layer 300 m long": a layer's length, which no thickness of it is.
   const auto layer = [&](const Token& t) {
     return t.kind == TokenKind::Word && !t.unit &&
            std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),
@@ -757,18 +746,15 @@ void read_measured_nouns(NumberReading& s) {
     // "n 0.025 hyd radius 1.6 m": a bare value its symbol names measures
     // nothing the words after it name.
     if (!number.unit && symbol_before(s, r)) continue;
-    // "a slope of 0.012 (m/m) along that path", "every 20 m along the fill": a
-    // plain ratio or a spacing along something says where it holds, not
-    // that it is a length of it.
+    // "every 20 m along the fill": a plain ratio or a spacing along something
+    // says where it holds, not that it is a length of it.
     const bool every = number.token > 0 && tokens[number.token - 1].lower == "every";
     if ((!number.unit || dimensionless(number.unit->parsed.dim) || every) && tokens[next].lower == "along") continue;
     const std::string_view noun = s.words().measured_noun(tokens[next].word.normal);
     // "from 800 mm down to 400 mm": a change from one value to another.
     const bool to_value = next + 2 < n && tokens[next + 1].lower == "to" && tokens[next + 2].kind == TokenKind::Number;
     // "sends 2.8 m³/s down it": the words measure lengths, not flows.
-    const auto metre = parse_unit("m");
-    const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && metre.ok() &&
-                            !(number.unit->parsed.dim == metre.value().dim);
+    const bool other_kind = number.unit && !dimensionless(number.unit->parsed.dim) && !of_length(number);
     if (!to_value && !other_kind && along_route(tokens, number.token, tokens[next])) {
       number.measured = "length";
     } else if (!to_value && !other_kind &&
@@ -786,17 +772,14 @@ void read_measured_nouns(NumberReading& s) {
   read_second_sizes(s);
 }
 
-// "14 m formation width", "6 m bed width": the quantity a value's own
-// words say it is, by a noun of a quantity right after it (one word may
-// describe the noun).
+// "14 m formation width": the quantity a noun right after a value says it is
+// (one word may describe the noun).
 std::string said_quantity(const NumberReading& s, const StatedNumber& number) {
   const std::span<const Token> tokens = s.tokens();
   const ModelWords& words = s.words();
   const auto quantity = [&](std::size_t k) {
-    if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || tokens[k].unit) return false;
-    const std::string& w = tokens[k].word.normal;
-    return ModelWords::holds(words.measured_nouns, w) ||
-           std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.second == w; });
+    return k < tokens.size() && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+           measured_quantity(words, tokens[k].word.normal);
   };
   const std::size_t next = number.token + 1 + number.extra();
   if (quantity(next)) return tokens[next].word.normal;

@@ -42,9 +42,8 @@ bool measuring_word(const ModelWords& words, const Token& t);
 std::string said_quantity(const NumberReading& s, const StatedNumber& number);
 
 // The words right next to number r, or the word it is stated as, name a
-// quantity other than the free input `own`: another input or output of the
-// capability, a quantity of its kind that other capabilities name, or a
-// place ("4 m below").
+// quantity other than the free input `own`: another of the capability's, one
+// of its kind other capabilities name, or a place ("4 m below").
 bool named_as_another(const NumberReading& s, std::size_t r, const InputSpec& own);
 
 }  // namespace qv

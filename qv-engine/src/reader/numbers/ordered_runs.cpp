@@ -13,11 +13,9 @@ namespace {
 // The token after a number and its unit.
 std::size_t end_of(const StatedNumber& number) { return number.token + 1 + number.extra(); }
 
-// A family whose members are told apart by a comparison ("the nearer
-// observation well", "the farther"): the values written in a run must
-// agree with it. Written the other way round ("wells at 40 m and 10 m"),
-// the order does not say which is which, nor which values of another run
-// ("thicknesses 11.2 m and 10.4 m") belong to which.
+// A family told apart by a comparison ("the nearer observation well"): the
+// values of a run must rise with it; written the other way round, the order
+// says nothing of which is which.
 bool in_compared_order(const NumberReading& s, std::size_t first, const std::vector<std::size_t>& family) {
   constexpr std::pair<std::string_view, std::string_view> COMPARED[] = {
       {"nearer", "farther"}, {"smaller", "larger"}, {"lower", "upper"}, {"minimum", "maximum"}};
@@ -88,9 +86,8 @@ bool from_phrase_to(const NumberReading& s, std::size_t r) {
   return true;
 }
 
-// "a square footing 2.5 m x 2.5 m": a side said twice, of a capability whose
-// shape is said square and that takes one width and no length. The first is
-// the width; the second, the same side, is read with it.
+// "a square footing 2.5 m x 2.5 m": a side said twice, for a square shape and
+// one width input; the first is the width, the second is read with it.
 bool place_square_side(NumberReading& s, std::size_t r) {
   const ModelWords& words = s.words();
   StatedNumber& first = s.numbers[r];
@@ -127,9 +124,8 @@ bool repeats_preposition(std::span<const Token> tokens, std::size_t first, const
   return before.kind == TokenKind::Word && before.lower == t.lower && is_stop_word(t.lower) && t.lower != "and";
 }
 
-// "22 m above the clay at the canal and 18 m at the lough": a second value
-// right after "and" whose words open with a preposition that the words
-// after the first value hold says the first's quantity again.
+// "22 m above the clay at the canal and 18 m at the lough": after "and", words
+// opening with a preposition the first value's words hold say its quantity again.
 bool elliptic_second(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
@@ -150,11 +146,9 @@ bool elliptic_second(const NumberReading& s, std::size_t r) {
   return said;
 }
 
-// "the canal stands 6 m above the clay, and the river stands 4 m above it",
-// "the canal holds 8.5 m of water above the clay and the river 6.0 m": a
-// second clause after "and" that says the first's verb again, or only a
-// name, before its value. What follows the second value must say nothing
-// new: words after the first value, or "it".
+// "the canal stands 6 m above the clay, and the river stands 4 m above it": a
+// second clause after "and" with the first's verb again, or only a name,
+// before its value, and after it only the first's words or "it".
 bool parallel_clause(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
@@ -215,13 +209,11 @@ bool named_in_order(std::span<const Token> tokens, const std::string& first, con
   return said;
 }
 
-// "Head at canal: 14.0 m, head at river: 11.5 m" of an aquifer between
-// canal and river: the same words before both values but for one name
-// each, the two names said together in that order, say a first and a
-// second value in that order.
-// "a grade of +2.5% to a grade of -1.5%" says the words again after a word
-// that joins a run, and "level in first canal is 14 m and in second canal
-// is 11 m" with ordinals for the names, in that order too.
+// "Head at canal: 14.0 m, head at river: 11.5 m" of an aquifer between canal
+// and river: the same words before both values but for one name each, named
+// together in that order ("first" and "second" too), say a first and a second
+// value; so do the words said again after a word that joins a run ("a grade
+// of +2.5% to a grade of -1.5%").
 bool parallel_labels(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
   if (r + 1 >= s.numbers.size()) return false;
@@ -286,8 +278,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
                      tokens[after_next].kind == TokenKind::Word &&
                      (tokens[after_next].lower == tokens[from].lower ||
                       (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
-    // "+3.2% coming in and -2.4% going out", "+3.2% incoming and -2.4%
-    // outgoing": in and out said after each value.
+    // "+3.2% coming in and -2.4% going out": in and out said after each value.
     const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word, std::string_view adjective) {
       for (std::size_t k = at; k < std::min(end, at + 2); ++k) {
         if (tokens[k].lower == word || tokens[k].lower == adjective) return true;
@@ -450,11 +441,9 @@ std::optional<std::vector<std::size_t>> linked_pairs(const NumberReading& s, con
   return firsts;
 }
 
-// "18.2 m in the observation well 15 m away and 19.6 m in the one 60 m
-// away", "at 12 m the thickness is 18.4 m and at 48 m it is 19.6 m": pairs
-// whose values only a few words stand between, opening or closing with the
-// same short word, when there are as many as the family has members and no
-// two share a value.
+// "at 12 m the thickness is 18.4 m and at 48 m it is 19.6 m": pairs whose
+// values a few words part, opening or closing with the same short word, as
+// many as the family has members, no two sharing a value.
 std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, std::size_t members) {
   const std::span<const Token> tokens = s.tokens();
   std::vector<std::pair<std::string, std::size_t>> pairs;  // (opening or closing word, first number)
@@ -485,6 +474,19 @@ std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, s
   return found;
 }
 
+// The best score of the number for a member of the family.
+float best_score(const StatedNumber& number, const std::vector<std::size_t>& family) {
+  float top = 0.0f;
+  for (std::size_t c : family) top = std::max(top, number.scores[c]);
+  return top;
+}
+
+// The family's members are told apart by a comparison ("the nearer well").
+bool compared_family(const NumberReading& s, const std::vector<std::size_t>& family) {
+  const std::string meaning = lower_text(s.inputs[family.front()].spec->meaning);
+  return meaning.find("nearer") != std::string::npos || meaning.find("smaller") != std::string::npos;
+}
+
 // Two records of two values written alike: the same word right before or
 // right after the first value, and the same word right before the second.
 bool written_alike(std::span<const Token> tokens, const StatedNumber& x1, const StatedNumber& x2,
@@ -497,21 +499,15 @@ bool written_alike(std::span<const Token> tokens, const StatedNumber& x1, const 
 }
 
 // "OB-1, 20 m away, showed a drawdown of 2.35 m and OB-2, 80 m away,
-// 1.12 m": one record per item, each two values side by side, the records
-// parted by "and", ";" or a new line and no such word inside one. Only the
-// values of the two families are counted; the words of each record must
-// name one of its values (the other takes the other family), and the b
-// family must be told apart by a comparison ("nearer"), so the order of
-// the records never decides. Returns the first numbers, with b_first set
-// per record in `b_firsts`.
+// 1.12 m": one record of two values per item, the records parted by "and",
+// ";" or a new line. The words of each record name one of its values and the
+// b family is told apart by a comparison ("nearer"), so the records' order
+// never decides. The first numbers, `b_firsts` saying which open with b.
 std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, const std::vector<std::size_t>& a,
                                                      const std::vector<std::size_t>& b,
                                                      std::vector<bool>& b_firsts) {
   const std::span<const Token> tokens = s.tokens();
-  const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
-  if (lower_first.find("nearer") == std::string::npos && lower_first.find("smaller") == std::string::npos) {
-    return std::nullopt;
-  }
+  if (!compared_family(s, b)) return std::nullopt;
   const auto fits_all = [&](std::size_t row, const std::vector<std::size_t>& family) {
     return std::all_of(family.begin(), family.end(), [&](std::size_t c) { return s.numbers[row].fits[c]; });
   };
@@ -536,9 +532,7 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     return tokens[to].after_line;
   };
   const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
-    float top = 0.0f;
-    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
-    return top;
+    return best_score(s.numbers[row], family);
   };
   std::vector<std::size_t> firsts;
   b_firsts.clear();
@@ -573,17 +567,13 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
 // The values of pair r score no better for the other family than for their own.
 bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<std::size_t>& a,
                       const std::vector<std::size_t>& b) {
-  const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
-    float top = 0.0f;
-    for (std::size_t c : family) top = std::max(top, s.numbers[row].scores[c]);
-    return top;
-  };
-  return best(r, b) <= best(r, a) && best(r + 1, a) <= best(r + 1, b);
+  const StatedNumber& x = s.numbers[r];
+  const StatedNumber& y = s.numbers[r + 1];
+  return best_score(x, b) <= best_score(x, a) && best_score(y, a) <= best_score(y, b);
 }
 
-// Whether each pair's first number is the place its second is said at,
-// as the question's values say; none where they do not say it of every pair
-// alike.
+// Whether each pair's first number is the place its second is said at, as
+// the question's values say of every pair alike; none otherwise.
 std::optional<bool> places_first(const NumberReading& s, const std::vector<std::size_t>& firsts) {
   const std::vector<StatedValue>& values = s.reading.question.values;
   const auto value_at = [&](std::size_t token) -> std::optional<std::size_t> {
@@ -621,20 +611,21 @@ void hold_end_values(NumberReading& s) {
 }
 
 std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInput>& inputs) {
+  // Where the digits that end a symbol start.
+  const auto digits_at = [&](std::size_t c) {
+    const std::string& symbol = inputs[c].spec->symbol;
+    std::size_t cut = symbol.size();
+    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    return cut;
+  };
   std::vector<std::pair<std::string_view, std::size_t>> stems;  // (stem, column)
   for (std::size_t c = 0; c < inputs.size(); ++c) {
     const std::string& symbol = inputs[c].spec->symbol;
-    std::size_t cut = symbol.size();
-    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
+    const std::size_t cut = digits_at(c);
     if (cut == 0 || cut == symbol.size() || symbol.size() - cut > 2) continue;
     stems.emplace_back(std::string_view(symbol).substr(0, cut), c);
   }
-  const auto ordinal = [&](std::size_t c) {
-    const std::string& symbol = inputs[c].spec->symbol;
-    std::size_t cut = symbol.size();
-    while (cut > 0 && symbol[cut - 1] >= '0' && symbol[cut - 1] <= '9') --cut;
-    return std::stoi(symbol.substr(cut));
-  };
+  const auto ordinal = [&](std::size_t c) { return std::stoi(inputs[c].spec->symbol.substr(digits_at(c))); };
   std::vector<std::vector<std::size_t>> families;
   std::vector<bool> used(stems.size(), false);
   for (std::size_t a = 0; a < stems.size(); ++a) {
@@ -654,10 +645,6 @@ std::vector<std::vector<std::size_t>> ordered_families(const std::vector<FreeInp
   return families;
 }
 
-namespace {
-
-// "6 m x 9 m", "R1: 6 m x 9 m": a number with a sign or word that joins
-// the sides of an area next to it and a number on its other side.
 void mark_written_sides(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const auto is_value = [](const Token& t) { return t.kind == TokenKind::Number || t.unit; };
@@ -671,10 +658,7 @@ void mark_written_sides(NumberReading& s) {
   }
 }
 
-}  // namespace
-
 void place_ordered_runs(NumberReading& s) {
-  mark_written_sides(s);
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
   if (s.numbers.size() < 2) return;
@@ -722,32 +706,35 @@ void place_ordered_runs(NumberReading& s) {
 
 namespace {
 
-// Places the records parted_pairs finds, the b family ordered by its values.
-void place_parted_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b) {
-  std::vector<bool> b_firsts;
-  const std::optional<std::vector<std::size_t>> firsts = parted_pairs(s, a, b, b_firsts);
-  if (!firsts) return;
-  std::vector<std::size_t> order(firsts->size());
+// Places pair i of `firsts` in members a[i] and b[i], its b value first
+// where `b_first[i]`. Where b's meanings compare its members, the pairs go
+// by their rising b values, and none is placed where those do not rise.
+void place_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
+                 const std::vector<std::size_t>& firsts, const std::vector<bool>& b_first, bool in_run, bool paired) {
+  std::vector<std::size_t> order(firsts.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto b_row = [&](std::size_t i) { return (*firsts)[i] + (b_firsts[i] ? 0 : 1); };
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const StatedNumber& x = s.numbers[b_row(i)];
-    if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
+  const auto b_row = [&](std::size_t i) { return firsts[i] + (b_first[i] ? 0 : 1); };
+  if (compared_family(s, b)) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const StatedNumber& x = s.numbers[b_row(i)];
+      if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
+    }
+    const auto value = [&](std::size_t i) { return s.numbers[b_row(i)].value; };
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (!(value(order[i - 1]) < value(order[i]))) return;
+    }
   }
-  std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return s.numbers[b_row(x)].value < s.numbers[b_row(y)].value; });
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (!(s.numbers[b_row(order[i - 1])].value < s.numbers[b_row(order[i])].value)) return;
-  }
   for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::size_t r = (*firsts)[order[i]];
-    const std::size_t a_at = b_firsts[order[i]] ? r + 1 : r;
-    const std::size_t b_at = b_firsts[order[i]] ? r : r + 1;
+    const std::size_t r = firsts[order[i]];
+    const std::size_t b_at = b_row(order[i]);
     std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
     std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
     for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-    s.numbers[a_at].scores[a[i]] = 1.0f;
+    s.numbers[b_at == r ? r + 1 : r].scores[a[i]] = 1.0f;
     s.numbers[b_at].scores[b[i]] = 1.0f;
-    s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+    if (in_run) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+    if (paired) s.numbers[r].paired = s.numbers[r + 1].paired = true;
   }
 }
 
@@ -764,12 +751,13 @@ void place_paired_values(NumberReading& s) {
       const bool parallel = !firsts;
       if (parallel) firsts = parallel_pairs(s, a.size());
       if (!firsts) {
-        place_parted_pairs(s, a, b);
+        std::vector<bool> b_firsts;
+        const std::optional<std::vector<std::size_t>> parted = parted_pairs(s, a, b, b_firsts);
+        if (parted) place_pairs(s, a, b, *parted, b_firsts, true, false);
         continue;
       }
-      // Parallel pairs may say the b value first ("at 12 m the thickness is
-      // 18.4 m"); where the question says which is the place ("the drawdown
-      // at 15 m is 2.4 m"), that tells it, never the words nearest each.
+      // Parallel pairs may say the b value first; where the values say which is
+      // the place ("the drawdown at 15 m is 2.4 m"), that tells it, not the nearest words.
       const std::optional<bool> place_first = link == "at" ? places_first(s, *firsts) : std::nullopt;
       bool b_first = place_first.value_or(false);
       const auto pairs_fit = [&]() {
@@ -788,34 +776,8 @@ void place_paired_values(NumberReading& s) {
         fits = pairs_fit();
       }
       if (!fits) continue;
-      const std::size_t a_step = b_first ? 1 : 0;
-      const std::size_t b_step = b_first ? 0 : 1;
-      // The b family's order: compared by its meanings, else as written.
-      std::vector<std::size_t> order(firsts->size());
-      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-      const std::string lower_first = lower_text(s.inputs[b.front()].spec->meaning);
-      if (lower_first.find("nearer") != std::string::npos || lower_first.find("smaller") != std::string::npos) {
-        const auto value = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].value; };
-        const auto unit = [&](std::size_t i) { return s.numbers[(*firsts)[i] + b_step].unit->unit_text; };
-        for (std::size_t i = 1; i < order.size(); ++i) {
-          if (unit(i) != unit(0)) return;
-        }
-        std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
-        for (std::size_t i = 1; i < order.size(); ++i) {
-          if (!(value(order[i - 1]) < value(order[i]))) return;
-        }
-      }
-      for (std::size_t i = 0; i < order.size(); ++i) {
-        const std::size_t r = (*firsts)[order[i]];
-        std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
-        std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
-        for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-        s.numbers[r + a_step].scores[a[i]] = 1.0f;
-        s.numbers[r + b_step].scores[b[i]] = 1.0f;
-        // Placed by the order of the words, though no word of its own names it.
-        if (parallel) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
-        s.numbers[r].paired = s.numbers[r + 1].paired = true;
-      }
+      // Parallel pairs are placed by the order of the words, though no word of their own names them.
+      place_pairs(s, a, b, *firsts, std::vector<bool>(firsts->size(), b_first), parallel, true);
       return;
     }
   }
@@ -824,6 +786,14 @@ void place_paired_values(NumberReading& s) {
 namespace {
 
 bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
+
+// Number r placed in input c by the order its run is written in.
+void place_in_order(NumberReading& s, std::size_t r, std::size_t c) {
+  s.assignment.pairs.emplace_back(r, c);
+  s.numbers[r].in_run = true;
+  std::erase(s.assignment.free_rows, r);
+  std::erase(s.assignment.free_columns, c);
+}
 
 // A "from" or "to" that opens a place ("from the point upstream", "down to
 // the weir"), not a value ("from 100 kPa to 160 kPa" is a change).
@@ -885,13 +855,8 @@ void place_from_to_places(NumberReading& s) {
       if (others_repeat && !written_alike(rows[a], rows[b])) found = std::make_pair(rows[a], rows[b]);
     }
     if (!found) continue;
-    const std::size_t placed[2] = {found->first, found->second};
-    for (std::size_t i = 0; i < 2; ++i) {
-      assignment.pairs.emplace_back(placed[i], family[i]);
-      s.numbers[placed[i]].in_run = true;
-      std::erase(assignment.free_rows, placed[i]);
-      std::erase(assignment.free_columns, family[i]);
-    }
+    place_in_order(s, found->first, family[0]);
+    place_in_order(s, found->second, family[1]);
   }
 }
 
@@ -961,9 +926,8 @@ void place_stream_sections(NumberReading& s) {
     }
   }
   if (values.size() != 2) return;
-  // "How far downstream of the gate does the depth reach 0.6 m?": where a
-  // question asks, the control it names is where the distance runs from,
-  // and its value is the other section's.
+  // "How far downstream of the gate does the depth reach 0.6 m?": the control
+  // an asking clause names is where the distance runs from; its value is the other section's.
   const Question& question = s.reading.question;
   const auto asked = [&](const std::vector<std::size_t>& rows) {
     return std::any_of(rows.begin(), rows.end(), [&](std::size_t r) {
@@ -994,14 +958,8 @@ void place_stream_sections(NumberReading& s) {
     if (!clause_holds(tokens, token, words.controls)) continue;
     if (const std::optional<bool> said = side(token); said && *said != upstream) return;
   }
-  const std::pair<std::size_t, std::size_t> placed[2] = {{control.front(), upstream ? *down : *up},
-                                                         {other.front(), upstream ? *up : *down}};
-  for (const auto& [r, c] : placed) {
-    assignment.pairs.emplace_back(r, c);
-    s.numbers[r].in_run = true;
-    std::erase(assignment.free_rows, r);
-    std::erase(assignment.free_columns, c);
-  }
+  place_in_order(s, control.front(), upstream ? *down : *up);
+  place_in_order(s, other.front(), upstream ? *up : *down);
 }
 
 }  // namespace qv

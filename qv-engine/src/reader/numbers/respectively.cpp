@@ -123,9 +123,8 @@ std::vector<float> name_scores(const NumberReading& s, std::pair<std::size_t, st
   return scores;
 }
 
-// Each value goes to the input its name names, in order; a value whose
-// name names no free input that takes it beyond doubt goes nowhere. Gives
-// how many were paired.
+// Each value goes to the input its name names beyond doubt, else nowhere.
+// Gives how many were paired.
 std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows,
                           const std::vector<std::pair<std::size_t, std::size_t>>& names) {
   const std::size_t skip = names.size() - rows.size();
@@ -140,9 +139,8 @@ std::size_t pair_in_order(NumberReading& s, const std::vector<std::size_t>& rows
     s.numbers[rows[i]].unit = UnitReading{last.unit->unit_text, 0, last.unit->parsed};
     for (std::size_t c = 0; c < s.inputs.size(); ++c) s.numbers[rows[i]].fits[c] = number_fits(s, rows[i], c);
   }
-  // "Backfill slope, wall friction and friction angle are 8, 22 and 33
-  // degrees": each value is qualified by its own name, not by the words of
-  // the whole list around it.
+  // "Backfill slope, wall friction and friction angle are 8, 22 and 33 degrees":
+  // each value is qualified by its own name, not by the whole list's words.
   const std::vector<QualifiedQuantity>& quantities = s.words().qualified_quantities;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     StatedNumber& number = s.numbers[rows[i]];

@@ -33,6 +33,7 @@ constexpr NumberPass NUMBER_PASSES[] = {
     read_reference_lines,
     read_of_named,
     // Their candidates.
+    mark_written_sides,
     judge_fits,
     hold_record_lengths,
     score_windows,

@@ -30,10 +30,9 @@ bool refused_unit(std::span<const Token> tokens, std::size_t at, const ModelWord
   return false;
 }
 
-// A word right after a number that no capability uses and that is no
-// unit the table knows, written as a unit is ("10 furlongs/s", "3ft"):
-// the number's unit, which no input can take. A lone word after a number
-// ("use 7 here") is no unit.
+// A word right after a number that no capability uses and that is no unit
+// the table knows, written as a unit is ("10 furlongs/s", "3ft"): the
+// number's unit, which no input can take; "use 7 here" is none.
 std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index,
                                const ModelWords& words) {
   if (at + 1 >= tokens.size()) return {};
@@ -63,17 +62,11 @@ std::string unknown_unit_after(std::span<const Token> tokens, std::size_t at, co
   return unit_shaped ? text : std::string();
 }
 
-// A word or sign that joins the two ends of a range: "2-3 m", "2 – 3 m",
-// "5 to 8 m^3/s", "5 or 8 m".
-bool dash(const Token& t) { return t.text == "-" || t.text == "\u2013"; }
+// A word or sign that joins the two ends of a range: "2-3 m", "5 to 8 m^3/s".
+bool range_joint(const Token& t) { return t.text == "-" || t.lower == "to" || t.lower == "or"; }
 
-bool range_joint(const Token& t) {
-  return t.text == "-" || t.text == "\u2013" || t.lower == "to" || t.lower == "or";
-}
-
-// The unit the number at i shares with the number after it when the two
-// are the ends of a range written with the unit once ("2-3 m", "between 5
-// and 8 m^3/s", "from 0.9 to 0.6 m").
+// The unit the number at i shares with the number after it when the two are
+// the ends of a range written with the unit once ("between 5 and 8 m^3/s").
 std::optional<UnitReading> range_unit(std::span<const Token> tokens, std::size_t i) {
   const std::size_t n = tokens.size();
   if (i + 2 >= n || tokens[i + 2].kind != TokenKind::Number) return std::nullopt;
@@ -96,7 +89,7 @@ std::optional<UnitReading> side_unit(std::span<const Token> tokens, std::size_t 
   const std::size_t n = tokens.size();
   if (i + 2 >= n || tokens[i + 2].kind != TokenKind::Number || words.area_sides.size() != 2) return std::nullopt;
   const Token& joint = tokens[i + 1];
-  if (joint.lower != "x" && joint.lower != "by" && joint.text != "\u00D7" && joint.text != "*") return std::nullopt;
+  if (joint.lower != "x" && joint.lower != "by" && joint.text != "*") return std::nullopt;
   std::size_t widths = 0;
   std::size_t lengths = 0;
   for (const InputSpec& input : procedure.inputs) {
@@ -218,13 +211,13 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
     if (glued && number.unknown_unit.empty()) number.unsure = true;
     if (!number.unsure) {
       number.unit = range_unit(tokens, i);
-      number.dash_range = number.unit && dash(tokens[i + 1]);
+      number.dash_range = number.unit && tokens[i + 1].text == "-";
       if (!number.unit) number.unit = side_unit(tokens, i, words, procedure);
       number.borrowed = number.unit.has_value();
     }
   }
   // The second end: "2 -3" would be a number and a negative one.
-  if (i >= 2 && dash(tokens[i - 1]) && tokens[i - 2].kind == TokenKind::Number &&
+  if (i >= 2 && tokens[i - 1].text == "-" && tokens[i - 2].kind == TokenKind::Number &&
       tokens[i - 1].after_space == tokens[i].after_space) {
     number.dash_range = true;
   }
@@ -235,9 +228,8 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
   return number;
 }
 
-// "Sta 45+00, elevation 812.40 ft": a station counted in hundreds is in
-// feet where the question writes its lengths in feet, more of them than in
-// metres ("The site compound is 45 m from the road" is one aside).
+// "Sta 45+00, elevation 812.40 ft": a station counted in hundreds is in feet
+// where the question writes more of its lengths in feet than in metres.
 bool lengths_in_feet(std::span<const Token> tokens) {
   const ParsedUnit metre = parse_unit("m").value();
   std::size_t feet = 0;
@@ -272,9 +264,8 @@ StatedNumber stated_station(std::span<const Token> tokens, std::size_t i, std::s
   return number;
 }
 
-// "PVI at chainage 520.00", "x at station 560": a plain number right after
-// the word a station input's meaning starts with (or a word the model reads
-// as it, "ch") is a station in metres, as one written "0+520.00" is.
+// "PVI at chainage 520.00": a plain number right after the word a station
+// input's meaning starts with (or one read as it, "ch") is a station in metres.
 template <typename Names>
 bool after_word_naming(std::span<const Token> tokens, std::size_t i, Names names) {
   if (i == 0 || tokens[i - 1].kind != TokenKind::Word || !std::isfinite(tokens[i].number)) return false;
