@@ -4,6 +4,7 @@
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -17,40 +18,15 @@ namespace {
 
 bool filtered(const std::string& word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
-std::vector<std::string> symbol_pieces(const std::string& symbol) {
-  std::vector<std::string> out;
-  std::string_view rest = symbol;
-  while (true) {
-    const std::size_t at = rest.find('_');
-    out.push_back(normalize_word(rest.substr(0, at)));
-    if (at == std::string_view::npos) break;
-    rest.remove_prefix(at + 1);
-  }
-  return out;
-}
-
 // A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days",
 // "metres per day" (joined by "/" before this).
 std::optional<ParsedUnit> plain_unit(std::string_view text) {
-  constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
-      {"seconds", "s"},      {"second", "s"},       {"minutes", "min"},     {"minute", "min"},
-      {"mins", "min"},       {"hours", "h"},        {"hour", "h"},          {"hrs", "h"},
-      {"days", "day"},       {"day", "day"},        {"years", "yr"},        {"yrs", "yr"},
-      {"metres", "m"},       {"meters", "m"},       {"metre", "m"},         {"meter", "m"},
-      {"millimetres", "mm"}, {"millimeters", "mm"}, {"millimetre", "mm"},   {"millimeter", "mm"},
-      {"centimetres", "cm"}, {"centimeters", "cm"}, {"centimetre", "cm"},   {"centimeter", "cm"},
-      {"litres", "L"},       {"liters", "L"},       {"litre", "L"},         {"liter", "L"}};
   std::string unit;
   for (const std::string& part : split_pieces(text, '/')) {
     // "metres^2" of "square metres": the word, then its power.
     const std::size_t power = part.find('^');
     std::string piece = part.substr(0, power);
-    std::string lower = lower_text(piece);
-    for (const auto& [word, symbol] : WORDS) {
-      if (lower != word) continue;
-      piece = symbol;
-      lower = lower_text(piece);
-    }
+    if (const std::optional<std::string_view> symbol = unit_word(lower_text(piece))) piece = *symbol;
     if (power != std::string::npos) piece += part.substr(power);
     unit += (unit.empty() ? "" : "/") + piece;
   }
@@ -195,7 +171,7 @@ OutputWords output_word_sets(const ProcedureSpec& procedure, const ProcedureWord
       set = word_set_from_list(search_words(o.meaning));
     }
     const std::string lower = lower_text(o.symbol);
-    out.pieces.push_back(symbol_pieces(lower));
+    out.pieces.push_back(split_pieces(lower, '_'));
     for (const std::string& p : out.pieces.back()) {
       if (!p.empty()) word_set_insert(set, p);
     }
@@ -950,6 +926,11 @@ std::optional<AskedResult> asked_by_question_before(const ProcedureSpec& procedu
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   AskedResult out;
+  const auto by_symbol = [&](const std::string& symbol) {
+    in_unit_asked(procedure, tokens, symbol, out);
+    out.by_symbol = true;
+    return out;
+  };
   if (std::optional<PlainName> named = output_by_plain_name(procedure, q)) {
     if (named->output.empty()) {
       out.not_given = named->name;
@@ -1005,20 +986,14 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
           ++matches;
         }
       }
-      if (matches == 1) {
-        in_unit_asked(procedure, tokens, found->symbol, out);
-        out.by_symbol = true;
-        return out;
-      }
+      if (matches == 1) return by_symbol(found->symbol);
     }
   }
   // "Required: Q100": the output written with its subscript input's value.
   for (const Token* t : phrase.head_tokens) {
     if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t->text)) {
-      in_unit_asked(procedure, tokens, sub->output->symbol, out);
-      out.by_symbol = true;
       out.subscript = std::pair{sub->input, sub->value};
-      return out;
+      return by_symbol(sub->output->symbol);
     }
   }
   const std::shared_ptr<const ProcedureWords> words =
@@ -1028,23 +1003,19 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     const OutputSpec* found =
         output_with_word_subscript(procedure, t->text, words != nullptr ? &words->output_search : nullptr);
     if (found != nullptr && input_named_by(procedure, t->text, *q.model_words) == nullptr) {
-      in_unit_asked(procedure, tokens, found->symbol, out);
-      out.by_symbol = true;
-      return out;
+      return by_symbol(found->symbol);
     }
   }
-  // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
+  // "φ?", "σ1 at failure?": a symbol written with its Greek letter, of no input.
+  const auto greek = [&](const Token& t) {
+    return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; }) &&
+           input_named_by(procedure, t.text, *q.model_words) == nullptr;
+  };
   for (const Token* t : phrase.head_tokens) {
-    const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });
-    if (!greek) continue;
-    if (input_named_by(procedure, t->text, *q.model_words) != nullptr) continue;
+    if (!greek(*t)) continue;
     const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words);
     if (found == nullptr) found = effective_output(procedure, t->text, *q.model_words);
-    if (found != nullptr) {
-      in_unit_asked(procedure, tokens, found->symbol, out);
-      out.by_symbol = true;
-      return out;
-    }
+    if (found != nullptr) return by_symbol(found->symbol);
   }
   // "...: Δσ at 4.5 m depth, 2 m off the centreline.": with no asking verb,
   // a Greek symbol opening the last part names the result.
@@ -1055,14 +1026,8 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       --from;
     }
     const Token& t = tokens[from];
-    const bool greek = t.kind == TokenKind::Word &&
-                       std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
-    if (greek && input_named_by(procedure, t.text, *q.model_words) == nullptr) {
-      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) {
-        in_unit_asked(procedure, tokens, found->symbol, out);
-        out.by_symbol = true;
-        return out;
-      }
+    if (t.kind == TokenKind::Word && greek(t)) {
+      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) return by_symbol(found->symbol);
     }
   }
   if (const auto by_kind = asked_by_kind(procedure, q)) {
