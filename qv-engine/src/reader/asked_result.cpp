@@ -352,6 +352,11 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
   return std::nullopt;
 }
 
+// The primary result, when the capability gives it.
+std::optional<std::string> primary_output(const ProcedureSpec& procedure) {
+  return output_of(procedure, procedure.primary) != nullptr ? std::optional(procedure.primary) : std::nullopt;
+}
+
 // The output the capability's own name gives when its last head word is
 // the asked word: the primary one, or the only one.
 std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const ProcedureWords* words,
@@ -360,9 +365,7 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
   const std::optional<std::string> name_head =
       words != nullptr ? words->name_last_head : last_head_word(procedure.name);
   if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
-  for (const OutputSpec& o : outputs) {
-    if (o.symbol == procedure.primary) return o.symbol;
-  }
+  if (std::optional<std::string> primary = primary_output(procedure)) return primary;
   if (outputs.size() == 1) return outputs.front().symbol;
   return std::nullopt;
 }
@@ -380,13 +383,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
   if (w == nullptr) {
     // A question that asks without naming what asks for the primary output.
     std::optional<std::string> decided = decided_by_clause(procedure, q);
-    if (!decided && q.asks && asked.forms.empty()) {
-      for (const OutputSpec& o : procedure.outputs) {
-        if (o.symbol == procedure.primary) return o.symbol;
-      }
-      return std::nullopt;
-    }
-    return decided;
+    return !decided && q.asks && asked.forms.empty() ? primary_output(procedure) : decided;
   }
   // The outputs that name w and hold it, with the most asked words.
   std::size_t best = 0;
@@ -647,13 +644,17 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   return found;
 }
 
-// The words "how far" of a data phrase, each normalised.
-std::vector<std::string> normal_words(std::string_view phrase) {
-  std::vector<std::string> out;
-  for (std::string& w : split_pieces(lower_text(phrase), ' ')) {
-    if (!w.empty()) out.push_back(std::move(w));
+// Where the asking clause's opening words `phrase` of the data ("how far")
+// end, or 0 when it does not open with them.
+std::size_t opening_end(const Question& q, std::string_view phrase) {
+  std::vector<std::string> words = split_pieces(lower_text(phrase), ' ');
+  std::erase(words, std::string());
+  const std::size_t start = q.clause_start;
+  bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= q.tokens.size();
+  for (std::size_t k = 0; same && k < words.size(); ++k) {
+    same = q.tokens[start + k].kind == TokenKind::Word && q.tokens[start + k].word.normal == words[k];
   }
-  return out;
+  return same ? start + words.size() : 0;
 }
 
 // The words of the method an output's meaning names after "by" ("area by
@@ -738,15 +739,8 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
     for (const std::string& phrase : row.asking) {
       // Most clauses open with another word: passed over before the phrase is cut into words.
       if (tokens[start].lower != std::string_view(phrase).substr(0, phrase.find(' '))) continue;
-      const std::vector<std::string> words = normal_words(phrase);
-      bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
-      for (std::size_t k = 0; same && k < words.size(); ++k) {
-        same = tokens[start + k].kind == TokenKind::Word && tokens[start + k].word.normal == words[k];
-      }
-      if (same) {
-        end = start + words.size();
-        break;
-      }
+      end = opening_end(q, phrase);
+      if (end != 0) break;
     }
     if (end == 0) continue;
     // The words up to the verb say what it is said of ("how much will the
@@ -787,19 +781,12 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
 // its name asks for; the end of those words.
 std::optional<std::size_t> kind_words_of_named(const ProcedureSpec& procedure, const Question& q,
                                                const std::string& output) {
-  const std::span<const Token> tokens = q.tokens;
-  const std::size_t start = q.clause_start;
   const OutputSpec* named = output_of(procedure, output);
-  if (named == nullptr || start >= tokens.size()) return std::nullopt;
+  if (named == nullptr) return std::nullopt;
   for (const AskedKind& row : q.model_words->asked_kinds) {
     if (!ModelWords::holds(row.kinds, named->kind)) continue;
     for (const std::string& phrase : row.asking) {
-      const std::vector<std::string> words = normal_words(phrase);
-      bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
-      for (std::size_t k = 0; same && k < words.size(); ++k) {
-        same = tokens[start + k].kind == TokenKind::Word && tokens[start + k].word.normal == words[k];
-      }
-      if (same) return start + words.size();
+      if (const std::size_t end = opening_end(q, phrase)) return end;
     }
   }
   return std::nullopt;
@@ -1048,9 +1035,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     return out;
   }
   if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (o.symbol == procedure.primary) out.symbol = o.symbol;
-  }
+  out.symbol = primary_output(procedure);
   if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
   out.by_default = out.symbol.has_value();
   if (out.symbol) in_unit_asked(procedure, tokens, std::string(*out.symbol), out);
