@@ -25,8 +25,7 @@ namespace {
 bool count_word(const Token& t) {
   static constexpr std::string_view SOME[] = {"several", "both", "multiple"};
   if (t.kind == TokenKind::Number) return t.number >= 2.0 && t.number == static_cast<double>(static_cast<long>(t.number));
-  return t.kind == TokenKind::Word && (number_word_value(t.lower) >= 2 ||
-                                       std::find(std::begin(SOME), std::end(SOME), t.lower) != std::end(SOME));
+  return t.kind == TokenKind::Word && (number_word_value(t.lower) >= 2 || is_one_of(t.lower, SOME));
 }
 
 bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
@@ -93,7 +92,7 @@ bool number_in_words(const Token& t) {
                                               "seventy", "eighty", "ninety", "hundred", "thousand"};
   if (t.kind != TokenKind::Word || t.unit) return false;
   const std::string_view first = std::string_view(t.lower).substr(0, t.lower.find('-'));
-  return number_word_value(first) > 0 || std::find(std::begin(TENS), std::end(TENS), first) != std::end(TENS);
+  return number_word_value(first) > 0 || is_one_of(first, TENS);
 }
 
 // "b = eighteen metres", "FS three", "K = twelve hours", "two horizontal to
@@ -247,9 +246,8 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       // "Thiessen mean rainfall? Use the arithmetic mean method": the
       // capability's own method named by its name too; which one is meant is not said.
       static constexpr std::string_view WAYS[] = {"method", "approach", "technique", "procedure", "formula", "rule"};
-      const bool a_way = result->symbol != p.primary && std::any_of(m.words.begin(), m.words.end(), [](const std::string& w) {
-                           return std::find(std::begin(WAYS), std::end(WAYS), w) != std::end(WAYS);
-                         });
+      const auto way = [](const std::string& w) { return is_one_of(w, WAYS); };
+      const bool a_way = result->symbol != p.primary && std::any_of(m.words.begin(), m.words.end(), way);
       const bool own_named = a_way && std::any_of(c.question.methods.begin(), c.question.methods.end(), [&](const NamedMethod& o) {
         // "the Hardy Cross method" names the capability's own, said twice.
         const bool within = std::all_of(o.words.begin(), o.words.end(),

@@ -183,9 +183,7 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
   // "Modified rational method: ...": a heading names it too.
   const bool heading = opens_sentence(tokens, at) && tokens[at].kind == TokenKind::Word && !tokens[at].unit &&
                        !is_stop_word(tokens[at].word.normal);
-  if (!heading && std::find(std::begin(OPENERS), std::end(OPENERS), tokens[at].lower) == std::end(OPENERS)) {
-    return std::nullopt;
-  }
+  if (!heading && !is_one_of(tokens[at].lower, OPENERS)) return std::nullopt;
   NamedMethod method;
   const std::size_t first = heading ? at : at + 1;
   for (std::size_t k = first; k < tokens.size() && k <= at + 4; ++k) {
@@ -235,18 +233,14 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   static constexpr std::string_view ASKING[] = {"to", "that", "it", "you", "me", "us", "them", "him", "her",
                                                 "answer", "answers", "result", "results", "whether"};
   const std::string& w = tokens[at].lower;
-  const bool wanting = std::find(std::begin(WANTING), std::end(WANTING), w) != std::end(WANTING);
+  const bool wanting = is_one_of(w, WANTING);
   // "wants an answer", but "wants an unequal-tangent vertical curve".
   std::size_t asked = at + 1;
   if (asked + 1 < tokens.size() && (tokens[asked].lower == "a" || tokens[asked].lower == "an")) ++asked;
-  if (wanting && asked < tokens.size() &&
-      std::find(std::begin(ASKING), std::end(ASKING), tokens[asked].lower) != std::end(ASKING)) {
-    return std::nullopt;
-  }
+  if (wanting && asked < tokens.size() && is_one_of(tokens[asked].lower, ASKING)) return std::nullopt;
   // "By Modified Cam Clay - ...", "By the grid (borrow pit) method: ...": a heading.
   const bool heading_by = w == "by" && opens_sentence(tokens, at);
-  const bool answered_by = w == "by" && at > 0 &&
-                           std::find(std::begin(ANSWERED), std::end(ANSWERED), tokens[at - 1].lower) != std::end(ANSWERED);
+  const bool answered_by = w == "by" && at > 0 && is_one_of(tokens[at - 1].lower, ANSWERED);
   // "(Method: the W-index.)", "Method - least squares": a label naming it.
   const bool labelled = (w == "method" || w == "approach") && at + 1 < tokens.size() &&
                         (tokens[at + 1].text == ":" || tokens[at + 1].text == "-") &&
@@ -285,7 +279,7 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
     std::size_t k = at - 1;
     if (tokens[k].lower == "it" || tokens[k].lower == "out") k = k > 0 ? k - 1 : k;
     if (tokens[k].lower == "it" && k > 0) --k;
-    if (std::find(std::begin(DOING), std::end(DOING), tokens[k].lower) == std::end(DOING)) return std::nullopt;
+    if (!is_one_of(tokens[k].lower, DOING)) return std::nullopt;
     first = at + 1;
   } else {
     return std::nullopt;
@@ -367,8 +361,7 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
                            std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end + 1),
                                        tokens.begin() + static_cast<std::ptrdiff_t>(std::min(end + 4, tokens.size())),
                                        [&](const Token& n) { return method_noun(n, words); }));
-    const bool link = std::find(std::begin(LINKS), std::end(LINKS), t.lower) != std::end(LINKS);
-    if (!inner_of && ((link && !whole) || std::find(std::begin(ENDS), std::end(ENDS), t.lower) != std::end(ENDS))) break;
+    if (!inner_of && ((!whole && is_one_of(t.lower, LINKS)) || is_one_of(t.lower, ENDS))) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
@@ -386,10 +379,6 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const std::optional<Instruction> told = instruction_at(tokens, at);
   if (!told) return std::nullopt;
   const std::size_t first = told->first;
-  const bool wanting = told->wanting;
-  const bool answered_by = told->answered_by;
-  const bool must = told->must;
-  const bool heading_by = told->heading_by;
   NamedMethod method;
   method.instructed = true;
   method.loose = told->loose;
@@ -412,12 +401,12 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
                                                "july", "august", "september", "october", "november", "december"};
   const auto names = [&](const Token& t) {
     const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
-    if (std::find(std::begin(DATES), std::end(DATES), t.lower) != std::end(DATES)) return false;
+    if (is_one_of(t.lower, DATES)) return false;
     return method_noun(t, words) || possessive(t) || working_noun(t, words) ||
            ((capitalised(t) || (all_capitals(t) && t.text.size() >= 3)) &&
             (!opens_sentence(tokens, k) || (k > first && tokens[k - 1].text == "(")));
   };
-  if ((wanting || answered_by || must) && method.compounds.empty() &&
+  if ((told->wanting || told->answered_by || told->must) && method.compounds.empty() &&
       std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
                    names)) {
     return std::nullopt;
@@ -427,7 +416,7 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const bool own_sentence =
       end < tokens.size() && (tokens[end].text == "." || tokens[end].text == "!" ||
                               (tokens[end].text == "," && end + 1 < tokens.size() && tokens[end + 1].lower == "please"));
-  if (heading_by && !answered_by && !own_sentence &&
+  if (told->heading_by && !told->answered_by && !own_sentence &&
       (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
                                 tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;
@@ -435,7 +424,7 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   // One that ends with a way's noun ("by kinematic-wave routing") is plainly
   // one; one that opens with a name ("by TR-55", "by Bowditch") is a name.
   method.loose = method.loose && !method_noun(tokens[end - 1], words) && !working_noun(tokens[end - 1], words);
-  const bool date = std::find(std::begin(DATES), std::end(DATES), tokens[first].lower) != std::end(DATES);
+  const bool date = is_one_of(tokens[first].lower, DATES);
   method.proper = method.loose && !date && (all_capitals(tokens[first]) || capitalised(tokens[first]));
   method.written = written_span(tokens, first, end);
   return method;
@@ -483,11 +472,9 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
   std::size_t closed = 0;
   while (first > 0 && end - first < (demanded ? 16u : 8u)) {
     const Token& before = tokens[first - 1];
-    if (demanded && std::find(std::begin(DEMANDING), std::end(DEMANDING), before.lower) != std::end(DEMANDING)) break;
+    if (demanded && is_one_of(before.lower, DEMANDING)) break;
     // "Reduce by rise and fall please", "I want it in minutes please": an instruction or a sentence, no name.
-    if (!demanded && std::find(std::begin(NO_NAME), std::end(NO_NAME), before.lower) != std::end(NO_NAME)) {
-      return std::nullopt;
-    }
+    if (!demanded && is_one_of(before.lower, NO_NAME)) return std::nullopt;
     // "TR-55": a hyphen inside a name opens nothing.
     const bool joining = before.text == "-" && !before.after_space && !tokens[first].after_space;
     if (before.text == "(" && closed > 0) {
@@ -501,8 +488,7 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
     }
     --first;
   }
-  const bool demand_said = demanded && first > 0 &&
-                           std::find(std::begin(DEMANDING), std::end(DEMANDING), tokens[first - 1].lower) != std::end(DEMANDING);
+  const bool demand_said = demanded && first > 0 && is_one_of(tokens[first - 1].lower, DEMANDING);
   if (first == end || (!demand_said && !opens_sentence(tokens, first))) return std::nullopt;
   method.instructed = true;
   method.requested = !demanded;
