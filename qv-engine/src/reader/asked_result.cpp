@@ -253,6 +253,15 @@ std::optional<std::size_t> wider_output(const AskedForms& asked, const OutputWor
   return wider_tie ? std::nullopt : wider;
 }
 
+// The words of the method an output's meaning names after "by" ("area by
+// Simpson's rule"); none when it names none.
+std::vector<std::string> method_words(const OutputSpec& o) {
+  constexpr std::string_view BY = " by ";
+  const std::string meaning = without_asides(o.meaning);
+  const std::size_t by = meaning.find(BY);
+  return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
+}
+
 // Of the outputs the asked words name alike ("area" by the trapezoidal and
 // by Simpson's rule): the one the other words of the asking sentence name,
 // else the first of results that differ only by their unit, else the
@@ -261,14 +270,8 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
                                       const std::vector<std::string>& asked, const OutputWords& outputs,
                                       const std::vector<std::size_t>& alike_named) {
   const std::span<const Token> tokens = q.tokens;
-  // The words of the method an output's meaning names after "by" ("area by
-  // Simpson's rule"); the other outputs' words in full.
   std::vector<WordSet> methods;
-  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
-    const std::string& meaning = procedure.outputs[o].meaning;
-    const std::size_t by = meaning.find(" by ");
-    methods.push_back(by == std::string::npos ? WordSet() : word_set_from_list(search_words(meaning.substr(by + 4))));
-  }
+  for (const OutputSpec& o : procedure.outputs) methods.push_back(word_set_from_list(method_words(o)));
   // "drawdown from each well": a result of every item is not told by the
   // item said once in the singular ("at that farm well" names a place).
   std::vector<std::string> each_of;
@@ -657,15 +660,6 @@ std::size_t opening_end(const Question& q, std::string_view phrase) {
   return same ? start + words.size() : 0;
 }
 
-// The words of the method an output's meaning names after "by" ("area by
-// Simpson's rule"); none when it names none.
-std::vector<std::string> method_words(const OutputSpec& o) {
-  constexpr std::string_view BY = " by ";
-  const std::string meaning = without_asides(o.meaning);
-  const std::size_t by = meaning.find(BY);
-  return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
-}
-
 // Whether the question says w outside the way it turns down ("the
 // prismoidal figure rather than end areas", "instead of one layer"): a
 // word said only there names no result asked.
@@ -942,11 +936,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     if (tokens[i].text != "/" || tokens[i].after_space || tokens[i + 1].after_space) continue;
     const std::string ratio = tokens[i - 1].text + "/" + tokens[i + 1].text;
     for (const OutputSpec& o : procedure.outputs) {
-      if (tokens[i - 1].kind == TokenKind::Word && without_asides(o.meaning) == ratio) {
-        out.symbol = o.symbol;
-        out.by_symbol = true;
-        return out;
-      }
+      if (tokens[i - 1].kind == TokenKind::Word && without_asides(o.meaning) == ratio) return by_symbol(o.symbol);
     }
   }
   // An output's symbol written in the asked phrase names it: as declared

@@ -161,10 +161,10 @@ bool says_compound(const ProcedureSpec& p, const std::string& compound) {
 
 bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   if (ModelWords::holds(m.capabilities, p.key)) return true;
+  const WordSet words = capability_text_words(c.question, p);
   // "the standard step method", a name no capability works by: only a
   // capability whose texts say it whole, never by its generic words.
   if (m.listed && m.capabilities.empty()) {
-    const WordSet words = capability_text_words(c.question, p);
     std::string name;
     for (const std::string& w : m.words) name += (name.empty() ? "" : " ") + w;
     return std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) { return words.contains(w); }) &&
@@ -172,7 +172,6 @@ bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   }
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return false;
-  const WordSet words = capability_text_words(c.question, p);
   // "Gumbel's extreme value distribution": a generic word names no other method.
   const bool said = std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
     return words.contains(w) || ModelWords::holds(c.question.model_words->method_generic, w);
