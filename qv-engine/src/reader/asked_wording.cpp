@@ -313,22 +313,22 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
                       (asked_head.back() + 1)->kind != TokenKind::Number);
   if (asked.by_default && thing) {
     const WordSet said = capability_text_words(question, procedure);
-    const auto unsaid = [&](const Token& t, bool strict) {
+    const auto unsaid = [&](const Token* t) {
       const auto in = [&](const std::string& w) { return said.contains(w); };
-      const std::string& word = t.word.normal;
+      const std::string& word = t->word.normal;
       // "inflow": a word it says with something before.
       const auto tail = [&](const std::string& w) { return char_count(w) >= 4 && word.ends_with(w); };
-      if (char_count(word) < 4 || t.unit || skipped_word(word) || in(word) ||
-          std::any_of(t.also.begin(), t.also.end(), in) || std::any_of(said.begin(), said.end(), tail)) {
+      if (char_count(word) < 4 || t->unit || skipped_word(word) || in(word) ||
+          std::any_of(t->also.begin(), t->also.end(), in) || std::any_of(said.begin(), said.end(), tail)) {
         return false;
       }
-      // "dischrage": a slip of the pen over one of its words, no word of the model's own.
-      const std::size_t at = static_cast<std::size_t>(&t - question.tokens.data());
+      // "dischrage": a slip of the pen over its last word, no word of the model's own.
+      const std::size_t at = static_cast<std::size_t>(t - question.tokens.data());
       if (at < question.model_said.size() && question.model_said[at]) return true;
-      return strict && fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
+      if (t != asked_head.back()) return false;
+      return fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
     };
-    const bool foreign = std::any_of(asked_head.begin(), asked_head.end() - 1, [&](const Token* t) { return unsaid(*t, false); });
-    if (foreign || unsaid(*asked_head.back(), true)) {
+    if (std::any_of(asked_head.begin(), asked_head.end(), unsaid)) {
       std::string phrase;
       for (const std::string& w : question.asked.head) phrase += (phrase.empty() ? "" : " ") + w;
       reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = phrase});
