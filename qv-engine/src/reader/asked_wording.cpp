@@ -226,21 +226,15 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
 void check_asked_complement(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
                             const CapabilityIndex& index, Reading& reading) {
   if (phrase.complement.empty()) return;
-  WordSet named = word_set_from_list(search_words(procedure.name));
-  for (const OutputSpec& o : procedure.outputs) {
-    extend_words(named, o.meaning);
-    word_set_insert(named, normalize_word(lower_text(o.symbol)));
-  }
+  WordSet named = procedure_words_of(question, procedure)->all;
+  // Its symbols too: "Froude number for Q = ...".
+  for (const InputSpec& i : procedure.inputs) word_set_insert(named, normalize_word(lower_text(i.symbol)));
+  for (const OutputSpec& o : procedure.outputs) word_set_insert(named, normalize_word(lower_text(o.symbol)));
   // "the return period of the flood": a plain name of a result names it whole.
   for (const OutputNames& row : question.model_words->output_names) {
     if (row.capability != procedure.key || row.output.empty()) continue;
     for (const std::string& name : row.names) extend_words(named, name);
   }
-  for (const InputSpec& i : procedure.inputs) {
-    extend_words(named, i.meaning);
-    word_set_insert(named, normalize_word(lower_text(i.symbol)));  // "Froude number for Q = ..."
-  }
-  for (const std::string& k : procedure.keywords) extend_words(named, k);
   for (const Token* t : phrase.complement_tokens) {
     // "of my rainfall-runoff model": a word before the complement's noun
     // only qualifies it.
