@@ -136,12 +136,10 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
   }
   if (const OutputSpec* named = output_of(procedure, asked.named)) word_set_extend(vocabulary, meaning_words(*named));
   if (target) {
-    word_set_extend(vocabulary, meaning_words(*target));
-    const std::string symbol = lower_text(target->symbol);
-    for (std::string& piece : split_pieces(symbol, '_')) {
-      if (!piece.empty()) word_set_insert(vocabulary, std::move(piece));
-    }
-    word_set_insert(vocabulary, normalize_word(symbol));
+    // Its meaning's words and its symbol's, whole and cut at "_".
+    const WordSet& words = own->outputs[static_cast<std::size_t>(target - procedure.outputs.data())];
+    vocabulary.insert(words.begin(), words.end());
+    word_set_insert(vocabulary, normalize_word(lower_text(target->symbol)));
   }
   // An asked word blocks the reading only when it names what the capability
   // does not give: one of its inputs written as a symbol, or a quantity that
