@@ -223,7 +223,10 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
                                                 &words.context_words, &words.linking_words, &words.method_generic,
                                                 &words.method_nouns, &words.case_nouns, &words.revising_words,
                                                 &words.revising_signals, &words.correcting_marks, &words.working_nouns,
-                                                &words.not_processes}) {
+                                                &words.not_processes, &words.months, &words.day_names,
+                                                &words.when_words, &words.clock_events, &words.year_words,
+                                                &words.making_words, &words.doubting_words,
+                                                &words.correction_openers}) {
     std::vector<std::string> sorted = *list;
     std::sort(sorted.begin(), sorted.end());
     const auto twice = std::adjacent_find(sorted.begin(), sorted.end());

@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '2', '0'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '2', '1'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -53,7 +53,9 @@ auto fields(T& v) {
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places, hedges,
            trailing_hedges, context_words, linking_words, case_nouns, revising_words, revising_signals,
-           correcting_marks, working_nouns, process_endings, not_processes] = v;
+           correcting_marks, working_nouns, process_endings, not_processes, months, day_names, when_words, clock_events,
+           meeting_events, days_from_now, year_words, making_words, part_heads, load_nouns, doubting_words,
+           correction_openers, method_telling] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
                     other_quantities,
@@ -62,7 +64,12 @@ auto fields(T& v) {
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units,
                     layer_places, hedges, trailing_hedges, context_words, linking_words, case_nouns, revising_words,
-                    revising_signals, correcting_marks, working_nouns, process_endings, not_processes);
+                    revising_signals, correcting_marks, working_nouns, process_endings, not_processes, months,
+                    day_names, when_words, clock_events, meeting_events, days_from_now, year_words, making_words,
+                    part_heads, load_nouns, doubting_words, correction_openers, method_telling);
+  } else if constexpr (std::is_same_v<U, MethodTelling>) {
+    auto& [openers, doing, wanting, answered, asking, name_ends, dates, not_taken] = v;
+    return std::tie(openers, doing, wanting, answered, asking, name_ends, dates, not_taken);
   } else if constexpr (std::is_same_v<U, CustomaryUnits>) {
     auto& [rows, system_words, angle_words] = v;
     return std::tie(rows, system_words, angle_words);

@@ -205,6 +205,18 @@ ModelWords read_model_words(const Json& terms) {
   words.working_nouns = texts_of(member(r, "working_nouns"));
   words.process_endings = texts_of(member(r, "process_endings"));
   words.not_processes = texts_of(member(r, "not_processes"));
+  words.months = texts_of(member(r, "months"));
+  words.day_names = texts_of(member(r, "day_names"));
+  words.when_words = texts_of(member(r, "when_words"));
+  words.clock_events = texts_of(member(r, "clock_events"));
+  words.meeting_events = texts_of(member(r, "meeting_events"));
+  words.days_from_now = texts_of(member(r, "days_from_now"));
+  words.year_words = texts_of(member(r, "year_words"));
+  words.making_words = texts_of(member(r, "making_words"));
+  words.part_heads = texts_of(member(r, "part_heads"));
+  words.load_nouns = texts_of(member(r, "load_nouns"));
+  words.doubting_words = texts_of(member(r, "doubting_words"));
+  words.correction_openers = texts_of(member(r, "correction_openers"));
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");
@@ -213,6 +225,12 @@ ModelWords read_model_words(const Json& terms) {
     });
     words.customary_units.system_words = texts_of(member(*customary, "system_words"));
     words.customary_units.angle_words = texts_of(member(*customary, "angle_words"));
+  }
+  if (const Json* telling = member(r, "method_telling")) {
+    words.method_telling = {texts_of(member(*telling, "openers")),  texts_of(member(*telling, "doing")),
+                            texts_of(member(*telling, "wanting")),  texts_of(member(*telling, "answered")),
+                            texts_of(member(*telling, "asking")),   texts_of(member(*telling, "name_ends")),
+                            texts_of(member(*telling, "dates")),    texts_of(member(*telling, "not_taken"))};
   }
   return words;
 }

@@ -40,9 +40,7 @@ SaidChoice said_choice(const ReadingState& state, const InputSpec& input) {
     // words give this choice.
     for (const ChoiceWords& said : state.words().choice_words) {
       if (seen || said.input != input.symbol || said.choice != choice) continue;
-      seen = std::any_of(said.words.begin(), said.words.end(), [&](const std::string& w) {
-        return std::find(pieces.begin(), pieces.end(), w) != pieces.end();
-      });
+      seen = std::ranges::find_first_of(pieces, said.words) != pieces.end();
     }
     if (seen) {
       ++out.written;

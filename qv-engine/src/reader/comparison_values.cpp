@@ -47,16 +47,23 @@ bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<
                      [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
 }
 
+// "at least", "must not exceed": the first token of a bound of the model's
+// words that ends right before `at`, or `at`.
+std::size_t bound_ending(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  for (const std::string& p : words.comparison_bounds) {
+    const std::size_t length = static_cast<std::size_t>(std::count(p.begin(), p.end(), ' ')) + 1;
+    if (at >= length && phrase_end(tokens, at - length, p) == at) return at - length;
+  }
+  return at;
+}
+
 // "at least 70%", "must not exceed a 25 mm": the first token of a bound
 // right before the number, or `at`.
 std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   std::size_t k = at;
   if (k > 0 && (tokens[k - 1].lower == "a" || tokens[k - 1].lower == "an" || tokens[k - 1].lower == "the")) --k;
-  for (const std::string& p : words.comparison_bounds) {
-    const std::size_t length = static_cast<std::size_t>(std::count(p.begin(), p.end(), ' ')) + 1;
-    if (k >= length && phrase_end(tokens, k - length, p) == k) return k - length;
-  }
-  return at;
+  const std::size_t start = bound_ending(tokens, k, words);
+  return start < k ? start : at;
 }
 
 // "must be at least", "should not be less than", "must not exceed": a
@@ -144,18 +151,6 @@ bool said_after(std::span<const Token> tokens, std::size_t at, const ModelWords&
                                  [&](const std::string& p) { return phrase_end(tokens, k, p) > k; });
 }
 
-// A value in the number's unit could be one of the kind: a result of that
-// kind is what the value is compared with, an input of it could take it.
-bool of_kind(const KindMap& kinds, const std::string& kind, std::string_view meaning,
-             const std::optional<UnitReading>& unit, bool percent) {
-  if (const Dimension* dim = dimensioned_kind(kinds, kind)) {
-    return (unit && unit->parsed.dim == *dim) || (!unit && !percent && bracket_unit(meaning, *dim).has_value());
-  }
-  if (!unit || percent) return true;
-  const std::optional<MeaningUnit> own = meaning_unit(meaning);
-  return own && own->parsed.dim == unit->parsed.dim;
-}
-
 struct StatedUnit {
   std::optional<UnitReading> unit;  // none for a percent
   bool percent = false;
@@ -176,6 +171,19 @@ StatedUnit stated_unit_of(std::span<const Token> tokens, std::size_t at) {
   return out;
 }
 
+// A value in the number's unit could be one of the kind of `spec`: a result
+// of that kind is what the value is compared with, an input of it could take it.
+template <class Spec>
+bool of_kind(const KindMap& kinds, const Spec& spec, const StatedUnit& stated) {
+  const std::optional<UnitReading>& unit = stated.unit;
+  if (const Dimension* dim = dimensioned_kind(kinds, spec.kind)) {
+    return (unit && unit->parsed.dim == *dim) || (!unit && !stated.percent && bracket_unit(spec.meaning, *dim).has_value());
+  }
+  if (!unit || stated.percent) return true;
+  const std::optional<MeaningUnit> own = meaning_unit(spec.meaning);
+  return own && own->parsed.dim == unit->parsed.dim;
+}
+
 // "no more than a 10% chance" where the capability takes the acceptable
 // risk: a bound said of an input that is itself a limit is that input's
 // value. The input opens its meaning with a word of acceptance.
@@ -185,13 +193,12 @@ bool bound_of_limit_input(const ReadingState& state, std::size_t at, const State
   return std::any_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), [&](const InputSpec& i) {
     const std::vector<std::string> words = search_words(i.meaning);
     return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !words.empty() &&
-           is_one_of(words.front(), ACCEPTED) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+           is_one_of(words.front(), ACCEPTED) && of_kind(state.kinds, i, stated);
   });
 }
 
-// "Design calc assumed Pa = 50 kN/m": a value in its unit given to a
-// result's symbol, which names no input, is a figure the result is checked
-// against.
+// "Design calc assumed Pa = 50 kN/m": a value in its unit given to a result's
+// symbol, which names no input, is a figure the result is checked against.
 const OutputSpec* result_symbol_value(const ReadingState& state, std::size_t at) {
   const std::span<const Token> tokens = state.tokens;
   if (at < 2 || tokens[at - 1].text != "=" || tokens[at - 2].kind != TokenKind::Word || tokens[at - 2].after_line) {
@@ -222,18 +229,100 @@ bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWo
   return available && bound_start(tokens, at, words) == at && !said_after(tokens, at, words);
 }
 
-std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning);
+// How many words of `meaning`, its asides left out, the sentence of the
+// token at `at` says.
+std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
+  std::size_t from = at;
+  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  std::size_t to = at;
+  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  std::size_t said = 0;
+  for (const std::string& w : search_words(without_asides(meaning))) {
+    said += std::any_of(tokens.begin() + from, tokens.begin() + to,
+                        [&](const Token& t) { return t.kind == TokenKind::Word && t.word.normal == w; });
+  }
+  return said;
+}
+
+// The output a limit at token `at` is stated for: the one of its kind, or
+// of those the one its sentence names most words of; none when unsure.
+const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
+                                 std::size_t at, std::size_t* words_said) {
+  const StatedUnit stated = stated_unit_of(tokens, at);
+  const OutputSpec* best = nullptr;
+  std::size_t best_said = 0;
+  std::size_t of_the_kind = 0;
+  bool tie = false;
+  for (const OutputSpec& o : procedure.outputs) {
+    if (!of_kind(kinds, o, stated)) continue;
+    ++of_the_kind;
+    const std::size_t said = sentence_says(tokens, at, o.meaning);
+    if (best == nullptr || said > best_said) {
+      best = &o;
+      best_said = said;
+      tie = false;
+    } else if (said == best_said) {
+      tie = true;
+    }
+  }
+  if (words_said != nullptr) *words_said = tie ? 0 : best_said;
+  if (of_the_kind == 1) return best;
+  return tie || best_said == 0 ? nullptr : best;
+}
+
+// "Required freeboard 0.2 m": the noun right before a limit or right after
+// its unit, when it is a word of no meaning of the capability, says the limit
+// is of a quantity the capability does not work out.
+bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at,
+                    const ModelWords& words) {
+  const auto noun = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
+           t.text.find_first_of("0123456789") == std::string::npos &&
+           !phrase_at(tokens, k, words.comparison_before, words) && !phrase_at(tokens, k, words.comparison_after, words);
+  };
+  std::optional<std::size_t> named;
+  std::size_t after = at + 1;
+  if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) after += unit->count;
+  if (after < tokens.size() && !tokens[after].after_line && noun(after)) named = after;
+  // Before a bound ("Freeboard must be at least 0.2 m", "Head loss J4 to
+  // J5 must not exceed") the nearest noun in its sentence.
+  const std::size_t bound = bound_start(tokens, at, words);
+  std::size_t before = at;
+  if (bound < at) {
+    named.reset();
+    for (std::size_t k = bound; k > 0 && !sentence_end(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
+      if (noun(k - 1)) {
+        named = k - 1;
+        break;
+      }
+    }
+    before = 0;
+  }
+  while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
+    --before;
+  }
+  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
+  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
+  if (!named) return false;
+  const Token& t = tokens[*named];
+  const auto holds = [&](std::string_view meaning) {
+    const std::vector<std::string> said = search_words(meaning);
+    const auto has = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
+    return has(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), [&](const std::string& phrase) {
+             const std::vector<std::string> parts = search_words(phrase);
+             return std::any_of(parts.begin(), parts.end(), has);
+           });
+  };
+  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return holds(i.meaning); }) &&
+         std::none_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return holds(o.meaning); }) &&
+         !holds(procedure.name);
+}
 
 }  // namespace
 
-const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at, std::size_t* words_said);
-
 bool bound_right_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  return std::any_of(words.comparison_bounds.begin(), words.comparison_bounds.end(), [&](const std::string& p) {
-    const std::size_t length = static_cast<std::size_t>(std::count(p.begin(), p.end(), ' ')) + 1;
-    return at >= length && phrase_end(tokens, at - length, p) == at;
-  });
+  return bound_ending(tokens, at, words) < at;
 }
 
 std::vector<std::size_t> comparison_numbers(std::span<const Token> tokens, const ModelWords& words,
@@ -303,16 +392,12 @@ void claim_comparison_values(ReadingState& state) {
       state.compared.push_back(at);
       continue;
     }
-    const auto result_of_kind = [&](const OutputSpec& o) {
-      return of_kind(state.kinds, o.kind, o.meaning, stated.unit, stated.percent);
-    };
+    const auto result_of_kind = [&](const OutputSpec& o) { return of_kind(state.kinds, o, stated); };
     // "Velocity not to exceed 1.5 m/s" asking for a network's flows: a
     // bound on a quantity the capability neither takes nor gives is a limit
     // the user checks against.
     const bool bound = bound_start(tokens, at, state.words()) < at;
-    const auto input_of_kind = [&](const InputSpec& i) {
-      return is_numeric_type(i.type) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
-    };
+    const auto input_of_kind = [&](const InputSpec& i) { return is_numeric_type(i.type) && of_kind(state.kinds, i, stated); };
     const bool foreign_limit = bound && (stated.unit || stated.percent) &&
                                std::none_of(state.procedure.inputs.begin(), state.procedure.inputs.end(), input_of_kind);
     // "The hydraulic radius must be at least 0.1 m" of a capability that
@@ -359,25 +444,6 @@ void claim_comparison_values(ReadingState& state) {
   }
 }
 
-namespace {
-
-// How many words of `meaning`, its asides left out, the sentence of the
-// token at `at` says.
-std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
-  std::size_t from = at;
-  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
-  std::size_t to = at;
-  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
-  std::size_t said = 0;
-  for (const std::string& w : search_words(without_asides(meaning))) {
-    said += std::any_of(tokens.begin() + from, tokens.begin() + to,
-                        [&](const Token& t) { return t.kind == TokenKind::Word && t.word.normal == w; });
-  }
-  return said;
-}
-
-}  // namespace
-
 void block_comparison_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::vector<InputSpec>& inputs = state.procedure.inputs;
@@ -402,7 +468,7 @@ void block_comparison_values(ReadingState& state) {
       const bool absent = std::find(state.absent_inputs.begin(), state.absent_inputs.end(), i.symbol) !=
                           state.absent_inputs.end();
       return is_numeric_type(i.type) && !is_list_type(i.type) && !state.inputs.contains(i.symbol) && !absent &&
-             !optional_left(i) && of_kind(state.kinds, i.kind, i.meaning, stated.unit, stated.percent);
+             !optional_left(i) && of_kind(state.kinds, i, stated);
     });
     if (lacks || empty_input_takes) {
       ++state.unread;
@@ -422,86 +488,6 @@ void block_comparison_values(ReadingState& state) {
     }
   }
 }
-
-// The output a limit at token `at` is stated for: the one of its kind, or
-// of those the one its sentence names most words of; none when unsure.
-const OutputSpec* limited_output(const ProcedureSpec& procedure, const KindMap& kinds, std::span<const Token> tokens,
-                                 std::size_t at, std::size_t* words_said) {
-  const StatedUnit stated = stated_unit_of(tokens, at);
-  const OutputSpec* best = nullptr;
-  std::size_t best_said = 0;
-  std::size_t of_the_kind = 0;
-  bool tie = false;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (!of_kind(kinds, o.kind, o.meaning, stated.unit, stated.percent)) continue;
-    ++of_the_kind;
-    const std::size_t said = sentence_says(tokens, at, o.meaning);
-    if (best == nullptr || said > best_said) {
-      best = &o;
-      best_said = said;
-      tie = false;
-    } else if (said == best_said) {
-      tie = true;
-    }
-  }
-  if (words_said != nullptr) *words_said = tie ? 0 : best_said;
-  if (of_the_kind == 1) return best;
-  return tie || best_said == 0 ? nullptr : best;
-}
-
-namespace {
-
-// "Required freeboard 0.2 m", "meet the 0.2 m freeboard": the noun right
-// before a limit or right after its unit, when it is a word of no meaning
-// of the capability, says the limit is of a quantity the capability does
-// not work out.
-bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> tokens, std::size_t at,
-                    const ModelWords& words) {
-  const auto noun = [&](std::size_t k) {
-    const Token& t = tokens[k];
-    return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
-           t.text.find_first_of("0123456789") == std::string::npos &&
-           !phrase_at(tokens, k, words.comparison_before, words) && !phrase_at(tokens, k, words.comparison_after, words);
-  };
-  std::optional<std::size_t> named;
-  std::size_t after = at + 1;
-  if (const std::optional<UnitReading> unit = unit_after_number(tokens, at)) after += unit->count;
-  if (after < tokens.size() && !tokens[after].after_line && noun(after)) named = after;
-  // Before a bound ("Freeboard must be at least 0.2 m", "Head loss J4 to
-  // J5 must not exceed") the nearest noun in its sentence.
-  const std::size_t bound = bound_start(tokens, at, words);
-  std::size_t before = at;
-  if (bound < at) {
-    named.reset();
-    for (std::size_t k = bound; k > 0 && !sentence_end(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
-      if (noun(k - 1)) {
-        named = k - 1;
-        break;
-      }
-    }
-    before = 0;
-  }
-  while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
-    --before;
-  }
-  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
-  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
-  if (!named) return false;
-  const Token& t = tokens[*named];
-  const auto holds = [&](std::string_view meaning) {
-    const std::vector<std::string> said = search_words(meaning);
-    const auto has = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
-    return has(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), [&](const std::string& phrase) {
-             const std::vector<std::string> parts = search_words(phrase);
-             return std::any_of(parts.begin(), parts.end(), has);
-           });
-  };
-  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return holds(i.meaning); }) &&
-         std::none_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return holds(o.meaning); }) &&
-         !holds(procedure.name);
-}
-
-}  // namespace
 
 void ask_compared_result(const Question& question, const ProcedureSpec& procedure, const KindMap& kinds,
                          const AskedResult& asked, Reading& reading) {
@@ -550,9 +536,8 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
   reading.target = compared->symbol;
 }
 
-// A value given to a result other than the one asked ("Q = 8 m3/s" beside
-// an asked velocity) may be a value the user means the answer to follow
-// from: no figure to set aside, it counts as unread.
+// A value given to a result other than the one asked ("Q = 8 m3/s" beside an
+// asked velocity) may be one the answer follows from: it counts as unread.
 void keep_figures_of_asked_result(Reading& reading) {
   for (const auto& [symbol, text] : reading.figured_results) {
     if (reading.target && *reading.target == symbol) continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "qv/base/bigint.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/label_numbers.hpp"
@@ -14,84 +15,49 @@ namespace qv {
 
 namespace {
 
-// digits x 10^-scale: exact, so that a fraction is written as the decimal
-// the user means, not the nearest double's digits.
-struct Decimal {
-  std::string digits;
-  std::size_t scale = 0;
-};
-
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
 bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), digit); }
 
 // Digits with an optional point, no sign.
-std::optional<Decimal> parse_decimal(std::string_view text) {
+bool decimal_number(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view part = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.size() + part.size() == 0 || !all_digits(whole) || !all_digits(part) ||
-      (point != std::string_view::npos && part.empty())) {
-    return std::nullopt;
-  }
-  return Decimal{std::string(whole) + std::string(part), part.size()};
+  return whole.size() + part.size() > 0 && all_digits(whole) && all_digits(part) &&
+         (point == std::string_view::npos || !part.empty());
 }
 
-std::string decimal_text(const Decimal& d) {
-  std::string digits = d.digits;
-  if (digits.size() <= d.scale) digits.insert(0, d.scale + 1 - digits.size(), '0');
-  std::string whole = digits.substr(0, digits.size() - d.scale);
-  std::string part = digits.substr(digits.size() - d.scale);
+// `digits` x 10^-scale as the decimal the user means ("075", 2 is "0.75"),
+// not the nearest double's digits.
+std::string decimal_text(std::string digits, std::size_t scale) {
+  if (digits.size() <= scale) digits.insert(0, scale + 1 - digits.size(), '0');
+  std::string whole = digits.substr(0, digits.size() - scale);
+  std::string part = digits.substr(digits.size() - scale);
   whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
   part.erase(part.find_last_not_of('0') + 1);
   return whole + (part.empty() ? "" : "." + part);
 }
 
-Decimal times(const Decimal& a, const Decimal& b) {
-  std::vector<unsigned> sum(a.digits.size() + b.digits.size(), 0);
-  for (std::size_t i = a.digits.size(); i-- > 0;) {
-    for (std::size_t j = b.digits.size(); j-- > 0;) {
-      sum[i + j + 1] += static_cast<unsigned>(a.digits[i] - '0') * static_cast<unsigned>(b.digits[j] - '0');
-    }
-  }
-  for (std::size_t k = sum.size(); k-- > 1;) {
-    sum[k - 1] += sum[k] / 10;
-    sum[k] %= 10;
-  }
-  Decimal out{std::string(sum.size(), '0'), a.scale + b.scale};
-  for (std::size_t k = 0; k < sum.size(); ++k) out.digits[k] = static_cast<char>('0' + sum[k]);
-  return out;
-}
-
-Decimal plus(Decimal a, Decimal b) {
-  const std::size_t scale = std::max(a.scale, b.scale);
-  a.digits.append(scale - a.scale, '0');
-  b.digits.append(scale - b.scale, '0');
-  const std::size_t width = std::max(a.digits.size(), b.digits.size()) + 1;
-  a.digits.insert(0, width - a.digits.size(), '0');
-  b.digits.insert(0, width - b.digits.size(), '0');
-  Decimal out{std::string(width, '0'), scale};
-  int carry = 0;
-  for (std::size_t k = width; k-- > 0;) {
-    const int s = (a.digits[k] - '0') + (b.digits[k] - '0') + carry;
-    out.digits[k] = static_cast<char>('0' + s % 10);
-    carry = s / 10;
-  }
-  return out;
-}
-
-// "1/16" as a decimal, where the denominator divides a power of ten; a
-// third has no exact decimal and stays unread.
-std::optional<Decimal> fraction_value(std::string_view text) {
+// "1/16", after the whole number `whole` ("1-1/2"), as the exact decimal,
+// where the denominator divides a power of ten; a third has no exact
+// decimal and stays unread.
+std::optional<std::string> fraction_text(std::string_view text, std::string_view whole = "0") {
   const std::size_t slash = text.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
-  const std::optional<Decimal> top = parse_decimal(text.substr(0, slash));
+  const std::string_view top = text.substr(0, slash);
   const std::string_view bottom = text.substr(slash + 1);
-  if (!top || top->scale != 0 || bottom.empty() || bottom.size() > 6 || !all_digits(bottom)) return std::nullopt;
+  if (top.empty() || !all_digits(top) || bottom.empty() || bottom.size() > 6 || !all_digits(bottom)) return std::nullopt;
   const std::uint64_t d = std::stoull(std::string(bottom));
   std::uint64_t power = 1;
   for (std::size_t k = 0; d != 0 && k <= 18; ++k, power *= 10) {
-    if (power % d == 0) return times(*top, Decimal{std::to_string(power / d), k});
+    if (power % d != 0) continue;
+    // (whole d + top) / d is (whole d + top) (power / d) x 10^-k.
+    BigInt n = *BigInt::from_decimal(std::string(whole));
+    mpz_mul_ui(n.get(), n.get(), d);
+    mpz_add(n.get(), n.get(), BigInt::from_decimal(std::string(top))->get());
+    mpz_mul_ui(n.get(), n.get(), power / d);
+    return decimal_text(n.to_decimal(), k);
   }
   return std::nullopt;
 }
@@ -103,11 +69,6 @@ const CustomaryUnit* row_of(const ModelWords& words, std::string_view lower) {
     if (ModelWords::holds(row.words, lower)) return &row;
   }
   return nullptr;
-}
-
-// The table's name for a word of a row: the row's unit, or the word.
-std::string_view unit_name(const CustomaryUnit& row, std::string_view word) {
-  return row.unit.empty() ? word : std::string_view(row.unit);
 }
 
 // The word a unit is written with: the token's, or the first piece of a
@@ -138,8 +99,8 @@ bool system_written(std::span<const Token> tokens, const ModelWords& words) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || tokens[k - 1].kind != TokenKind::Number) continue;
     if (ModelWords::holds(words.customary_units.system_words, t.lower)) return true;
-    const bool ambiguous = std::any_of(words.ambiguous_units.begin(), words.ambiguous_units.end(),
-                                       [&](const AmbiguousUnit& u) { return u.name == t.lower; });
+    const bool ambiguous = std::ranges::find(words.ambiguous_units, t.lower, &AmbiguousUnit::name) !=
+                           words.ambiguous_units.end();
     if (!ambiguous && row_of(words, t.lower) != nullptr) return true;
   }
   return false;
@@ -189,8 +150,9 @@ std::optional<std::pair<Token, Token>> marked_value(std::span<const Token> token
     for (const std::string& w : row.words) {
       if (!is_mark(w) || !t.text.ends_with(w)) continue;
       const std::string number = t.text.substr(0, t.text.size() - w.size());
-      if (!parse_decimal(number)) continue;
-      Token unit = unit_token(unit_name(row, w), t);
+      if (!decimal_number(number)) continue;
+      // The table's name for the mark: the row's unit, or the mark itself.
+      Token unit = unit_token(row.unit.empty() ? w : row.unit, t);
       unit.after_space = false;
       unit.after_line = false;
       out.emplace(number_token(number, t), std::move(unit));
@@ -223,23 +185,23 @@ struct FractionValue {
 std::optional<FractionValue> fraction_before_length(std::span<const Token> tokens, std::size_t i) {
   const std::size_t n = tokens.size();
   const Token& t = tokens[i];
-  std::optional<Decimal> value;
+  std::optional<std::string> value;
   std::size_t at = i + 1;
   if (std::isnan(t.number)) {
-    value = fraction_value(t.text);
-  } else if (const std::optional<Decimal> whole = parse_decimal(t.text); whole && whole->scale == 0) {
+    value = fraction_text(t.text);
+  } else if (!t.text.empty() && all_digits(t.text)) {
     const bool dash = at + 1 < n && tokens[at].text == "-" && !tokens[at].after_space && !tokens[at + 1].after_space;
     const std::size_t part_at = dash ? at + 1 : at;
     if (part_at < n && tokens[part_at].kind == TokenKind::Number && std::isnan(tokens[part_at].number) &&
         (dash || tokens[part_at].after_space)) {
-      if (const std::optional<Decimal> part = fraction_value(tokens[part_at].text)) value = plus(*whole, *part);
+      value = fraction_text(tokens[part_at].text, t.text);
       at = part_at + 1;
     }
   }
   if (!value || at >= n || tokens[at].kind != TokenKind::Word || tokens[at].not_unit) return std::nullopt;
   const std::optional<UnitReading> unit = unit_after_number(tokens, at - 1);
   if (!unit || !of_dimension(unit->parsed, "m")) return std::nullopt;
-  return FractionValue{decimal_text(*value), at};
+  return FractionValue{*value, at};
 }
 
 // Whether the word of a row at `at`, after the number at i, is its unit:

@@ -36,9 +36,7 @@ void place_each_values(ReadingState& state) {
       if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
       if (!thing.empty()) {
         const std::vector<std::string> words = phrase_words(input.meaning);
-        if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return normalize_word(w) == thing; })) {
-          continue;
-        }
+        if (std::ranges::none_of(words, [&](const std::string& w) { return normalize_word(w) == thing; })) continue;
       }
       const std::size_t size = found->second.as_json().items().size();
       agree = agree && (!length || *length == size);
@@ -50,8 +48,7 @@ void place_each_values(ReadingState& state) {
     const InputSpec* input = nullptr;
     for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
     const std::optional<std::size_t> length = lists_length(input != nullptr ? counted_thing(input->meaning) : "");
-    const bool agree = length.has_value();
-    if (!agree || !length || *length < 2 || state.inputs.contains(symbol)) {
+    if (!length || *length < 2 || state.inputs.contains(symbol)) {
       ++state.unread;
       state.unplaced.push_back(symbol + " = " + float_repr(value));
       continue;
@@ -92,10 +89,8 @@ const InputSpec* coefficient_named(const ProcedureSpec& procedure, std::span<con
   const InputSpec* found = nullptr;
   for (const InputSpec& input : procedure.inputs) {
     const std::vector<std::string> words = phrase_words(lower_text(input.meaning));
-    const bool named = std::all_of(parts.begin(), parts.end(), [&](const std::string& p) {
-      return std::find(words.begin(), words.end(), p) != words.end();
-    });
-    if (!named) continue;
+    const auto said = [&](const std::string& p) { return std::ranges::find(words, p) != words.end(); };
+    if (!std::ranges::all_of(parts, said)) continue;
     if (found != nullptr) return nullptr;
     found = &input;
   }

@@ -30,8 +30,6 @@ std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const Mo
   return 0;
 }
 
-bool sign(const Token& t) { return t.kind == TokenKind::Punct && (t.text == "-" || t.text == "+"); }
-
 // A mark after which a value opens: "(", "=", ",".
 bool opening_mark(const Token& t) {
   return t.kind == TokenKind::Punct && t.text.size() == 1 &&
@@ -41,8 +39,9 @@ bool opening_mark(const Token& t) {
 // A sign at `at` that opens a value, as the tokens read one glued to a
 // number: at the start, after a blank or after a mark that opens a value.
 bool opening_sign(std::span<const Token> tokens, std::size_t at) {
-  if (!sign(tokens[at])) return false;
-  return at == 0 || tokens[at].after_space || opening_mark(tokens[at - 1]);
+  const Token& t = tokens[at];
+  if (t.kind != TokenKind::Punct || (t.text != "-" && t.text != "+")) return false;
+  return at == 0 || t.after_space || opening_mark(tokens[at - 1]);
 }
 
 // The value of the number at `at` with the unit written after it, in SI,
@@ -197,14 +196,13 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
     if (at >= n || tokens[at].kind != TokenKind::Number) continue;
     // "n ~ 0.013", "n~0.013": a mark set alike on both sides says "is
     // about" of the word before it.
-    const bool of_symbol = t.kind == TokenKind::Punct && i > 0 && tokens[i - 1].kind == TokenKind::Word &&
-                           t.after_space == tokens[at].after_space;
+    if (t.kind == TokenKind::Punct && i > 0 && tokens[i - 1].kind == TokenKind::Word &&
+        t.after_space == tokens[at].after_space) {
+      continue;
+    }
     // "0·about 85": a hedge glued inside what is written before it hedges
-    // no value of its own.
-    const bool glued = i > 0 && !t.after_space && !opening_sign(tokens, i - 1) && !opening_mark(tokens[i - 1]);
-    if (of_symbol) continue;
-    // "0·about 85": a hedge glued inside a number leaves it no sure value.
-    if (glued) {
+    // no value of its own, and leaves a number it is inside no sure value.
+    if (i > 0 && !t.after_space && !opening_sign(tokens, i - 1) && !opening_mark(tokens[i - 1])) {
       if (i >= 2 && tokens[i - 2].kind == TokenKind::Number && !tokens[i - 1].after_space) {
         for (std::size_t k = i - 2; k < at; ++k) dropped[k] = true;
         unsure[at] = true;

@@ -199,10 +199,7 @@ void read_indexed_runs(ReadingState& state) {
     for (std::size_t k = 0; k + 2 < tokens.size(); ++k) {
       if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun) continue;
       const std::vector<std::size_t> labels = number_run(state, k + 1, true);
-      if (labels.empty() ||
-          !std::all_of(labels.begin(), labels.end(), [&](std::size_t i) { return whole_label(tokens[i]); })) {
-        continue;
-      }
+      if (labels.empty() || !std::ranges::all_of(labels, [&](std::size_t i) { return whole_label(tokens[i]); })) continue;
       const std::vector<std::size_t> values = values_for_labels(state, k, labels.back() + 1);
       for (std::size_t i : labels) state.claimed[i] = true;
       if (values.empty()) {
@@ -323,16 +320,10 @@ void place_indexed_values(ReadingState& state) {
       const auto found = values.find(i);
       list.push_back(Json::number(float_repr(found == values.end() ? 0.0 : found->second)));
     }
-    for (const Indexed& item : items) {
-      state.claimed[item.token] = true;
-    }
+    for (const Indexed& item : items) state.claimed[item.token] = true;
     input_map_insert(state.inputs, input->symbol, InputValue::json(std::move(list)));
   }
 }
-
-}  // namespace qv
-
-namespace qv {
 
 namespace {
 

@@ -182,17 +182,14 @@ bool glued(const Token& t) { return !t.after_space; }
 
 // "built 1911", "opened 2008", "dates from 1958": the year a thing was
 // made, right after the verb that says so.
-bool year_made(std::span<const Token> tokens, std::size_t at) {
-  constexpr std::string_view MADE[] = {"built",     "rebuilt",     "opened",    "dug",     "completed", "constructed",
-                                       "commissioned", "installed", "drilled",  "erected", "founded",   "established",
-                                       "refurbished", "extended",   "raised",   "upgraded", "relined",  "enlarged"};
+bool year_made(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   constexpr std::string_view DATES[] = {"dates", "dating", "dated"};
   const Token& t = tokens[at];
   if (!year_like(t) || at == 0 || !bare(tokens, at) || (at + 1 < tokens.size() && tokens[at + 1].text == "-")) {
     return false;
   }
   const std::string& before = tokens[at - 1].lower;
-  if (is_one_of(before, MADE)) return true;
+  if (ModelWords::holds(words.making_words, before)) return true;
   return before == "from" && at >= 2 && is_one_of(tokens[at - 2].lower, DATES);
 }
 
@@ -220,10 +217,9 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   const std::optional<UnitReading> unit = stated_unit(tokens, at);
   if (!unit) return false;
   const std::size_t k = at + 1 + unit->count;
-  constexpr std::string_view LOADS[] = {"load", "trip", "truck", "truckload", "lorry", "vehicle", "run"};
   const bool each = k < n && (tokens[k].lower == "each" || tokens[k].lower == "apiece");
-  const bool per =
-      k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") && is_one_of(tokens[k + 1].word.normal, LOADS);
+  const bool per = k + 1 < n && (tokens[k].lower == "a" || tokens[k].lower == "per") &&
+                   ModelWords::holds(index.model_words.load_nouns, tokens[k + 1].word.normal);
   if (!each && !per) return false;
   for (std::size_t b = at; b-- > 0 && at - b <= 6;) {
     if (tokens[b].kind == TokenKind::Punct && std::string_view(".;:?!,").find(tokens[b].text) != std::string_view::npos) break;
@@ -235,16 +231,9 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   return false;
 }
 
-bool month(const Token& t) {
-  constexpr std::string_view MONTHS[] = {"january", "february", "march",    "april", "june",  "july",   "august",
-                                         "september", "october", "november", "december", "jan", "feb", "mar",
-                                         "apr",     "jun",      "jul",      "aug",   "sep",   "sept",  "oct",
-                                         "nov",     "dec"};
-  return t.kind == TokenKind::Word && is_one_of(t.lower, MONTHS);
-}
-
 // "14 March", "March 3", "June 2021", "the 2019 flood".
-bool date(std::span<const Token> tokens, std::size_t at) {
+bool date(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const auto month = [&](const Token& m) { return m.kind == TokenKind::Word && ModelWords::holds(words.months, m.lower); };
   const Token& t = tokens[at];
   const bool day = plain_whole(t) && t.number >= 1.0 && t.number <= 31.0;
   const bool month_before = at > 0 && month(tokens[at - 1]);
@@ -263,10 +252,9 @@ bool date(std::span<const Token> tokens, std::size_t at) {
   if (!year_like(t) || !bare(tokens, at)) return false;
   // "opening late 2026", "built 2021", "due in spring 2027": a part of a
   // year or a word of building before it.
-  constexpr std::string_view WHEN_IN_YEAR[] = {"late",   "early",  "mid",   "spring",      "summer",    "autumn",
-                                               "winter", "built",  "opened", "opening",    "completed", "constructed",
-                                               "installed", "commissioned", "until", "till", "circa"};
-  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && is_one_of(tokens[at - 1].lower, WHEN_IN_YEAR)) return true;
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && ModelWords::holds(words.year_words, tokens[at - 1].lower)) {
+    return true;
+  }
   // "the 2019 flood", "during 2021 tests"; not "2000 and 2500 m" of a list
   // nor "S = 1:2000 n ...".
   if (at == 0 || tokens[at - 1].kind != TokenKind::Word || tokens[at - 1].lower == "and") return false;
@@ -284,30 +272,21 @@ bool digits(std::string_view text) {
 bool zero_first(std::string_view text) { return text.size() == 2 && text.front() == '0'; }
 
 // "Thursday", "Tues", "Thursday's".
-bool day_name(const Token& t) {
-  constexpr std::string_view DAYS[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday",
-                                       "mon",    "tue",     "tues",      "wed",      "thu",    "thur",     "thurs",
-                                       "fri",    "sat",     "sun"};
+bool day_name(const Token& t, const ModelWords& words) {
   std::string_view w = t.lower;
   if (w.ends_with("'s")) w.remove_suffix(2);
-  return t.kind == TokenKind::Word && is_one_of(w, DAYS);
+  return t.kind == TokenKind::Word && ModelWords::holds(words.day_names, w);
 }
 
 // A word that tells when something happened, right before a time: "at
 // 16:40", "sent 16:40", "Thursday's 9:00", "chat 10:12".
-bool when_word(const Token& t) {
-  constexpr std::string_view WHEN[] = {"at",      "by",      "from",     "until",  "till",     "before",  "after",
-                                       "around",  "about",   "since",    "sent",   "started",  "began",   "stopped",
-                                       "ended",   "finished", "received", "logged", "posted",  "chat",    "call",
-                                       "email",   "message", "meeting",  "today",  "yesterday", "tomorrow"};
-  if (day_name(t)) return true;
-  return t.kind == TokenKind::Word && is_one_of(t.lower, WHEN);
+bool when_word(const Token& t, const ModelWords& words) {
+  return day_name(t, words) || (t.kind == TokenKind::Word && ModelWords::holds(words.when_words, t.lower));
 }
 
-// "07:30", "9:00", "sent 16:40", "10:12 am": an hour and its two-digit
-// minutes, from the hour at `at`. A side slope or scale ("2:1", "1:50") is
-// no time: it has no zero in front, and beside a word of time one of its
-// sides is 1.
+// "07:30", "sent 16:40": an hour and its two-digit minutes, from the hour at
+// `at`. A side slope or scale ("2:1", "1:50") is no time: it has no zero in
+// front, and beside a word of time one of its sides is 1.
 bool clock_form(std::span<const Token> tokens, std::size_t at) {
   if (at + 2 >= tokens.size() || tokens[at + 1].text != ":" || !glued(tokens[at + 1]) || !glued(tokens[at + 2])) {
     return false;
@@ -318,7 +297,7 @@ bool clock_form(std::span<const Token> tokens, std::size_t at) {
          minutes.text.size() == 2 && minutes.number <= 59.0;
 }
 
-bool clock_time(std::span<const Token> tokens, std::size_t at) {
+bool clock_time(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const std::size_t n = tokens.size();
   if (!clock_form(tokens, at)) return false;
   const Token& hour = tokens[at];
@@ -329,18 +308,15 @@ bool clock_time(std::span<const Token> tokens, std::size_t at) {
   }
   if (hour.number == 1.0) return false;
   // "the 10:30 call", "8:30 Monday": the event or day after the time.
-  constexpr std::string_view EVENTS[] = {"call",     "meeting", "visit",    "appointment", "briefing", "slot",
-                                         "start",    "kickoff", "deadline", "today",       "tomorrow", "tonight",
-                                         "review",   "catch-up"};
   // "(10:30, Tuesday 9 April)": a day after a comma dates the time as well;
   // "the 2:30 coordination call": one word may qualify the event.
   const std::size_t next = at + 3 < n && tokens[at + 3].text == "," ? at + 4 : at + 3;
   const auto event = [&](std::size_t k) {
-    return k < n && tokens[k].kind == TokenKind::Word && is_one_of(tokens[k].lower, EVENTS);
+    return k < n && tokens[k].kind == TokenKind::Word && ModelWords::holds(words.clock_events, tokens[k].lower);
   };
-  if (next < n && tokens[next].kind == TokenKind::Word && (day_name(tokens[next]) || event(next))) return true;
+  if (next < n && tokens[next].kind == TokenKind::Word && (day_name(tokens[next], words) || event(next))) return true;
   if (next + 1 < n && tokens[next].kind == TokenKind::Word && !tokens[next].unit && event(next + 1)) return true;
-  return at > 0 && when_word(tokens[at - 1]);
+  return at > 0 && when_word(tokens[at - 1], words);
 }
 
 // "17/03", "03/2024": a day and month, or a month and year, written with a
@@ -378,7 +354,7 @@ bool hour_of_day(std::span<const Token> tokens, std::size_t at) {
 
 // "0930 hrs", "at 1630 h", "09.30 h": a time of the day as the services
 // write it, which a duration never is.
-bool services_time(std::span<const Token> tokens, std::size_t at) {
+bool services_time(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const Token& t = tokens[at];
   if (at + 1 >= tokens.size()) return false;
   const std::string& after = tokens[at + 1].lower;
@@ -388,7 +364,7 @@ bool services_time(std::span<const Token> tokens, std::size_t at) {
   if (hhmm.size() != 4 || !digits(hhmm) || std::stoi(hhmm.substr(0, 2)) > 23 || std::stoi(hhmm.substr(2)) > 59) {
     return false;
   }
-  return hhmm.front() == '0' || (t.text.size() == 4 && at > 0 && when_word(tokens[at - 1]));
+  return hhmm.front() == '0' || (t.text.size() == 4 && at > 0 && when_word(tokens[at - 1], words));
 }
 
 // "14/03/2024", "2024-03-14": a whole date; the tokens of its numbers after
@@ -416,10 +392,9 @@ std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t a
   return {};
 }
 
-// "Dam 3", "pump station 4", "Route 66", "MH 22": a whole number right after
-// a noun that only labels, as the model's words list them, or after a
-// capitalised word that names nothing of the model (no symbol, no word of
-// any capability).
+// "Dam 3", "Route 66": a whole number right after a noun that only labels,
+// as the model's words list them, or after a capitalised word that names
+// nothing of the model (no symbol, no word of any capability).
 bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::string& text_at = tokens[at].text;
   const std::size_t slash = text_at.find('/');
@@ -448,9 +423,9 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
          !index.idf.contains(noun.word.normal);
 }
 
-// "12 students", "6 settlement plates", "a 240-house estate", "a crew of 5", "5 of us", "2 pages
-// attached": a count of people or things the model's words list, which
-// states no value. A noun listed in the plural ("units") counts only so.
+// "12 students", "a 240-house estate", "a crew of 5", "5 of us": a count of
+// people or things the model's words list, which states no value. A noun
+// listed in the plural ("units") counts only so.
 bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::size_t n = tokens.size();
   if (!plain_whole(tokens[at]) || !bare(tokens, at)) return false;
@@ -477,9 +452,7 @@ bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityInde
 
 // "problem 4.6", "Table 3.2": a numbered part of a text, written with a
 // point after a word that heads one.
-bool numbered_part(std::span<const Token> tokens, std::size_t at) {
-  constexpr std::string_view HEADS[] = {"problem", "question", "example", "exercise", "figure",
-                                        "fig",     "table",    "chapter", "clause",   "eq"};
+bool numbered_part(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const Token& t = tokens[at];
   const std::size_t point = t.text.find('.');
   if (at == 0 || point == std::string::npos || point == 0 || t.text.front() == '0' || !bare(tokens, at) ||
@@ -488,7 +461,7 @@ bool numbered_part(std::span<const Token> tokens, std::size_t at) {
   }
   std::size_t k = at - 1;
   if (tokens[k].text == "." && k > 0) --k;
-  return is_one_of(tokens[k].lower, HEADS);
+  return ModelWords::holds(words.part_heads, tokens[k].lower);
 }
 
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
@@ -552,26 +525,23 @@ bool at_least_one(std::span<const Token> tokens, std::size_t at) {
          !is_stop_word(tokens[word].word.normal);
 }
 
-// "before Wednesday's design review at 9.", "we meet to review it at 10.":
-// a bare hour after "at", ending its sentence, where the sentence names a
-// day or the words just before name a meeting.
-bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
+// "before Wednesday's design review at 9.": a bare hour after "at", ending its
+// sentence, where the sentence names a day or the words just before a meeting.
+bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   const std::size_t n = tokens.size();
   const Token& t = tokens[at];
   if (at == 0 || tokens[at - 1].lower != "at" || !plain_whole(t) || t.number < 1.0 || t.number > 12.0 ||
       (at + 1 < n && tokens[at + 1].text != "." && tokens[at + 1].text != "?" && tokens[at + 1].text != "!")) {
     return false;
   }
-  constexpr std::string_view EVENTS[] = {"meeting", "review", "call", "visit", "appointment", "briefing"};
   // "The crew is out tomorrow at 7": a day said from today dates the hour too.
-  constexpr std::string_view DAYS_FROM_NOW[] = {"today", "tomorrow", "tonight"};
   for (std::size_t k = at; k-- > 0;) {
     const Token& w = tokens[k];
     if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") break;
     // The meeting said just before the hour; a day anywhere in the sentence.
-    const bool event = at - k <= 4 && w.kind == TokenKind::Word && is_one_of(w.lower, EVENTS);
-    const bool from_now = w.kind == TokenKind::Word && is_one_of(w.lower, DAYS_FROM_NOW);
-    if (day_name(w) || event || from_now) return true;
+    const bool event = at - k <= 4 && w.kind == TokenKind::Word && ModelWords::holds(words.meeting_events, w.lower);
+    const bool from_now = w.kind == TokenKind::Word && ModelWords::holds(words.days_from_now, w.lower);
+    if (day_name(w, words) || event || from_now) return true;
   }
   // "The crew is out there at 7.": a statement whose only number is the
   // hour it ends with tells when; a question or a "Required:" line may ask
@@ -589,6 +559,7 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at) {
 
 std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityIndex& index) {
   std::vector<bool> labels(tokens.size(), false);
+  const ModelWords& words = index.model_words;
   for (std::size_t at = 0; at < tokens.size(); ++at) {
     if (tokens[at].kind == TokenKind::Number && at_least_one(tokens, at)) {
       labels[at] = true;
@@ -609,7 +580,7 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       at = parts.back();
       continue;
     }
-    if (clock_time(tokens, at)) {
+    if (clock_time(tokens, at, words)) {
       labels[at] = labels[at + 2] = true;
       at += 2;
       // "08:30 to 16:30": the time a span of time ends at.
@@ -621,12 +592,12 @@ std::vector<bool> label_numbers(std::span<const Token> tokens, const CapabilityI
       }
       continue;
     }
-    labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at) || slash_date(tokens[at]) ||
-                 hour_of_day(tokens, at) || hour_of_a_meeting(tokens, at) || services_time(tokens, at) ||
+    labels[at] = label_number(tokens, at) || ordinal(tokens, at) || date(tokens, at, words) || slash_date(tokens[at]) ||
+                 hour_of_day(tokens, at) || hour_of_a_meeting(tokens, at, words) || services_time(tokens, at, words) ||
                  labelled_by_noun(tokens, at, index) || joined_to(tokens, at, labels) || counted(tokens, at, index) ||
-                 numbered_part(tokens, at) || year_made(tokens, at) || year_of_a_row(tokens, at) ||
+                 numbered_part(tokens, at, words) || year_made(tokens, at, words) || year_of_a_row(tokens, at) ||
                  per_counted_thing(tokens, at, index);
-    if (labels[at] && counts_worded_steps(tokens, at, index.model_words)) labels[at] = false;
+    if (labels[at] && counts_worded_steps(tokens, at, words)) labels[at] = false;
   }
   return labels;
 }

@@ -96,12 +96,10 @@ bool opens_sentence(std::span<const Token> tokens, std::size_t at) {
 // letter is its own method, whatever its other word shares.
 void note_compound(const Token& t, NamedMethod& method) {
   if (t.kind != TokenKind::Word || t.pieces.size() < 2) return;
-  const bool marked = std::any_of(t.pieces.begin(), t.pieces.end(), [](const WordForm& p) {
-    return p.bare.size() == 1 || number_word_value(p.bare) > 0;
-  });
+  const auto marked = [](const WordForm& p) { return p.bare.size() == 1 || number_word_value(p.bare) > 0; };
   // "p-q", "e-log p": letters alone are a plot's axes, not a variant's name.
-  const bool axes = std::all_of(t.pieces.begin(), t.pieces.end(), [](const WordForm& p) { return p.bare.size() == 1; });
-  if (!marked || axes) return;
+  const auto letter = [](const WordForm& p) { return p.bare.size() == 1; };
+  if (std::ranges::none_of(t.pieces, marked) || std::ranges::all_of(t.pieces, letter)) return;
   std::string joined;
   for (const WordForm& p : t.pieces) joined += (joined.empty() ? "" : " ") + p.bare;
   method.compounds.push_back(std::move(joined));
@@ -114,8 +112,8 @@ bool method_noun(const Token& t, const ModelWords& words) {
 // "laser diffraction", "tacheometry", "hydrometer analysis": a noun of a
 // process by its ending; a thing or a place is none ("the second option").
 bool process_noun(std::string_view w, const ModelWords& words) {
-  const bool ending = w.size() >= 7 && std::any_of(words.process_endings.begin(), words.process_endings.end(),
-                                                   [&](std::string_view e) { return w.ends_with(e); });
+  const auto ends = [&](std::string_view e) { return w.ends_with(e); };
+  const bool ending = w.size() >= 7 && std::ranges::any_of(words.process_endings, ends);
   return ending && !ModelWords::holds(words.not_processes, w);
 }
 
@@ -179,11 +177,10 @@ std::optional<NamedMethod> proper_method(std::span<const Token> tokens, std::siz
 
 // "by the rational method", "using the trapezoidal rule": a name in lower case.
 std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  static constexpr std::string_view OPENERS[] = {"the", "by", "using", "use", "with", "via"};
   // "Modified rational method: ...": a heading names it too.
   const bool heading = opens_sentence(tokens, at) && tokens[at].kind == TokenKind::Word && !tokens[at].unit &&
                        !is_stop_word(tokens[at].word.normal);
-  if (!heading && !is_one_of(tokens[at].lower, OPENERS)) return std::nullopt;
+  if (!heading && !ModelWords::holds(words.method_telling.openers, tokens[at].lower)) return std::nullopt;
   NamedMethod method;
   const std::size_t first = heading ? at : at + 1;
   for (std::size_t k = first; k < tokens.size() && k <= at + 4; ++k) {
@@ -208,10 +205,10 @@ std::optional<NamedMethod> plain_method(std::span<const Token> tokens, std::size
 // starts, and which kind of telling it is.
 struct Instruction {
   std::size_t first = 0;
-  bool wanting = false;      // "requires", "wants"
-  bool answered_by = false;  // "the answer by"
-  bool must = false;         // "it has to be"
-  bool heading_by = false;   // "By Modified Cam Clay - ..."
+  // "requires", "wants", "the answer by", "it has to be": told only where the
+  // phrase names a way of working.
+  bool naming = false;
+  bool heading = false;  // "By Modified Cam Clay - ..."
   // "Adjust the traverse by least squares": a way named only where its words
   // are the model's or written as a name, which the audit judges.
   bool loose = false;
@@ -220,27 +217,19 @@ struct Instruction {
   bool whole = false;
 };
 
-std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view DOING[] = {"do", "solve", "work", "calculate", "compute", "done", "find"};
+std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::size_t at, const MethodTelling& telling) {
   // "rather than using a single mid-depth calculation", "without using ...": the way not taken.
-  if (at > 0 && (tokens[at - 1].lower == "than" || tokens[at - 1].lower == "of" || tokens[at - 1].lower == "without" ||
-                 tokens[at - 1].lower == "not")) {
-    return std::nullopt;
-  }
-  static constexpr std::string_view WANTING[] = {"requires", "require", "wants", "want", "prefers", "prefer"};
-  static constexpr std::string_view ANSWERED[] = {"answer", "solution", "it", "out", "result"};
-  // "wants to know", "requires that", "wants it in kPa": what is asked, not how.
-  static constexpr std::string_view ASKING[] = {"to", "that", "it", "you", "me", "us", "them", "him", "her",
-                                                "answer", "answers", "result", "results", "whether"};
+  if (at > 0 && ModelWords::holds(telling.not_taken, tokens[at - 1].lower)) return std::nullopt;
   const std::string& w = tokens[at].lower;
-  const bool wanting = is_one_of(w, WANTING);
-  // "wants an answer", but "wants an unequal-tangent vertical curve".
+  const bool wanting = ModelWords::holds(telling.wanting, w);
+  // "wants to know", "requires that", "wants it in kPa", "wants an answer": what
+  // is asked, not how; but "wants an unequal-tangent vertical curve".
   std::size_t asked = at + 1;
   if (asked + 1 < tokens.size() && (tokens[asked].lower == "a" || tokens[asked].lower == "an")) ++asked;
-  if (wanting && asked < tokens.size() && is_one_of(tokens[asked].lower, ASKING)) return std::nullopt;
+  if (wanting && asked < tokens.size() && ModelWords::holds(telling.asking, tokens[asked].lower)) return std::nullopt;
   // "By Modified Cam Clay - ...", "By the grid (borrow pit) method: ...": a heading.
   const bool heading_by = w == "by" && opens_sentence(tokens, at);
-  const bool answered_by = w == "by" && at > 0 && is_one_of(tokens[at - 1].lower, ANSWERED);
+  const bool answered_by = w == "by" && at > 0 && ModelWords::holds(telling.answered, tokens[at - 1].lower);
   // "(Method: the W-index.)", "Method - least squares": a label naming it.
   const bool labelled = (w == "method" || w == "approach") && at + 1 < tokens.size() &&
                         (tokens[at + 1].text == ":" || tokens[at + 1].text == "-") &&
@@ -256,44 +245,42 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   bool whole = labelled;
   if ((w == "use" || w == "using") && opens_sentence(tokens, at)) {
     std::size_t end = at + 1;
-    while (end < tokens.size() && !tokens[end].after_line && std::string_view(".?!;:,=").find(tokens[end].text) == std::string_view::npos) ++end;
+    while (end < tokens.size() && !tokens[end].after_line &&
+           std::string_view(".?!;:,=").find(tokens[end].text) == std::string_view::npos) {
+      ++end;
+    }
     whole = end == tokens.size() || tokens[end].after_line || tokens[end].text == "." || tokens[end].text == ":";
   }
   if (labelled) {
     first = at + 2;
-  } else if (must) {
-    first = at + 1;
-  } else if (w == "use" || w == "using" || wanting || heading_by || answered_by) {
+  } else if (must || w == "use" || w == "using" || wanting || heading_by || answered_by) {
     first = at + 1;
   } else if (w == "by" && at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
              !is_stop_word(tokens[at + 1].word.normal)) {
     // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
-    return Instruction{at + 1, false, false, false, false, true};
+    return Instruction{at + 1, false, false, true};
   } else if ((w == "on" && at > 0 && tokens[at - 1].lower.starts_with("insist")) ||
              (w == "per" && at + 1 < tokens.size() &&
               (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1]) || opens_sentence(tokens, at)))) {
     // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
-    return Instruction{at + 1, false, false, false, false, false, true};
+    return Instruction{at + 1, false, false, false, true};
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
     std::size_t k = at - 1;
     if (tokens[k].lower == "it" || tokens[k].lower == "out") k = k > 0 ? k - 1 : k;
     if (tokens[k].lower == "it" && k > 0) --k;
-    if (!is_one_of(tokens[k].lower, DOING)) return std::nullopt;
+    if (!ModelWords::holds(telling.doing, tokens[k].lower)) return std::nullopt;
     first = at + 1;
   } else {
     return std::nullopt;
   }
-  return Instruction{first, wanting, answered_by, must, heading_by, false, whole};
+  return Instruction{first, wanting || answered_by || must, heading_by && !answered_by, false, whole};
 }
 
 // The words of the name a telling starts at `first`, to the end of its
 // clause, into `method`; where they end, or none where they state a value.
 std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::size_t first, const ModelWords& words,
                                            NamedMethod& method, bool whole) {
-  static constexpr std::string_view ENDS[] = {"instead", "please", "not", "rather", "and", "so", "because", "since",
-                                              "if", "when", "this", "it", "fitted", "what", "how", "i", "we", "you",
-                                              "they", "he", "she"};
   // A demanded way's name runs through these: "radial drainage to sand drains".
   static constexpr std::string_view LINKS[] = {"for", "to", "on", "in", "with", "by", "of", "from", "at"};
   std::size_t end = first;
@@ -353,15 +340,13 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
     if (t.kind != TokenKind::Word) continue;
     // "Using Terzaghi's theory": a name is read as the method of that name.
     if (proper_method(tokens, end, words)) return std::nullopt;
-    // "Which return period must I use for the design flood?": "use" with its
-    // object left unsaid names nothing.
     // "the height of instrument method", "the method of slices": "of" inside a name.
+    const std::span<const Token> next = tokens.subspan(end + 1, std::min(end + 4, tokens.size()) - end - 1);
     const bool inner_of = t.lower == "of" && end > first &&
                           (method_noun(tokens[end - 1], words) ||
-                           std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(end + 1),
-                                       tokens.begin() + static_cast<std::ptrdiff_t>(std::min(end + 4, tokens.size())),
-                                       [&](const Token& n) { return method_noun(n, words); }));
-    if (!inner_of && ((!whole && is_one_of(t.lower, LINKS)) || is_one_of(t.lower, ENDS))) break;
+                           std::ranges::any_of(next, [&](const Token& n) { return method_noun(n, words); }));
+    const bool ends = ModelWords::holds(words.method_telling.name_ends, t.lower);
+    if (!inner_of && ends && !(whole && is_one_of(t.lower, LINKS))) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
@@ -370,13 +355,11 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
   return end;
 }
 
-// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "Solve
-// with the Clark unit hydrograph please", "Lecturer wants a flow net", "By
-// the specific force (momentum function) -": what the asker says to work
-// it out with, up to the end of its clause. A value ("use C = 120", "using
-// a 300 mm pipe") is no method.
+// "Please use the planimeter.", "PS do it with Modified Cam Clay.", "By the
+// specific force (momentum function) -": what the asker says to work it out
+// with, up to the end of its clause. A value ("use C = 120") is no method.
 std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  const std::optional<Instruction> told = instruction_at(tokens, at);
+  const std::optional<Instruction> told = instruction_at(tokens, at, words.method_telling);
   if (!told) return std::nullopt;
   const std::size_t first = told->first;
   NamedMethod method;
@@ -387,36 +370,27 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   const std::size_t end = *named_end;
   if (method.words.empty()) return std::nullopt;
   // "using a 5-hour time step": a figure opens a method's name only with its noun.
-  if (!method.figures.empty() &&
-      std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                   [&](const Token& t) { return method_noun(t, words); })) {
+  const std::span<const Token> named = tokens.subspan(first, end - first);
+  if (!method.figures.empty() && std::ranges::none_of(named, [&](const Token& t) { return method_noun(t, words); })) {
     return std::nullopt;
   }
-  // "Lecturer wants a flow net", "the answer by the W-index", "requires the
-  // Vedernikov number", but not "wants the expected reading" or "an answer
-  // by Monday": only a phrase that names a way of working, by its noun, a
-  // name or a variant's mark.
-  static constexpr std::string_view DATES[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday",
-                                               "sunday", "january", "february", "march", "april", "may", "june",
-                                               "july", "august", "september", "october", "november", "december"};
+  // "Lecturer wants a flow net", "the answer by the W-index", but not "wants
+  // the expected reading" or "an answer by Monday": only a phrase that names
+  // a way of working, by its noun, a name or a variant's mark.
   const auto names = [&](const Token& t) {
     const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
-    if (is_one_of(t.lower, DATES)) return false;
+    if (ModelWords::holds(words.method_telling.dates, t.lower)) return false;
     return method_noun(t, words) || possessive(t) || working_noun(t, words) ||
            ((capitalised(t) || (all_capitals(t) && t.text.size() >= 3)) &&
             (!opens_sentence(tokens, k) || (k > first && tokens[k - 1].text == "(")));
   };
-  if ((told->wanting || told->answered_by || told->must) && method.compounds.empty() &&
-      std::none_of(tokens.begin() + static_cast<std::ptrdiff_t>(first), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                   names)) {
-    return std::nullopt;
-  }
+  if (told->naming && method.compounds.empty() && std::ranges::none_of(named, names)) return std::nullopt;
   // A heading's method ends at its dash or colon; "By the W-index, please."
   // is a sentence of its own.
   const bool own_sentence =
       end < tokens.size() && (tokens[end].text == "." || tokens[end].text == "!" ||
                               (tokens[end].text == "," && end + 1 < tokens.size() && tokens[end + 1].lower == "please"));
-  if (told->heading_by && !told->answered_by && !own_sentence &&
+  if (told->heading && !own_sentence &&
       (end >= tokens.size() || (tokens[end].text != "-" && tokens[end].text != "\u2014" &&
                                 tokens[end].text != "\u2013" && tokens[end].text != ":"))) {
     return std::nullopt;
@@ -424,7 +398,7 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   // One that ends with a way's noun ("by kinematic-wave routing") is plainly
   // one; one that opens with a name ("by TR-55", "by Bowditch") is a name.
   method.loose = method.loose && !method_noun(tokens[end - 1], words) && !working_noun(tokens[end - 1], words);
-  const bool date = is_one_of(tokens[first].lower, DATES);
+  const bool date = ModelWords::holds(words.method_telling.dates, tokens[first].lower);
   method.proper = method.loose && !date && (all_capitals(tokens[first]) || capitalised(tokens[first]));
   method.written = written_span(tokens, first, end);
   return method;

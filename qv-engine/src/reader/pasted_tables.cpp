@@ -245,14 +245,10 @@ std::optional<Table> sparse_tags_at(const std::vector<std::u32string_view>& line
   const std::vector<std::u32string_view> head = cells_of(lines[at], split);
   if (head.size() < 3 || tags.empty()) return std::nullopt;
   // The tags are the model's: "L (m)" or "C" heads a column of values, no tag.
+  const auto wide = [](char c) { return static_cast<char32_t>(static_cast<unsigned char>(c)); };
   const auto model_tag = [&](std::u32string_view cell) {
-    if (!tag(cell)) return false;
     const std::u32string_view name = cell.substr(0, cell.find(U' '));
-    return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) {
-      return t.size() == name.size() && std::equal(t.begin(), t.end(), name.begin(), [](char a, char32_t b) {
-               return static_cast<char32_t>(static_cast<unsigned char>(a)) == b;
-             });
-    });
+    return tag(cell) && std::ranges::any_of(tags, [&](const std::string& t) { return std::ranges::equal(t, name, {}, wide); });
   };
   std::vector<std::size_t> tagged;
   for (std::size_t c = 1; c < head.size(); ++c) {

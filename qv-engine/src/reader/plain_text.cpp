@@ -231,11 +231,6 @@ void make_plain(std::u32string& text) {
   bool marked = false;
   for (std::size_t at = 0; at < text.size() && !marked; ++at) {
     const char32_t c = text[at];
-    // Plain ASCII is most of it: passed without the emoji ranges.
-    if (c < 0x80 && c != U'<' && c != U'&' && c != U'*' && c != U'_' && c != U'`' && c != U'p' && c != U'P' &&
-        c != U'[' && c != U'~') {
-      continue;
-    }
     marked = c == U'<' || c == U'&' || c == U'*' || c == U'_' || c == U'`' || c == U'[' || c == U'~' || emoji(c) ||
              ((c == U'p' || c == U'P') && (after_digit(text, at) || after_tag(text, at)));
   }

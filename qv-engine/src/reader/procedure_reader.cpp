@@ -82,9 +82,7 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
         found = t.word.bare;
         if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
           const Token& next = tokens[i + 1];
-          const auto next_also = [&](const std::string& w) {
-            return std::find(next.also.begin(), next.also.end(), w) != next.also.end();
-          };
+          const auto next_also = [&](const std::string& w) { return std::ranges::find(next.also, w) != next.also.end(); };
           if (next_also(pair.first) && next_also(pair.second) && (next.word.normal == pair.first || next.word.normal == pair.second)) {
             *found += " " + next.word.bare;
           }
@@ -132,14 +130,9 @@ bool default_said(std::span<const Token> tokens, std::string_view meaning) {
   const std::vector<std::string> own = search_words(rest);
   if (note.empty() || own.empty()) return false;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Word || std::find(own.begin(), own.end(), tokens[k].word.normal) == own.end()) {
-      continue;
-    }
+    if (tokens[k].kind != TokenKind::Word || std::ranges::find(own, tokens[k].word.normal) == own.end()) continue;
     std::size_t m = k + 1;
-    while (m < tokens.size() && !tokens[m].after_line &&
-           std::find(std::begin(EQUAL), std::end(EQUAL), tokens[m].lower) != std::end(EQUAL)) {
-      ++m;
-    }
+    while (m < tokens.size() && !tokens[m].after_line && is_one_of(tokens[m].lower, EQUAL)) ++m;
     if (m == k + 1) continue;
     std::size_t said = 0;
     while (said < note.size() && m + said < tokens.size() && !tokens[m + said].after_line &&
@@ -164,9 +157,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
       reading.inputs.emplace_back(input.symbol, std::move(*value));
     } else if (input.required) {
       reading.needs.push_back(input.symbol);
-    } else if (input.type != "choice" &&
-               std::find(state.absent_inputs.begin(), state.absent_inputs.end(), input.symbol) ==
-                   state.absent_inputs.end() &&
+    } else if (input.type != "choice" && std::ranges::find(state.absent_inputs, input.symbol) == state.absent_inputs.end() &&
                !default_said(tokens, input.meaning)) {
       // A word the capability also uses for its name, its results or its
       // other inputs ("strip" of a strip load) says nothing of this input.
@@ -213,10 +204,7 @@ constexpr ReadingPass VALUE_PASSES[] = {
 // another kind than the asked one is no check of it and may be another
 // capability's input ("sized for the 20-year flood"): it counts as unread.
 void keep_figures_of_asked_kind(const ProcedureSpec& procedure, const KindMap& kinds, Reading& reading) {
-  const OutputSpec* asked = nullptr;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (reading.target && o.symbol == *reading.target) asked = &o;
-  }
+  const OutputSpec* asked = output_of(procedure, reading.target);
   std::optional<Dimension> dim;
   if (asked != nullptr) {
     if (const Dimension* own = dimensioned_kind(kinds, asked->kind)) {

@@ -21,18 +21,19 @@ std::vector<const InputSpec*> free_inputs(const ProcedureSpec& procedure, const 
   return out;
 }
 
+// Adds each of `words` the token does not say already.
+void add_also(Token& t, const std::vector<std::string>& words) {
+  for (const std::string& w : words) {
+    if (std::find(t.also.begin(), t.also.end(), w) == t.also.end()) t.also.push_back(w);
+  }
+}
+
 }  // namespace
 
 bool linking_word(const Token& t) {
   constexpr std::string_view LINKING[] = {"of", "is", "was", "are", "be", "as", "taken", "assumed", "equal",
                                           "equals", "may", "can", "to"};
-  return t.text == "=" || t.text == ":" ||
-         std::find(std::begin(LINKING), std::end(LINKING), t.lower) != std::end(LINKING);
-}
-
-void insert_asked_word(WordSet& set, std::string_view word) {
-  std::string n = normalize_word(word);
-  if (!is_stop_word(n) && !is_generic_asked_word(n)) word_set_insert(set, std::move(n));
+  return t.text == "=" || t.text == ":" || is_one_of(t.lower, LINKING);
 }
 
 std::optional<std::string> next_distinct_word(std::span<const std::string> words, std::size_t& position,
@@ -104,11 +105,8 @@ void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // "BH-A", "bh-2": a name made of a noun and a short tag says the noun.
     if (tokens[i].kind == TokenKind::Word && tokens[i].pieces.size() == 2 && char_count(tokens[i].pieces[1].normal) <= 2) {
-      if (const auto found = index.synonyms.find(tokens[i].pieces[0].normal); found != index.synonyms.end()) {
-        for (const std::string& w : found->second) {
-          if (std::find(tokens[i].also.begin(), tokens[i].also.end(), w) == tokens[i].also.end()) tokens[i].also.push_back(w);
-        }
-      }
+      const auto found = index.synonyms.find(tokens[i].pieces[0].normal);
+      if (found != index.synonyms.end()) add_also(tokens[i], found->second);
     }
     std::string phrase;
     // A unit word may open a phrase ("year flood" of a 50-year flood).
@@ -118,13 +116,7 @@ void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
       phrase += tokens[k].word.normal;
       const auto found = index.synonyms.find(phrase);
       if (found == index.synonyms.end()) continue;
-      for (std::size_t j = i; j <= k; ++j) {
-        for (const std::string& w : found->second) {
-          if (std::find(tokens[j].also.begin(), tokens[j].also.end(), w) == tokens[j].also.end()) {
-            tokens[j].also.push_back(w);
-          }
-        }
-      }
+      for (std::size_t j = i; j <= k; ++j) add_also(tokens[j], found->second);
     }
   }
 }

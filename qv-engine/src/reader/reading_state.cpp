@@ -1,9 +1,5 @@
 #include "qv/reader/reading_state.hpp"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "question/text_chars.hpp"
 
 namespace qv {

@@ -12,8 +12,7 @@ namespace {
 
 const InputSpec* input_of(const ProcedureSpec* procedure, const std::string& symbol) {
   if (procedure == nullptr) return nullptr;
-  const auto found = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
-                                  [&](const InputSpec& i) { return i.symbol == symbol; });
+  const auto found = std::ranges::find(procedure->inputs, symbol, &InputSpec::symbol);
   return found == procedure->inputs.end() ? nullptr : &*found;
 }
 

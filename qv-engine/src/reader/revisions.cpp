@@ -133,20 +133,25 @@ std::optional<Value> value_after(std::span<const Token> tokens, std::size_t from
   return std::nullopt;
 }
 
+// Back from `at` over the marks and words `over`, and over an ellipsis
+// ("0.04... no wait"), which is no full stop.
+std::size_t back_over(std::span<const Token> tokens, std::size_t at, std::span<const std::string_view> over) {
+  const auto dots = [&](std::size_t k) { return tokens[k - 1].text == "." && k >= 2 && tokens[k - 2].text == "."; };
+  while (at > 0 && (is_one_of(tokens[at - 1].lower, over) || tokens[at - 1].text == "\u2026" || dots(at))) {
+    if (tokens[at - 1].text == ".") {
+      while (at > 0 && tokens[at - 1].text == ".") --at;
+    } else {
+      --at;
+    }
+  }
+  return at;
+}
+
 // The value written right before `at`, over marks and hesitations ("85 m³/s
 // (make that", "2.5 m, sorry,").
 std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no", "\u2026"};
-  std::size_t k = at;
-  // "0.04... no wait": an ellipsis too, not a full stop.
-  const auto dots = [&](std::size_t j) { return tokens[j - 1].text == "." && j >= 2 && tokens[j - 2].text == "."; };
-  while (k > 0 && (is_one_of(tokens[k - 1].lower, OVER) || dots(k))) {
-    if (tokens[k - 1].text == ".") {
-      while (k > 0 && tokens[k - 1].text == ".") --k;
-    } else {
-      --k;
-    }
-  }
+  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no"};
+  const std::size_t k = back_over(tokens, at, OVER);
   for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v) continue;
@@ -180,13 +185,11 @@ std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before
 }
 
 // Earlier values of the kind that `words` name ("the depth should read 2.75
-// m": the value said a depth); all of the kind where no words are given.
-// A value's own words are the few before it, back to a mark or another
-// value and its noun ("250 mm pipe losing 7 m": "pipe" is the 250 mm's),
-// and the noun or measuring word right after it. One value so named must
-// have the last word, the quantity ("the backfill friction angle" is no
-// "backfill slope"), and each other word in its sentence ("the added
-// stress" is no "effective stress"); of several, the one with every word.
+// m"); all of the kind where no words are given. A value's own words are the
+// few before it, back to a mark or another value and its noun, and the noun
+// or measuring word right after it. One value so named must have the last
+// word, the quantity ("the backfill friction angle" is no "backfill slope"),
+// and each other word in its sentence; of several, the one with every word.
 std::vector<Value> named_before(std::span<const Token> tokens, std::size_t before, const Value& like,
                                 const std::vector<std::string>& words) {
   const auto stops = [&](std::size_t k) {
@@ -254,21 +257,19 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
   return complete.size() == 1 && !contested ? complete : candidates;
 }
 
-// "Someone said 1.4 ft instead of 1.1 ft, but I'm not sure who's right",
-// "5 m, or maybe 6 m?", "the client says it should be 6 m": a revision its
-// own words doubt, or that another reports, is not read.
-bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  static constexpr std::string_view DOUBTS[] = {"sure", "unsure", "maybe", "perhaps", "possibly", "might",
-                                                "uncertain", "unclear", "guess", "think", "someone", "somebody",
-                                                "right", "whether", "either", "says", "reckons", "claims", "suggests"};
-  std::size_t start = from;
-  while (start > 0 && !ends_sentence(tokens[start - 1])) --start;
+bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return k < tokens.size() && tokens[k].lower == word;
+}
+
+// "I'm not sure who's right", "5 m, or maybe 6 m?", "the client says it
+// should be 6 m": a revision its own words doubt, or another reports, is not read.
+bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
   const std::size_t end = sentence_end(tokens, to);
-  for (std::size_t k = start; k < end; ++k) {
-    if (is_one_of(tokens[k].lower, DOUBTS)) return true;
+  for (std::size_t k = sentence_start(tokens, from); k < end; ++k) {
+    if (ModelWords::holds(words.doubting_words, tokens[k].lower)) return true;
   }
   // "27° → 22°, still checking", "6 m (to be confirmed)": not yet known.
-  const auto word = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
+  const auto word = [&](std::size_t k, std::string_view w) { return word_is(tokens, k, w); };
   for (std::size_t k = end; k < std::min(end + 6, tokens.size()); ++k) {
     if ((word(k, "still") && (word(k + 1, "checking") || word(k + 1, "to"))) || word(k, "tbc") ||
         word(k, "unconfirmed") || (word(k, "be") && word(k + 1, "confirmed"))) {
@@ -308,7 +309,7 @@ struct Reader {
   // hold `now`) taken out; false, changing nothing, where they overlap an edit.
   bool replace(const Value& old, const Value& now, std::size_t from, std::size_t to) {
     if (!free(old.at, old.end) || !free(from, to) || (old.end > from && old.at < to)) return false;
-    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end))) {
+    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end), words)) {
       unread(from, to, tokens[old.at].text);
       take(from, to);
       return true;
@@ -363,20 +364,11 @@ struct Reader {
   }
 };
 
-// The start of a correction clause: the mark opening it ("(", ",", "-").
+// The start of a correction clause: the mark opening it ("(", ",", "-"), or
+// an ellipsis ("14 m... no wait").
 std::size_t clause_open(std::span<const Token> tokens, std::size_t at) {
-  // "14 m... no wait": an ellipsis opens it too.
-  const auto ellipsis = [&](std::size_t k) {
-    return tokens[k - 1].text == "\u2026" || (tokens[k - 1].text == "." && k >= 2 && tokens[k - 2].text == ".");
-  };
-  while (at > 0 && (tokens[at - 1].text == "(" || tokens[at - 1].text == "," || tokens[at - 1].text == "-" || ellipsis(at))) {
-    if (tokens[at - 1].text == ".") {
-      while (at > 0 && tokens[at - 1].text == ".") --at;
-    } else {
-      --at;
-    }
-  }
-  return at;
+  static constexpr std::string_view MARKS[] = {"(", ",", "-"};
+  return back_over(tokens, at, MARKS);
 }
 
 // The end of a correction clause after its value: the bracket or the comma
@@ -389,8 +381,7 @@ std::size_t clause_close(std::span<const Token> tokens, std::size_t from, std::s
   return end;
 }
 
-// "85 m³/s (make that 106.2 m³/s)", "2.5 m, sorry, 2.75 m", "2.5 m - I
-// mean 2.75 m": the value right before the words is replaced.
+// "2.5 m, sorry, 2.75 m": the value right before the words is replaced.
 // "1.1 m at 80 m, sorry, 1.3 m at 80 m": the correction says the phrase
 // again; the numbers that differ are the corrected ones. Gives whether it did.
 bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
@@ -455,11 +446,8 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
 }
 
 // Words that open a correction sentence and say nothing of the value.
-bool opener(const Token& t) {
-  static constexpr std::string_view OPENERS[] = {"correction", "corrected", "erratum", "ps", "pps", "p", "s", "sorry",
-                                                 "hold", "on", "wait", "oops", "actually", "note", "that", "please",
-                                                 "also", "update", "edit", "the", "one", "more", "thing", "and", "oh"};
-  return t.kind == TokenKind::Punct || is_one_of(t.lower, OPENERS);
+bool opener(const Token& t, const ModelWords& words) {
+  return t.kind == TokenKind::Punct || ModelWords::holds(words.correction_openers, t.lower);
 }
 
 // "the fourth reading", "the 2nd value": the place an ordinal word between
@@ -472,9 +460,8 @@ std::size_t ordinal_in(std::span<const Token> tokens, std::size_t from, std::siz
   return 0;
 }
 
-// The values of the kind of `like` before `before`, when they are one run
-// ("18, 22, 27 and 31 blows", "1.462 BS, 1.905 IS, ..."): nothing but marks
-// and a word at most between each two; none when they are not.
+// The values of the kind of `like` before `before` when they are one run
+// ("18, 22, 27 and 31 blows"): marks and a word at most between two; else none.
 std::optional<std::vector<Value>> one_run_before(std::span<const Token> tokens, std::size_t before, const Value& like) {
   std::vector<Value> run;
   for (std::size_t n = 0; n < before; ++n) {
@@ -510,7 +497,7 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
   if (!now || r.used[now->at]) return false;
   const std::size_t start = sentence_start(t, at);
   std::size_t subject = start;
-  while (subject < at && opener(t[subject])) ++subject;
+  while (subject < at && opener(t[subject], r.words)) ++subject;
   // "The drainage path should be 2.5 m": a statement, unless its sentence
   // says it corrects, or the value it replaces is said again.
   const bool read_word = t[at + 1].lower == "read";
@@ -570,10 +557,6 @@ bool said_within_before(std::span<const Token> tokens, std::size_t before, std::
   return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(before), [&](const Token& t) {
     return (t.kind == TokenKind::Number || t.kind == TokenKind::List) && said_within(t.text, tokens[at].text);
   });
-}
-
-bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
-  return k < tokens.size() && tokens[k].lower == word;
 }
 
 // "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
@@ -759,9 +742,8 @@ bool arrow_revision(Reader& r, std::size_t at) {
   return true;
 }
 
-// "Update: the 5 m is now 6 m", "the width is now 6 m": the value said, or
-// named, before "is now" becomes the one after it. With no earlier value of
-// its kind it is only said, and stays.
+// "the width is now 6 m": the value said, or named, before "is now" becomes the
+// one after it; with no earlier value of its kind it is only said, and stays.
 bool now_is(Reader& r, std::size_t at) {
   const std::vector<Token>& t = r.tokens;
   std::size_t k = at + 1;
@@ -789,17 +771,16 @@ bool now_is(Reader& r, std::size_t at) {
   const std::size_t end = sentence_end(t, now->end);
   const std::size_t to = asks(t, start, end) ? now->end : end;
   std::size_t subject = start;
-  while (subject < at && opener(t[subject])) ++subject;
+  while (subject < at && opener(t[subject], r.words)) ++subject;
   std::optional<Value> said;
   std::vector<std::string> words;
   for (std::size_t n = subject; n + 1 < at; ++n) {
     if (!said) said = value_at(t, n);
     if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
   }
-  // "Update from site: the depth of soil in contact is now 2.4 m": the words
-  // the question said before name the value. "the curve length is actually
-  // 300 m" beside "L = 240 m": its noun said nowhere before, which value it
-  // names is not known.
+  // "the depth of soil in contact is now 2.4 m": the words the question said
+  // before name the value; a noun said nowhere before ("the curve length is
+  // actually 300 m" beside "L = 240 m") names no known value.
   const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
     return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
@@ -849,11 +830,10 @@ std::string_view measure_after(std::span<const Token> t, const Value& v) {
   return measured(t[v.end].lower);
 }
 
-// "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide", "head 250 mm,
-// later remeasured as 312.5 mm", "1200 mm (rev. B: 1500 mm)": a revising
-// word right after a value and a few words before another written alike
-// makes the second the value; "6 m rather than 5 m" says the other way,
-// "3 m wide (now 1.2 m deep)" each its own measure.
+// "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide": a revising word
+// right after a value and a few words before another written alike makes
+// the second the value; "6 m rather than 5 m" says the other way, "3 m wide
+// (now 1.2 m deep)" each its own measure.
 bool revised_beside(Reader& r, std::size_t i) {
   const std::vector<Token>& t = r.tokens;
   if (!revises(r.words, t, i, i + 1)) return false;
@@ -961,8 +941,6 @@ bool counterpart(std::span<const Token> tokens, const Value& a, const Value& b) 
   return !name(a).empty() && name(a) == name(b);
 }
 
-// The values of a stretch of the question, but those a correction in it
-// says are replaced ("in place of 2.5 m").
 // "instead of", "in place of", "rather than", ", not" at `at`.
 bool replacing_words(std::span<const Token> tokens, std::size_t at) {
   const auto is = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
@@ -1004,11 +982,6 @@ std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabe
   return Marked{*v, c, bracket ? c.end + 1 : c.end};
 }
 
-// The values a case states after its label, in its own stretch.
-std::vector<Value> stated_in(std::span<const Token> tokens, const Case& c) {
-  return values_in(tokens, c.label.end, c.end, c.label.at + 1);
-}
-
 // "1.5 km (scenario 1) or 1.8 km (scenario 2) ... scenario 2 only": the
 // value marked with the asked case stands, those marked with another go;
 // "75 mm (case 1)" beside "Case 2: sample diameter 56 mm" takes the asked
@@ -1044,7 +1017,7 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
     const auto stated = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.label.label == *asked; });
     std::vector<Value> own;
     if (stated != cases.end()) {
-      for (const Value& v : stated_in(t, *stated)) {
+      for (const Value& v : values_in(t, stated->label.end, stated->end, stated->label.at + 1)) {
         if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
       }
     }
@@ -1072,10 +1045,9 @@ std::optional<std::string> asked_case(std::span<const Token> tokens, const Model
 }
 
 // One varying value in a list of cases: "Option A uses 15 m, option B uses
-// 18.8 m", "(Run 1 with 20, run 2 with 25; ...)", "the upstream one has a
-// discharge of 12 m³/s and the downstream one 15 m³/s", a pasted table
-// "Row | interval" with a row per case. Each mention is a label and the
-// values after it, up to the next mention or the end of its clause.
+// 18.8 m", "the upstream one has a discharge of 12 m³/s and the downstream
+// one 15 m³/s". Each mention is a label and the values after it, up to the
+// next mention or the end of its clause.
 struct Mention {
   std::size_t at = 0;    // the label's first token
   std::size_t from = 0;  // after the label
@@ -1115,11 +1087,10 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWor
   return out;
 }
 
-// Reads a list of cases that each state one value of one kind, one of them
-// asked for by its label: the asked case's value replaces the one the
-// question stated before the list, which another case's value repeats.
-// False where the question holds no such list; a list it cannot read so
-// leaves the question unread.
+// A list of cases that each state one value of one kind, one asked for by
+// its label: the asked case's value replaces the one stated before the list,
+// which another case repeats. False where there is no such list; one that
+// cannot be read so leaves the question unread.
 bool read_case_list(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   const std::vector<Mention> mentions = case_mentions(t, r.words);
@@ -1252,11 +1223,10 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
   return std::pair{t[at].lower, at + 2};
 }
 
-// "(a) 42 (b) 50 cm ... Answer (a) only", "i) 50-yr ii) 100-yr ... Only do
-// i)", "1.2 m (our figure) vs 1.5 m (the client's figure) ... I need the
-// client's figure": values listed each with its label, one asked for by its
-// label outside the list: it stands, in the unit the last one is written
-// in; the others go. None asked, or several: none is read.
+// "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
+// client's figure) ... I need the client's": of values listed each with its
+// label, the one asked for by its label outside the list stands, in the unit
+// the last is written in; the others go. None asked, or several: none read.
 bool read_labelled(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   struct Entry {
@@ -1494,11 +1464,9 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
 }
 
 // A second value of a value's kind in the bracket after it ("17 kN/m3 (the
-// new log says 18.5 kN/m3)", "4 m (was 4 m, now 5 m)") or in a sentence
-// that refers to it ("Bump the 2 m up to 2.5 m.", "The 3.5 has since
-// changed to 4.375"): where revising words say so and it is the one such
-// value, it replaces the value wherever said; else which is meant is not
-// known, and neither is read.
+// new log says 18.5 kN/m3)") or in a sentence that refers to it ("Bump the
+// 2 m up to 2.5 m."): where revising words say so and it is the one such
+// value, it replaces the value wherever said; else neither is read.
 void read_beside(Reader& r) {
   static constexpr std::string_view STOPS[] = {",", ".", ";", ":", ")", "?", "!"};
   const std::vector<Token>& t = r.tokens;
@@ -1602,9 +1570,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     if ((!announced && !out_of_date && !revising) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
-    const bool read = std::any_of(r.used.begin() + static_cast<std::ptrdiff_t>(start),
-                                  r.used.begin() + static_cast<std::ptrdiff_t>(end), [](bool u) { return u; });
-    if (read) continue;
+    if (!r.free(start, end)) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
     if (announced) {

@@ -257,54 +257,13 @@ std::optional<Json> node_pair_literal(std::string_view text) {
 // "850/1100/640": three or more plain numbers joined by slashes, no date
 // ("14/03/2024"); fewer may be a fraction ("3/4 in").
 std::vector<double> slashed_entries(const Token& t) {
-  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return {};
+  const std::vector<std::string> parts = slash_entries(t);
+  const bool date = parts.size() == 3 && parts[0].size() <= 2 && parts[1].size() <= 2 && parts[2].size() == 4;
+  if (parts.size() < 3 || date) return {};
   std::vector<double> entries;
-  std::vector<std::size_t> sizes;
-  std::size_t from = 0;
-  bool powered = false;
-  while (from <= t.text.size()) {
-    std::size_t to = t.text.find('/', from);
-    if (to == std::string::npos) to = t.text.size();
-    // "100 / 200 / 300": blanks around the slashes as well.
-    std::string part = t.text.substr(from, to - from);
-    if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
-    if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
-    // "2e-3/3e-5/5e-4": entries may carry a power of ten, all of them alike.
-    const std::size_t e = part.find_first_of("eE");
-    if (from > 0 && (e != std::string::npos) != powered) return {};
-    powered = e != std::string::npos;
-    const std::string mantissa = part.substr(0, e);
-    const bool plain = !mantissa.empty() && mantissa.front() != '.' && mantissa.back() != '.' &&
-                       std::count(mantissa.begin(), mantissa.end(), '.') <= 1 &&
-                       std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
-    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
-    const bool exponent = !power.empty() && power.size() <= 2 &&
-                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!plain || !exponent || part.size() > 12) return {};
-    entries.push_back(std::stod(part));
-    sizes.push_back(part.size());
-    from = to + 1;
-  }
-  const bool date = sizes.size() == 3 && sizes[0] <= 2 && sizes[1] <= 2 && sizes[2] == 4;
-  if (entries.size() < 3 || date) return {};
+  for (const std::string& part : parts) entries.push_back(std::stod(part));
   return entries;
 }
-
-}  // namespace
-
-std::size_t list_depth(const Json& value) {
-  if (!value.is_array()) return 0;
-  std::size_t depth = 1;
-  const Json* level = &value;
-  while (!level->items().empty() && level->items().front().is_array()) {
-    level = &level->items().front();
-    ++depth;
-  }
-  return depth;
-}
-
-namespace {
 
 // "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio, as a
 // heading's unit does, hold no list.
@@ -328,127 +287,6 @@ bool heading_mark(std::span<const Token> tokens, std::size_t j) {
   return inner.find_first_not_of('-') == std::string::npos || inner == "deg min sec";
 }
 
-}  // namespace
-
-std::vector<StatedList> read_stated_lists(ReadingState& state) {
-  const std::span<const Token> tokens = state.tokens;
-  const ProcedureSpec& procedure = state.procedure;
-  std::vector<StatedList> lists;
-  const std::size_t n = tokens.size();
-  if (n == 0) return lists;
-  if (state.claimed.size() < n) state.claimed.resize(n, false);
-  bool takes_lists = false;
-  bool takes_pairs = false;
-  bool takes_points = false;
-  for (const InputSpec& input : procedure.inputs) {
-    takes_lists = takes_lists || is_list_type(input.type);
-    takes_pairs = takes_pairs || input.type == "edges";
-    takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
-  }
-  std::size_t parenthesised = 0;
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
-  }
-  std::size_t j = 0;
-  while (j < n) {
-    const Token& t = tokens[j];
-    if (t.kind == TokenKind::List && !state.claimed[j]) {
-      // Points written as pairs that no input took as points are no lists:
-      // in order they would land on whichever list inputs come first.
-      // So is a lone pair where the capability takes points.
-      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
-        state.doubts.push_back({DoubtKind::PointPairs});
-        state.claimed[j] = true;
-        ++state.unread;
-        state.unplaced.push_back(t.text);
-        ++j;
-        continue;
-      }
-      if (std::optional<Json> list = read_list_literal(t.text)) {
-        lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
-      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
-        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
-      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
-        state.doubts.push_back({DoubtKind::NotNumberList});
-      }
-      state.claimed[j] = true;
-    } else if (takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
-               !labelled_column(tokens, state.claimed, j).items.empty()) {
-      Run column = labelled_column(tokens, state.claimed, j);
-      // The labels name rows, no values of their own ("0+020" is no 20).
-      for (const auto& [from, to] : column.labels) {
-        for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
-      }
-      Json value = Json::array();
-      for (std::size_t k : column.items) {
-        value.push_back(json_of(tokens[k], tokens[k].number));
-        state.claimed[k] = true;
-      }
-      const std::size_t next = column.items.back() + 1 + column.tail;
-      lists.push_back({j, std::move(value), std::move(column.items), std::move(column.unit), column.tail, {}});
-      j = next;
-      continue;
-    } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
-      std::vector<double> entries = slashed_entries(t);
-      Json value = Json::array();
-      for (double x : entries) value.push_back(Json::number(float_repr(x)));
-      std::optional<UnitReading> unit = stated_unit(tokens, j);
-      const std::size_t tail = unit ? unit->count : 0;
-      state.claimed[j] = true;
-      lists.push_back({j, std::move(value), {}, std::move(unit), tail, std::move(entries)});
-      j += 1 + tail;
-      continue;
-    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
-      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
-      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
-      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0, {}});
-      j = last + 1;
-      continue;
-    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
-      Run run = number_run(tokens, state.claimed, j);
-      if (run.items.size() >= 2 && hold_unsure_run(tokens, run.items, state)) {
-        j = run.items.back() + 1 + run.tail;
-        continue;
-      }
-      // Read as neither a list nor three numbers, a bearing places nothing;
-      // nor does a list in a unit of another system ("…, 1,600 cfs").
-      const std::size_t after = run.items.back() + 1;
-      const bool foreign_unit = run.items.size() >= 2 && !run.unit && after < n &&
-                                ModelWords::holds(state.words().refused_units, tokens[after].lower);
-      if (foreign_unit || written_as_angle(tokens, run.items)) {
-        std::string text;
-        for (std::size_t k : run.items) {
-          state.claimed[k] = true;
-          text += (text.empty() ? "" : " ") + tokens[k].text;
-        }
-        ++state.unread;
-        state.unplaced.push_back(std::move(text));
-        if (foreign_unit) state.unknown_units.push_back(tokens[after].text);
-        j = after;
-        continue;
-      }
-      if (run.items.size() >= 2) {
-        Json value = Json::array();
-        for (std::size_t k : run.items) {
-          value.push_back(json_of(tokens[k], tokens[k].number));
-          state.claimed[k] = true;
-        }
-        const std::size_t next = run.items.back() + 1 + run.tail;
-        lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
-        j = next;
-        continue;
-      }
-    }
-    ++j;
-  }
-  return lists;
-}
-
-namespace {
-
-// The list as the input takes it: in the unit its meaning counts in ("pipe
-// diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
-// nothing when the list's unit is of another kind.
 // The unit a meaning counts in, with the "per" unit that follows it
 // ("ordinates in m^3/s per cm of excess" counts in m^3/s/cm).
 std::optional<MeaningUnit> meaning_unit_per(std::string_view meaning) {
@@ -465,6 +303,9 @@ std::optional<MeaningUnit> meaning_unit_per(std::string_view meaning) {
   return own;
 }
 
+// The list as the input takes it: in the unit its meaning counts in ("pipe
+// diameters in mm" takes "0.3, 0.25 and 0.2 m" as 300, 250, 200), or
+// nothing when the list's unit is of another kind.
 std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& list, const InputSpec& input) {
   if (!fits(input, list.value)) return std::nullopt;
   if (!list.unit) return list.value;
@@ -518,11 +359,9 @@ Window list_window(std::span<const Token> tokens, const StatedList& list, const 
   return window;
 }
 
-// Whether a qualifier that makes a quantity of its own (a deviator stress
-// is no principal stress, a bulk density no dry density) stands in the
-// words right before the list ("deviator stresses at failure 210, ...",
-// "bulk densities = [...]") and the input's words lack it: the list goes
-// only to an input whose words hold it.
+// Whether a qualifier that makes a quantity of its own stands in the words
+// right before the list ("deviator stresses at failure 210, ...") and the
+// input's words lack it: the list goes only to an input whose words hold it.
 bool qualified_as_other(std::span<const Token> tokens, std::size_t first, const WordSet& own,
                         const ModelWords& words) {
   std::size_t k = first;
@@ -600,10 +439,6 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
   return label;
 }
 
-}  // namespace
-
-namespace {
-
 // The stated lists that may go to the free list inputs, with their scores
 // and the value each input would take.
 struct ListRows {
@@ -629,9 +464,8 @@ ListRows free_list_rows(const ReadingState& state) {
   return rows;
 }
 
-// The free list input a slashed run goes to: the one whose symbol stands
-// before it ("L = 850/1100/640 m"), or the only one whose words hold the
-// word right before it ("lengths: 850/1100/640 m").
+// The free list input a slashed run goes to: the one whose symbol stands before
+// it ("L = 850/1100/640 m"), or the only one whose words hold the word before it.
 const InputSpec* slashed_input(const ListRows& rows, const StatedList& list, const ListLabel& label,
                                const ReadingState& state) {
   const auto free = [&](const InputSpec* input) {
@@ -846,12 +680,10 @@ void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState&
 }
 
 // "The lengths, diameters and C values of the pipes are 450, 700 and 900 m;
-// 200, 250 and 300 mm; and 100, 110 and 120 respectively": every list of
-// the question in a row, then "respectively" (or names and lists both
-// closing with "and"), as many names listed before
-// the first (each cut at "of"), each naming one free input that takes its
-// list and no other. True when that decides the lists (placed, or left out
-// with a doubt).
+// 200, 250 and 300 mm; and 100, 110 and 120 respectively": every list in a
+// row, then "respectively" (or names and lists both closing with "and"), as
+// many names before the first (each cut at "of"), each naming one free input
+// that takes its list and no other. True when that decides the lists.
 bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t k = rows.lists.size();
@@ -952,8 +784,7 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
   Assignment assignment = assign_best(rows.matrix, 1.25f);
   // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
   // symbol, the one left goes to the one list input left that takes it; so
-  // does a list whose words name nothing beside lists that words name ("the
-  // measured flows were ..., and the simulated ones ...").
+  // does a list whose words name nothing beside lists that words name.
   const auto names_nothing = [&](std::size_t r) {
     return std::all_of(rows.matrix[r].begin(), rows.matrix[r].end(), [](float x) { return x == 0.0f; });
   };
@@ -987,9 +818,8 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
   return false;
 }
 
-// Each list to the first free input after the last one placed that takes
-// it, stepping over optional inputs that do not; a required one that does
-// not stops the walk.
+// Each list to the first free input after the last one placed that takes it,
+// stepping over optional inputs that do not; a required one that does not stops.
 void place_in_order(const ListRows& rows, ReadingState& state) {
   std::size_t p = 0;
   bool astray = false;  // a list's unit said the order went wrong: the lists after it stay out
@@ -1017,6 +847,159 @@ void place_in_order(const ListRows& rows, ReadingState& state) {
 
 }  // namespace
 
+std::vector<std::string> slash_entries(const Token& t) {
+  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return {};
+  std::vector<std::string> entries;
+  std::size_t from = 0;
+  bool powered = false;
+  while (from <= t.text.size()) {
+    std::size_t to = t.text.find('/', from);
+    if (to == std::string::npos) to = t.text.size();
+    // "100 / 200 / 300": blanks around the slashes as well.
+    std::string part = t.text.substr(from, to - from);
+    if (part.size() > 2 && from > 0 && part.front() == ' ') part.erase(0, 1);
+    if (part.size() > 2 && to < t.text.size() && part.back() == ' ') part.pop_back();
+    // "2e-3/3e-5/5e-4": entries may carry a power of ten, all of them alike.
+    const std::size_t e = part.find_first_of("eE");
+    if (from > 0 && (e != std::string::npos) != powered) return {};
+    powered = e != std::string::npos;
+    const std::string mantissa = part.substr(0, e);
+    const bool plain = !mantissa.empty() && mantissa.front() != '.' && mantissa.back() != '.' &&
+                       std::count(mantissa.begin(), mantissa.end(), '.') <= 1 &&
+                       std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
+    if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
+    const bool exponent = !power.empty() && power.size() <= 2 &&
+                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!plain || !exponent || part.size() > 12) return {};
+    entries.push_back(std::move(part));
+    from = to + 1;
+  }
+  return entries;
+}
+
+std::size_t list_depth(const Json& value) {
+  if (!value.is_array()) return 0;
+  std::size_t depth = 1;
+  const Json* level = &value;
+  while (!level->items().empty() && level->items().front().is_array()) {
+    level = &level->items().front();
+    ++depth;
+  }
+  return depth;
+}
+
+std::vector<StatedList> read_stated_lists(ReadingState& state) {
+  const std::span<const Token> tokens = state.tokens;
+  const ProcedureSpec& procedure = state.procedure;
+  std::vector<StatedList> lists;
+  const std::size_t n = tokens.size();
+  if (n == 0) return lists;
+  if (state.claimed.size() < n) state.claimed.resize(n, false);
+  bool takes_lists = false;
+  bool takes_pairs = false;
+  bool takes_points = false;
+  for (const InputSpec& input : procedure.inputs) {
+    takes_lists = takes_lists || is_list_type(input.type);
+    takes_pairs = takes_pairs || input.type == "edges";
+    takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
+  }
+  std::size_t parenthesised = 0;
+  for (const Token& t : tokens) {
+    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
+  }
+  std::size_t j = 0;
+  // A run or a column of numbers from `j` as a list, its numbers claimed; the token after it.
+  const auto take_run = [&](Run& run) {
+    Json value = Json::array();
+    for (std::size_t k : run.items) {
+      value.push_back(json_of(tokens[k], tokens[k].number));
+      state.claimed[k] = true;
+    }
+    const std::size_t next = run.items.back() + 1 + run.tail;
+    lists.push_back({j, std::move(value), std::move(run.items), std::move(run.unit), run.tail, {}});
+    return next;
+  };
+  while (j < n) {
+    const Token& t = tokens[j];
+    if (t.kind == TokenKind::List && !state.claimed[j]) {
+      // Points written as pairs that no input took as points are no lists:
+      // in order they would land on whichever list inputs come first.
+      // So is a lone pair where the capability takes points.
+      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
+        state.doubts.push_back({DoubtKind::PointPairs});
+        state.claimed[j] = true;
+        ++state.unread;
+        state.unplaced.push_back(t.text);
+        ++j;
+        continue;
+      }
+      if (std::optional<Json> list = read_list_literal(t.text)) {
+        lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
+      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
+        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
+      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
+        state.doubts.push_back({DoubtKind::NotNumberList});
+      }
+      state.claimed[j] = true;
+    } else if (takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
+               !labelled_column(tokens, state.claimed, j).items.empty()) {
+      Run column = labelled_column(tokens, state.claimed, j);
+      // The labels name rows, no values of their own ("0+020" is no 20).
+      for (const auto& [from, to] : column.labels) {
+        for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
+      }
+      j = take_run(column);
+      continue;
+    } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
+      std::vector<double> entries = slashed_entries(t);
+      Json value = Json::array();
+      for (double x : entries) value.push_back(Json::number(float_repr(x)));
+      std::optional<UnitReading> unit = stated_unit(tokens, j);
+      const std::size_t tail = unit ? unit->count : 0;
+      state.claimed[j] = true;
+      lists.push_back({j, std::move(value), {}, std::move(unit), tail, std::move(entries)});
+      j += 1 + tail;
+      continue;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_pairs && node_pairs(tokens, state.claimed, j)) {
+      auto [last, pairs] = *node_pairs(tokens, state.claimed, j);
+      for (std::size_t k = j; k <= last; ++k) state.claimed[k] = true;
+      lists.push_back({j, std::move(pairs), {}, std::nullopt, 0, {}});
+      j = last + 1;
+      continue;
+    } else if (t.kind == TokenKind::Number && !state.claimed[j] && takes_lists) {
+      Run run = number_run(tokens, state.claimed, j);
+      if (run.items.size() >= 2 && hold_unsure_run(tokens, run.items, state)) {
+        j = run.items.back() + 1 + run.tail;
+        continue;
+      }
+      // Read as neither a list nor three numbers, a bearing places nothing;
+      // nor does a list in a unit of another system ("…, 1,600 cfs").
+      const std::size_t after = run.items.back() + 1;
+      const bool foreign_unit = run.items.size() >= 2 && !run.unit && after < n &&
+                                ModelWords::holds(state.words().refused_units, tokens[after].lower);
+      if (foreign_unit || written_as_angle(tokens, run.items)) {
+        std::string text;
+        for (std::size_t k : run.items) {
+          state.claimed[k] = true;
+          text += (text.empty() ? "" : " ") + tokens[k].text;
+        }
+        ++state.unread;
+        state.unplaced.push_back(std::move(text));
+        if (foreign_unit) state.unknown_units.push_back(tokens[after].text);
+        j = after;
+        continue;
+      }
+      if (run.items.size() >= 2) {
+        j = take_run(run);
+        continue;
+      }
+    }
+    ++j;
+  }
+  return lists;
+}
+
 void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& state) {
   if (state.tokens.empty()) return;
   ListRows rows = free_list_rows(state);
@@ -1031,11 +1014,8 @@ void place_stated_lists(const std::vector<StatedList>& stated, ReadingState& sta
   if (rows.lists.size() < required) {
     const Assignment assignment = assign_best(rows.matrix, 1.25f);
     for (const auto& [r, c] : assignment.pairs) place_row(rows, r, c, state);
-    for (std::size_t r : assignment.free_rows) {
-      (void)r;
-      ++state.unread;
-      state.unplaced.emplace_back("a list");
-    }
+    state.unread += assignment.free_rows.size();
+    state.unplaced.insert(state.unplaced.end(), assignment.free_rows.size(), "a list");
     return;
   }
   place_in_order(rows, state);

@@ -350,11 +350,6 @@ bool reversed_values_signed(std::span<const Token> tokens, const std::vector<std
   return true;
 }
 
-// "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
-// m3/day", "(4,2) 61 mm, (16,3) 55 mm": the value written right after each
-// of points written one by one, for the one free list input that counts in
-// its unit. A value that the model's words turn the other way ("a well
-// that injects", written as a pumping one would be) is not taken.
 // The number written after the k-th group's point, before the next group
 // and the end of its sentence; the token count when there is none.
 std::size_t value_after_point(std::span<const Token> tokens, const std::vector<std::size_t>& groups,
@@ -390,6 +385,10 @@ bool place_values_at(ReadingState& state, const InputSpec& target, const Meaning
   return true;
 }
 
+// "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
+// m3/day": the value written right after each of points written one by one,
+// for the one free list input that counts in its unit; none that the
+// model's words turn the other way ("a well that injects").
 void place_point_values(std::span<const Token> tokens, const ProcedureSpec& procedure,
                         const std::vector<std::size_t>& groups, const std::vector<Points>& points,
                         ReadingState& state) {
@@ -421,7 +420,6 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
   if (fitting == 1) place_values_at(state, *target, *meaning_unit(target->meaning), at);
 }
 
-// [place_stated_points helpers]
 // The axes whose words name the group at `window` clearly better than
 // any other, among list axes or single-point axes.
 std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window& window, bool lists,
@@ -445,11 +443,6 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
 
 bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
 
-// Each written group to the axes its words name, clearly better than any
-// other; a single point may be one of a list's points ("well A at (0, 0)
-// ... well B at (250, 0)") or a point of its own. Points written one by
-// one make a list; a single point beside a list written at once is some
-// other point, its own when its words say so.
 // "G4 at (4, 9)": the label of a point written just before it, as its
 // letters and its number ("G", 4); none when no such label stands there.
 std::optional<std::pair<std::string, int>> point_label(std::span<const Token> tokens, std::size_t first) {
@@ -481,6 +474,10 @@ bool others_of_before(std::span<const Token> tokens, const Points& before, const
   return said;
 }
 
+// Each written group to the axes its words name, clearly better than any
+// other; a single point may be one of a list's points or a point of its own.
+// Points written one by one make a list; a single point beside a list
+// written at once is some other point, its own when its words say so.
 std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state, const std::vector<Axes>& axes,
                                                        const std::vector<Points>& points) {
   const std::span<const Token> tokens = state.tokens;
@@ -609,9 +606,8 @@ void claim_groups(ReadingState& state, const std::vector<std::size_t>& groups, c
   }
 }
 
-// The one free list input, not of the points' own coordinates, that holds
-// a value of each point in a unit: "pumping rates in m^3/day", "rainfall at
-// each gauge in mm".
+// The one free list input, not of the points' own coordinates, that holds a
+// value of each point in a unit ("pumping rates in m^3/day").
 const InputSpec* per_point_input(const ReadingState& state, std::optional<MeaningUnit>* unit) {
   const InputSpec* found = nullptr;
   for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
@@ -670,13 +666,10 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
   return out;
 }
 
-}  // namespace
-
-// "W1 and W2 are each pumping 864 m³/day", "W3 is pumping 1,296 m³/day":
-// past names of the same series joined to the one at `k` and words that
-// say what the value is (the words of the values' input, "is", "each"),
-// the token where the value may stand; `k` itself when none is skipped.
-// Several names share the value only where "each" or "both" says so.
+// "W1 and W2 are each pumping 864 m³/day": past names of the same series
+// joined to the one at `k` and words that say what the value is, the token
+// where the value may stand; `k` itself when none is skipped. Several names
+// share the value only where "each" or "both" says so.
 std::size_t past_shared_names(std::span<const Token> tokens, std::size_t k, const std::string& letters,
                               const WordSet& value_words) {
   const auto series = [&](const Token& t) {
@@ -813,11 +806,10 @@ bool asks_elsewhere(std::span<const Token> tokens, const Question& question, con
   return false;
 }
 
-// "The corner of the neighbour's building is at (300, 220). How much
-// drawdown will it see?": an asking clause that points back ("it", "that
-// point", "there" closing a phrase) to a point said in the sentence just
-// before it, and names no place of its own ("at the site office"). A point
-// named as the list's points are ("the monitoring well") may be one of them.
+// "The corner of the building is at (300, 220). How much drawdown will it
+// see?": an asking clause that points back ("it", "that point", "there") to
+// a point said in the sentence just before it, and names no place of its
+// own. A point named as the list's points are may be one of them.
 bool asked_back(std::span<const Token> tokens, const Question& question, const Points& point, const WordSet& list) {
   constexpr std::string_view PLACES[] = {"point", "location", "spot", "place", "position"};
   const std::size_t end = std::min(question.clause_end, tokens.size());
@@ -843,11 +835,10 @@ bool asked_back(std::span<const Token> tokens, const Question& question, const P
   return back;
 }
 
-// "... drawdown at the lift pit at (130, 60)?", "The lift pit is at (12,
-// 10). ... at the lift pit": the one point left beside a list's points is
-// the capability's single point where the asking clause names it (holds
-// the point or a word of its name other than the list's own), and it is
-// not named as one of the list's series ("W4" after "W3").
+// "The lift pit is at (12, 10). ... at the lift pit": the one point left
+// beside a list's points is the capability's single point where the asking
+// clause names it (the point or a word of its name other than the list's
+// own), and it is not named as one of the list's series ("W4" after "W3").
 void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
                       std::vector<std::optional<std::size_t>>& to) {
   std::optional<std::size_t> single;
@@ -914,8 +905,7 @@ void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, 
 }
 
 // "four wells, one at each corner, each pumping 260 m3/day": one value in
-// the unit of the per-point list, said of each of the points ("each", "all",
-// "every" just before it or "each" right after its unit), and no other
+// the unit of the per-point list, said of each of the points, and no other
 // value of its kind, is every point's value.
 void place_value_of_each_point(ReadingState& state, std::size_t count) {
   std::optional<MeaningUnit> counts;
@@ -941,9 +931,8 @@ void place_value_of_each_point(ReadingState& state, std::size_t count) {
   if (found) place_values_at(state, *target, *counts, std::vector<std::size_t>(count, *found));
 }
 
-// "BH1 at (0, 0), BH2 at (420, 80) ... Planned rates are BH1 1800 m3/day,
-// BH2 2400 m3/day": the value said after each point's name elsewhere, once
-// for each point, in the unit of the per-point list.
+// "BH1 at (0, 0) ... Planned rates are BH1 1800 m3/day, BH2 2400 m3/day": the
+// value said after each point's name elsewhere, in the unit of the per-point list.
 void place_values_by_point_names(ReadingState& state, const std::vector<std::size_t>& groups,
                                  const std::vector<Points>& points) {
   std::optional<MeaningUnit> counts;
@@ -1025,12 +1014,11 @@ void part_counted_series(const ReadingState& state, const std::vector<Axes>& axe
   }
 }
 
-// "There are four wells, one at each corner; ... they sit at (0, 0), (40,
-// 0), (40, 24) and (0, 24) m": points written at once after a pronoun that
-// stands for things counted just before, as many as the points, are the
-// points of the list those things name. The count is the last one said
-// before them; a count of other things, or another number of them, leaves
-// the points unnamed.
+// "There are four wells ... they sit at (0, 0), (40, 0), (40, 24) and (0,
+// 24) m": points written at once after a pronoun that stands for things
+// counted just before, as many as the points, are the points of the list
+// those things name; a count of other things, or another number, leaves
+// them unnamed.
 void part_counted_run(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
                       std::vector<std::optional<std::size_t>>& to) {
   constexpr std::string_view PRONOUNS[] = {"they", "these", "them", "they're", "they\u2019re"};
@@ -1104,6 +1092,28 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
   }
 }
 
+// "x = 150 m" at `at`: the axis letter's value and the token past it.
+struct AxisValue {
+  double value = 0.0;
+  std::optional<UnitReading> unit;
+  std::size_t next = 0;
+};
+
+std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, char axis) {
+  const std::span<const Token> tokens = state.tokens;
+  const std::size_t k = at + 2;
+  if (k >= tokens.size() || tokens[at].lower != std::string(1, axis) || state.claimed[at] ||
+      (tokens[at + 1].text != "=" && tokens[at + 1].text != ":") || tokens[k].kind != TokenKind::Number ||
+      state.claimed[k] || !std::isfinite(tokens[k].number)) {
+    return std::nullopt;
+  }
+  AxisValue out{tokens[k].number, stated_unit(tokens, k), k + 1};
+  if (out.unit) out.next += out.unit->count;
+  return out;
+}
+
+}  // namespace
+
 void place_stated_points(ReadingState& state) {
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
   if (axes.empty()) return;
@@ -1164,30 +1174,6 @@ void place_stated_points(ReadingState& state) {
     claim_groups(state, groups, points);
   }
 }
-
-namespace {
-
-// "x = 150 m" at `at`: the axis letter's value and the token past it.
-struct AxisValue {
-  double value = 0.0;
-  std::optional<UnitReading> unit;
-  std::size_t next = 0;
-};
-
-std::optional<AxisValue> axis_value(const ReadingState& state, std::size_t at, char axis) {
-  const std::span<const Token> tokens = state.tokens;
-  const std::size_t k = at + 2;
-  if (k >= tokens.size() || tokens[at].lower != std::string(1, axis) || state.claimed[at] ||
-      (tokens[at + 1].text != "=" && tokens[at + 1].text != ":") || tokens[k].kind != TokenKind::Number ||
-      state.claimed[k] || !std::isfinite(tokens[k].number)) {
-    return std::nullopt;
-  }
-  AxisValue out{tokens[k].number, stated_unit(tokens, k), k + 1};
-  if (out.unit) out.next += out.unit->count;
-  return out;
-}
-
-}  // namespace
 
 void place_named_axes_point(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;

@@ -7,6 +7,7 @@
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_lists.hpp"
 
 namespace qv {
 
@@ -39,10 +40,6 @@ const DroppedSubscript* dropped_after(const std::string& c, const ModelWords& wo
   return nullptr;
 }
 
-// The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
-// symbol: lower case, without primes and "_", without a subscript that the
-// model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
-// or its initial; at most 16 forms.
 // "sigma'v0", "gamma'": a Greek letter spelled by its name before a prime
 // is the letter, so that its subscripts read as after the letter itself.
 std::u32string spelled_greek(std::u32string chars) {
@@ -56,6 +53,10 @@ std::u32string spelled_greek(std::u32string chars) {
   return chars;
 }
 
+// The ways a written symbol ("σ'0", "Nγ", "e_p") may spell an input's
+// symbol: lower case, without primes and "_", without a subscript that the
+// model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
+// or its initial; at most 16 forms.
 std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
   std::vector<std::string> forms{""};
   const DroppedSubscript* after = nullptr;
@@ -92,184 +93,14 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
   return forms;
 }
 
-}  // namespace
-
-const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
-  const std::vector<std::string> forms = symbol_forms(written, words);
-  const auto plain = [](const std::string& symbol) {
-    std::string out = lower_text(symbol);
-    std::erase(out, '_');
-    return out;
-  };
-  for (const bool exact : {true, false}) {
-    const InputSpec* found = nullptr;
-    std::size_t count = 0;
-    for (const InputSpec& input : procedure.inputs) {
-      const std::string symbol = plain(input.symbol);
-      const bool named = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
-        return exact ? f == symbol : symbol.size() >= 3 && f.size() > symbol.size() && f.starts_with(symbol);
-      });
-      if (named) {
-        found = &input;
-        ++count;
-      }
-    }
-    if (count == 1) return found;
-    if (count > 1) return nullptr;
-  }
-  // "C_HW = 130", "U_avg = 60 %", "w_n": a subscript in words on a
-  // symbol the capability takes without it.
-  if (const std::size_t cut = written.find('_'); cut != std::string_view::npos && cut > 0) {
-    const std::string_view stem = written.substr(0, cut);
-    const std::string_view sub = written.substr(cut + 1);
-    const bool words_sub = !sub.empty() && std::all_of(sub.begin(), sub.end(), [](char ch) {
-      return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
-    });
-    const InputSpec* found = nullptr;
-    for (const InputSpec& input : procedure.inputs) {
-      if (input.symbol == stem) found = &input;
-    }
-    if (words_sub && found != nullptr) return found;
-  }
-  // "Ks = 1.09 cm/h" for K, the saturated conductivity: a one-letter
-  // subscript that is the initial of a word of the input's meaning.
-  if (written.size() == 2 && written[1] >= 'a' && written[1] <= 'z') {
-    const InputSpec* found = nullptr;
-    std::size_t count = 0;
-    for (const InputSpec& input : procedure.inputs) {
-      if (input.symbol != written.substr(0, 1)) continue;
-      const std::vector<std::string> meaning = search_words(input.meaning);
-      if (std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) { return !m.empty() && m.front() == written[1]; })) {
-        found = &input;
-        ++count;
-      }
-    }
-    if (count == 1) return found;
-  }
-  // "Δu0 = 80 kPa" for u0, the initial excess pore pressure: a delta on a
-  // symbol whose meaning is itself a change.
-  if (written.starts_with("\u0394") && written.size() > 2) {
-    const InputSpec* rest = input_named_by(procedure, written.substr(2), words);
-    constexpr std::string_view CHANGES[] = {"excess", "increase", "added", "change", "rise", "drop"};
-    if (rest != nullptr) {
-      const std::vector<std::string> meaning = search_words(rest->meaning);
-      const bool change = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) {
-        return is_one_of(m, CHANGES);
-      });
-      if (change) return rest;
-    }
-  }
-  // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
-  // capability takes without it.
-  if (written.size() >= 2 && written.back() == '0') {
-    const std::string_view stem = written.substr(0, written.size() - 1);
-    const InputSpec* found = nullptr;
-    for (const InputSpec& input : procedure.inputs) {
-      if (input.symbol == stem) found = &input;
-    }
-    return found;
-  }
-  return nullptr;
-}
-
-const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
-  // A prime marks an effective stress ("σ'v"), which a symbol without it is not.
-  if (written.find('\'') != std::string_view::npos || written.find("\u2032") != std::string_view::npos) return nullptr;
-  const std::vector<std::string> forms = symbol_forms(written, words);
-  const OutputSpec* found = nullptr;
-  std::size_t count = 0;
-  for (const OutputSpec& output : procedure.outputs) {
-    std::string symbol = lower_text(output.symbol);
-    std::erase(symbol, '_');
-    if (std::find(forms.begin(), forms.end(), symbol) != forms.end()) {
-      found = &output;
-      ++count;
-    }
-  }
-  if (count == 0) {
-    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, written)) return sub->output;
-  }
-  return count == 1 ? found : nullptr;
-}
-
-const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written,
-                                             const std::vector<std::vector<std::string>>* searches) {
-  // "Uavg" for U, the average degree of consolidation: the letters after
-  // the symbol, in order, spell a word of its meaning from its first letter.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  const OutputSpec* found = nullptr;
-  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
-    const OutputSpec& output = procedure.outputs[o];
-    const std::string& symbol = output.symbol;
-    if (written.size() < symbol.size() + 2 || symbol.find('_') != std::string::npos) continue;
-    bool prefix = true;
-    for (std::size_t k = 0; k < symbol.size() && prefix; ++k) prefix = lower(written[k]) == lower(symbol[k]);
-    if (!prefix) continue;
-    std::string sub(written.substr(symbol.size()));
-    for (char& c : sub) c = lower(c);
-    if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
-    const std::vector<std::string> made =
-        searches != nullptr && o < searches->size() ? std::vector<std::string>() : search_words(output.meaning);
-    const std::vector<std::string>& meaning = searches != nullptr && o < searches->size() ? (*searches)[o] : made;
-    const bool spelled = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
-      if (w.empty() || w.front() != sub.front()) return false;
-      std::size_t k = 0;
-      for (char c : w) {
-        if (k < sub.size() && c == sub[k]) ++k;
-      }
-      return k == sub.size();
-    });
-    if (!spelled) continue;
-    if (found != nullptr) return nullptr;
-    found = &output;
+// The input whose symbol is `symbol` as declared.
+const InputSpec* input_with_symbol(const ProcedureSpec& procedure, std::string_view symbol) {
+  const InputSpec* found = nullptr;
+  for (const InputSpec& input : procedure.inputs) {
+    if (input.symbol == symbol) found = &input;
   }
   return found;
 }
-
-std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written) {
-  std::string text(written);
-  std::erase(text, '_');
-  std::size_t cut = text.size();
-  while (cut > 0 && text[cut - 1] >= '0' && text[cut - 1] <= '9') --cut;
-  if (cut == 0 || cut == text.size() || text.size() - cut > 6 || text[cut] == '0') return std::nullopt;
-  const std::string stem = lower_text(text.substr(0, cut));
-  std::optional<SubscriptValue> found;
-  for (const OutputSpec& output : procedure.outputs) {
-    const std::size_t bar = output.symbol.find('_');
-    if (bar == std::string::npos || lower_text(output.symbol.substr(0, bar)) != stem) continue;
-    const std::string sub = output.symbol.substr(bar + 1);
-    const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
-                                   [&](const InputSpec& i) { return i.symbol == sub && is_numeric_type(i.type); });
-    if (!input) continue;
-    if (found) return std::nullopt;  // two such outputs: the written symbol names neither
-    found = SubscriptValue{&output, sub, std::stod(text.substr(cut))};
-  }
-  return found;
-}
-
-bool lettered_record_label(std::span<const Token> tokens, std::size_t at) {
-  const auto letter_at = [&](std::size_t k) -> char {
-    const std::string& t = tokens[k].text;
-    const bool labelled = k + 1 < tokens.size() && tokens[k + 1].text == ":" && tokens[k].kind == TokenKind::Word;
-    return labelled && t.size() == 1 && t[0] >= 'A' && t[0] <= 'Z' ? t[0] : '\0';
-  };
-  const char own = letter_at(at);
-  if (own == '\0') return false;
-  // The series from A to the letter after this one, or to this one from A
-  // past B, each label once and in order.
-  char next = 'A';
-  bool seen = false;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const char c = letter_at(k);
-    if (c == '\0') continue;
-    if (c != next) return false;
-    seen = seen || k == at;
-    ++next;
-  }
-  return seen && next > 'B';
-}
-
-namespace {
 
 // A symbol written with its value ("Q = 6 m^3/s", "phi' = 30", "σ'0: 96"):
 // the symbol at `at`, its last token `last` (past a prime and a subscript),
@@ -369,19 +200,12 @@ bool letter_of_another(const ProcedureSpec& procedure, const InputSpec& input, c
   });
 }
 
-// The input the symbol names. A symbol written as declared wins over one
-// that matches only in lower case: "T = ..." is T even when the capability
-// also takes t.
+// The input the symbol names; one written as declared wins over one that
+// matches only in lower case ("T = ..." is T though the capability takes t).
 const InputSpec* input_written(const ProcedureSpec& procedure, std::span<const Token> tokens, const WrittenValue& w,
                                const ModelWords& words) {
   const Token& name = tokens[w.at];
-  const InputSpec* input = nullptr;
-  for (const InputSpec& candidate : procedure.inputs) {
-    if (candidate.symbol == name.text) {
-      input = &candidate;
-      break;
-    }
-  }
+  const InputSpec* input = input_with_symbol(procedure, name.text);
   for (const InputSpec& candidate : procedure.inputs) {
     if (input != nullptr) break;
     if (lower_text(candidate.symbol) == name.lower) input = &candidate;
@@ -415,11 +239,6 @@ std::size_t family_size(const ProcedureSpec& procedure, const std::string& stem)
                                                 [&](const InputSpec& input) { return family_member(input, stem); }));
 }
 
-// Whether a symbol is the letter of two or more numbered inputs.
-bool numbers_inputs(const ProcedureSpec& procedure, const std::string& letter) {
-  return family_size(procedure, letter) >= 2;
-}
-
 void claim_unit(ReadingState& state, const WrittenValue& w) {
   const std::size_t i = w.last;
   for (std::size_t k = i + 3; k <= i + 2 + w.unit->count && k < state.tokens.size(); ++k) state.claimed[k] = true;
@@ -437,7 +256,7 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   const Token& value = state.tokens[w.value()];
   // "r = 12 m and 95 m" for r1 and r2: the values are left to the passes
   // that place values in the order of the inputs.
-  if (numbers_inputs(state.procedure, name.lower)) return;
+  if (family_size(state.procedure, name.lower) >= 2) return;
   const bool context = read_for(state, name) && value.kind == TokenKind::Number;
   if ((!state.index.symbols.contains(name.lower) && !context) ||
       (value.kind != TokenKind::Number && value.kind != TokenKind::List)) {
@@ -463,9 +282,8 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   state.unplaced.push_back(std::move(written));
 }
 
-// "all C = 120", "C = 120 each": the value of every item of a list. "all
-// with Hazen-Williams C = 120", "all three have C = 120", "C = 110 for all"
-// alike: "all" a few words before, with only words between.
+// "all C = 120", "C = 120 each", "C = 110 for all": the value of every item
+// of a list; "all" a few words before, with only words between, too.
 bool written_for_each(std::span<const Token> tokens, const WrittenValue& w) {
   const std::size_t n = tokens.size();
   const std::size_t at = w.at;
@@ -659,9 +477,8 @@ bool typed_lower(std::span<const Token> tokens) {
   });
 }
 
-// "Ia = 0.2S": a result written as a multiple of another result states the
-// ratio input named after the first ("initial-abstraction ratio"), the
-// factor its value.
+// "Ia = 0.2S": a result written as a multiple of another states the ratio
+// input named after the first ("initial-abstraction ratio"), the factor its value.
 bool place_result_ratio(ReadingState& state, const WrittenValue& w) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
@@ -754,8 +571,6 @@ bool origin_zero(std::span<const Token> tokens, const WrittenValue& w, bool name
   return false;
 }
 
-}  // namespace
-
 // "water table 60% of that depth above the plane (m = 0.6)": a bracket
 // that gives a symbol the pure number stated just before it restates that
 // number, which is read with it.
@@ -786,6 +601,221 @@ bool restated_beside(const ReadingState& state, std::size_t at, const WrittenVal
   const bool bracket_after = after + 1 < tokens.size() && tokens[after].text == "(" && state.claimed[after + 1];
   const bool inside = at >= 2 && tokens[at - 1].text == "(" && state.claimed[at - 2];
   return bracket_after || inside;
+}
+
+// The number of the item a symbol at `at` is written under: "OW2" or
+// "well 2" before it in its clause, nearest first; 0 for none.
+int item_number(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  for (std::size_t k = at; k-- > 0;) {
+    const Token& t = tokens[k];
+    if (t.text == ";" || t.text == "." || t.text == "?" || t.text == "|") return 0;
+    if (t.kind == TokenKind::Word && !t.unit) {
+      // "OW2", "P1": a tag whose last characters are its number.
+      const std::size_t digits = t.text.find_last_not_of("0123456789");
+      if (digits != std::string::npos && digits + 1 < t.text.size() && t.text.size() - digits - 1 <= 2) {
+        return std::stoi(t.text.substr(digits + 1));
+      }
+    }
+    if (t.kind == TokenKind::Number && state.question.labels[k] && t.number == std::trunc(t.number) && t.number >= 1.0 &&
+        t.number <= 99.0) {
+      return static_cast<int>(t.number);
+    }
+    if (tokens[k + 1].after_line) return 0;
+  }
+  return 0;
+}
+
+// "drawdown = 3.12 m" under a numbered item: the stem of the one family
+// whose every member's words hold the word ("drawdown at r1", "drawdown at
+// r2") and no other input's do; empty for none.
+std::string worded_stem(const ReadingState& state, const Token& word) {
+  if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.word.normal)) return {};
+  const ProcedureSpec& procedure = state.procedure;
+  std::string found;
+  for (const InputSpec& input : procedure.inputs) {
+    if (!state.input_words_of(input).contains(word.word.normal)) continue;
+    const std::string symbol = lower_text(input.symbol);
+    const std::size_t cut = symbol.find_last_not_of("0123456789") + 1;
+    if (cut == 0 || cut == symbol.size()) return {};  // an input of no family holds it
+    const std::string stem = symbol.substr(0, cut);
+    if (!found.empty() && found != stem) return {};
+    found = stem;
+  }
+  if (found.empty() || family_size(procedure, found) < 2) return {};
+  for (const InputSpec& input : procedure.inputs) {
+    if (family_member(input, found) && !state.input_words_of(input).contains(word.word.normal)) return {};
+  }
+  return found;
+}
+
+}  // namespace
+
+const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
+  const std::vector<std::string> forms = symbol_forms(written, words);
+  const auto plain = [](const std::string& symbol) {
+    std::string out = lower_text(symbol);
+    std::erase(out, '_');
+    return out;
+  };
+  for (const bool exact : {true, false}) {
+    const InputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      const std::string symbol = plain(input.symbol);
+      const bool named = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
+        return exact ? f == symbol : symbol.size() >= 3 && f.size() > symbol.size() && f.starts_with(symbol);
+      });
+      if (named) {
+        found = &input;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+    if (count > 1) return nullptr;
+  }
+  // "C_HW = 130", "U_avg = 60 %", "w_n": a subscript in words on a
+  // symbol the capability takes without it.
+  if (const std::size_t cut = written.find('_'); cut != std::string_view::npos && cut > 0) {
+    const std::string_view stem = written.substr(0, cut);
+    const std::string_view sub = written.substr(cut + 1);
+    const bool words_sub = !sub.empty() && std::all_of(sub.begin(), sub.end(), [](char ch) {
+      return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    });
+    const InputSpec* found = input_with_symbol(procedure, stem);
+    if (words_sub && found != nullptr) return found;
+  }
+  // "Ks = 1.09 cm/h" for K, the saturated conductivity: a one-letter
+  // subscript that is the initial of a word of the input's meaning.
+  if (written.size() == 2 && written[1] >= 'a' && written[1] <= 'z') {
+    const InputSpec* found = nullptr;
+    std::size_t count = 0;
+    for (const InputSpec& input : procedure.inputs) {
+      if (input.symbol != written.substr(0, 1)) continue;
+      const std::vector<std::string> meaning = search_words(input.meaning);
+      if (std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) { return !m.empty() && m.front() == written[1]; })) {
+        found = &input;
+        ++count;
+      }
+    }
+    if (count == 1) return found;
+  }
+  // "Δu0 = 80 kPa" for u0, the initial excess pore pressure: a delta on a
+  // symbol whose meaning is itself a change.
+  if (written.starts_with("\u0394") && written.size() > 2) {
+    const InputSpec* rest = input_named_by(procedure, written.substr(2), words);
+    constexpr std::string_view CHANGES[] = {"excess", "increase", "added", "change", "rise", "drop"};
+    if (rest != nullptr) {
+      const std::vector<std::string> meaning = search_words(rest->meaning);
+      const bool change = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) {
+        return is_one_of(m, CHANGES);
+      });
+      if (change) return rest;
+    }
+  }
+  // "S0 = 3.5e-4" for the bed slope S: a subscript 0 on a symbol the
+  // capability takes without it.
+  if (written.size() >= 2 && written.back() == '0') {
+    return input_with_symbol(procedure, written.substr(0, written.size() - 1));
+  }
+  return nullptr;
+}
+
+const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_view written, const ModelWords& words) {
+  // A prime marks an effective stress ("σ'v"), which a symbol without it is not.
+  if (written.find('\'') != std::string_view::npos || written.find("\u2032") != std::string_view::npos) return nullptr;
+  const std::vector<std::string> forms = symbol_forms(written, words);
+  const OutputSpec* found = nullptr;
+  std::size_t count = 0;
+  for (const OutputSpec& output : procedure.outputs) {
+    std::string symbol = lower_text(output.symbol);
+    std::erase(symbol, '_');
+    if (std::find(forms.begin(), forms.end(), symbol) != forms.end()) {
+      found = &output;
+      ++count;
+    }
+  }
+  if (count == 0) {
+    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, written)) return sub->output;
+  }
+  return count == 1 ? found : nullptr;
+}
+
+const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written,
+                                             const std::vector<std::vector<std::string>>* searches) {
+  // "Uavg" for U, the average degree of consolidation: the letters after
+  // the symbol, in order, spell a word of its meaning from its first letter.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const OutputSpec* found = nullptr;
+  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
+    const OutputSpec& output = procedure.outputs[o];
+    const std::string& symbol = output.symbol;
+    if (written.size() < symbol.size() + 2 || symbol.find('_') != std::string::npos) continue;
+    bool prefix = true;
+    for (std::size_t k = 0; k < symbol.size() && prefix; ++k) prefix = lower(written[k]) == lower(symbol[k]);
+    if (!prefix) continue;
+    std::string sub(written.substr(symbol.size()));
+    for (char& c : sub) c = lower(c);
+    if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;
+    const std::vector<std::string> made =
+        searches != nullptr && o < searches->size() ? std::vector<std::string>() : search_words(output.meaning);
+    const std::vector<std::string>& meaning = searches != nullptr && o < searches->size() ? (*searches)[o] : made;
+    const bool spelled = std::any_of(meaning.begin(), meaning.end(), [&](const std::string& w) {
+      if (w.empty() || w.front() != sub.front()) return false;
+      std::size_t k = 0;
+      for (char c : w) {
+        if (k < sub.size() && c == sub[k]) ++k;
+      }
+      return k == sub.size();
+    });
+    if (!spelled) continue;
+    if (found != nullptr) return nullptr;
+    found = &output;
+  }
+  return found;
+}
+
+std::optional<SubscriptValue> output_with_subscript_value(const ProcedureSpec& procedure, std::string_view written) {
+  std::string text(written);
+  std::erase(text, '_');
+  std::size_t cut = text.size();
+  while (cut > 0 && text[cut - 1] >= '0' && text[cut - 1] <= '9') --cut;
+  if (cut == 0 || cut == text.size() || text.size() - cut > 6 || text[cut] == '0') return std::nullopt;
+  const std::string stem = lower_text(text.substr(0, cut));
+  std::optional<SubscriptValue> found;
+  for (const OutputSpec& output : procedure.outputs) {
+    const std::size_t bar = output.symbol.find('_');
+    if (bar == std::string::npos || lower_text(output.symbol.substr(0, bar)) != stem) continue;
+    const std::string sub = output.symbol.substr(bar + 1);
+    const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
+                                   [&](const InputSpec& i) { return i.symbol == sub && is_numeric_type(i.type); });
+    if (!input) continue;
+    if (found) return std::nullopt;  // two such outputs: the written symbol names neither
+    found = SubscriptValue{&output, sub, std::stod(text.substr(cut))};
+  }
+  return found;
+}
+
+bool lettered_record_label(std::span<const Token> tokens, std::size_t at) {
+  const auto letter_at = [&](std::size_t k) -> char {
+    const std::string& t = tokens[k].text;
+    const bool labelled = k + 1 < tokens.size() && tokens[k + 1].text == ":" && tokens[k].kind == TokenKind::Word;
+    return labelled && t.size() == 1 && t[0] >= 'A' && t[0] <= 'Z' ? t[0] : '\0';
+  };
+  const char own = letter_at(at);
+  if (own == '\0') return false;
+  // The series from A to the letter after this one, or to this one from A
+  // past B, each label once and in order.
+  char next = 'A';
+  bool seen = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const char c = letter_at(k);
+    if (c == '\0') continue;
+    if (c != next) return false;
+    seen = seen || k == at;
+    ++next;
+  }
+  return seen && next > 'B';
 }
 
 void assign_symbol_values(ReadingState& state) {
@@ -844,56 +874,6 @@ void assign_symbol_values(ReadingState& state) {
   place_worded_result_ratio(state);
 }
 
-namespace {
-
-// The number of the item a symbol at `at` is written under: "OW2" or
-// "well 2" before it in its clause, nearest first; 0 for none.
-int item_number(const ReadingState& state, std::size_t at) {
-  const std::span<const Token> tokens = state.tokens;
-  for (std::size_t k = at; k-- > 0;) {
-    const Token& t = tokens[k];
-    if (t.text == ";" || t.text == "." || t.text == "?" || t.text == "|") return 0;
-    if (t.kind == TokenKind::Word && !t.unit) {
-      // "OW2", "P1": a tag whose last characters are its number.
-      const std::size_t digits = t.text.find_last_not_of("0123456789");
-      if (digits != std::string::npos && digits + 1 < t.text.size() && t.text.size() - digits - 1 <= 2) {
-        return std::stoi(t.text.substr(digits + 1));
-      }
-    }
-    if (t.kind == TokenKind::Number && state.question.labels[k] && t.number == std::trunc(t.number) && t.number >= 1.0 &&
-        t.number <= 99.0) {
-      return static_cast<int>(t.number);
-    }
-    if (tokens[k + 1].after_line) return 0;
-  }
-  return 0;
-}
-
-// "drawdown = 3.12 m" under a numbered item: the stem of the one family
-// whose every member's words hold the word ("drawdown at r1", "drawdown at
-// r2") and no other input's do; empty for none.
-std::string worded_stem(const ReadingState& state, const Token& word) {
-  if (word.kind != TokenKind::Word || word.unit || is_stop_word(word.word.normal)) return {};
-  const ProcedureSpec& procedure = state.procedure;
-  std::string found;
-  for (const InputSpec& input : procedure.inputs) {
-    if (!state.input_words_of(input).contains(word.word.normal)) continue;
-    const std::string symbol = lower_text(input.symbol);
-    const std::size_t cut = symbol.find_last_not_of("0123456789") + 1;
-    if (cut == 0 || cut == symbol.size()) return {};  // an input of no family holds it
-    const std::string stem = symbol.substr(0, cut);
-    if (!found.empty() && found != stem) return {};
-    found = stem;
-  }
-  if (found.empty() || !numbers_inputs(procedure, found)) return {};
-  for (const InputSpec& input : procedure.inputs) {
-    if (family_member(input, found) && !state.input_words_of(input).contains(word.word.normal)) return {};
-  }
-  return found;
-}
-
-}  // namespace
-
 void assign_item_symbol_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
@@ -909,7 +889,7 @@ void assign_item_symbol_values(ReadingState& state) {
     if (!w || w->last != at || tokens[w->value()].kind != TokenKind::Number) continue;
     if (input_written(procedure, tokens, *w, state.words()) != nullptr) continue;
     const std::string letter =
-        numbers_inputs(procedure, tokens[at].lower) ? tokens[at].lower : worded_stem(state, tokens[at]);
+        family_size(procedure, tokens[at].lower) >= 2 ? tokens[at].lower : worded_stem(state, tokens[at]);
     if (letter.empty()) continue;
     const int number = item_number(state, at);
     const InputSpec* member = nullptr;
@@ -942,34 +922,12 @@ void assign_item_symbol_values(ReadingState& state) {
   }
 }
 
-namespace {
-
-// The plain decimal entries of "37.16/22.46/19.13", or none.
-std::vector<double> slash_parts(const Token& t) {
-  std::vector<double> parts;
-  if (t.kind != TokenKind::Number || std::isfinite(t.number)) return parts;
-  std::size_t from = 0;
-  while (from <= t.text.size()) {
-    const std::size_t to = std::min(t.text.find('/', from), t.text.size());
-    const std::string part = t.text.substr(from, to - from);
-    const bool plain = !part.empty() && part.front() != '.' && part.back() != '.' &&
-                       std::count(part.begin(), part.end(), '.') <= 1 &&
-                       std::all_of(part.begin(), part.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
-    if (!plain || part.size() > 12) return {};
-    parts.push_back(std::stod(part));
-    from = to + 1;
-  }
-  return parts;
-}
-
-}  // namespace
-
 void assign_slashed_symbol_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const ProcedureSpec& procedure = state.procedure;
   for (std::size_t at = 2; at < tokens.size(); ++at) {
     if (state.claimed[at] || (tokens[at - 1].text != "=" && tokens[at - 1].text != ":")) continue;
-    const std::vector<double> parts = slash_parts(tokens[at]);
+    const std::vector<std::string> parts = slash_entries(tokens[at]);
     // A unit after the entries would be the unit of every one: left to the lists.
     if (parts.size() < 2 || (at + 1 < tokens.size() && tokens[at + 1].unit)) continue;
     // The symbols before the sign, last first: "Nc / Nq / Nγ".
@@ -990,7 +948,7 @@ void assign_slashed_symbol_values(ReadingState& state) {
     });
     if (!all || (first > 0 && tokens[first - 1].text == "/")) continue;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-      input_map_insert(state.inputs, named[i]->symbol, InputValue::real(parts[i]));
+      input_map_insert(state.inputs, named[i]->symbol, InputValue::real(std::stod(parts[i])));
     }
     for (std::size_t k = first; k <= at; ++k) state.claimed[k] = true;
   }

@@ -12,20 +12,27 @@ namespace qv {
 
 namespace {
 
-// The tag words a text input's meaning lists after its colon: "sight type
-// of each reading: BS, IS or FS" lists BS, IS and FS. Tags are written as
-// the model words hold them, so that a question's "is" is no tag.
-std::vector<std::string> listed_tags(std::string_view meaning, const ModelWords& words) {
-  std::vector<std::string> tags;
-  const std::size_t colon = meaning.find(':');
-  if (colon == std::string_view::npos) return tags;
-  for (const Token& t : tokenize_question(meaning.substr(colon + 1))) {
-    if (t.kind != TokenKind::Word || std::find(tags.begin(), tags.end(), t.text) != tags.end()) continue;
-    if (std::find(words.tag_words.begin(), words.tag_words.end(), t.text) != words.tag_words.end()) {
-      tags.push_back(t.text);
+// The free text input whose meaning lists two tags or more after its colon
+// ("sight type of each reading: BS, IS or FS"), and its tags. Tags are
+// written as the model words hold them, so that a question's "is" is no tag.
+const InputSpec* tagged_input(const ReadingState& state, std::vector<std::string>& tags) {
+  const InputSpec* tagged = nullptr;
+  for (const InputSpec& input : state.procedure.inputs) {
+    const std::size_t colon = input.meaning.find(':');
+    if (input.type != "text" || state.inputs.contains(input.symbol) || colon == std::string::npos) continue;
+    std::vector<std::string> listed;
+    for (const Token& t : tokenize_question(std::string_view(input.meaning).substr(colon + 1))) {
+      if (t.kind == TokenKind::Word && !ModelWords::holds(listed, t.text) &&
+          ModelWords::holds(state.words().tag_words, t.text)) {
+        listed.push_back(t.text);
+      }
+    }
+    if (listed.size() >= 2) {
+      tagged = &input;
+      tags = std::move(listed);
     }
   }
-  return tags;
+  return tagged;
 }
 
 // The values each with its tag at tag_of(i) (n when none), when that reads
@@ -71,16 +78,8 @@ void place_tagged_values(ReadingState& state) {
   const ProcedureSpec& procedure = state.procedure;
   const std::size_t n = tokens.size();
   if (state.claimed.size() < n) state.claimed.resize(n, false);
-  const InputSpec* tagged = nullptr;
   std::vector<std::string> tags;
-  for (const InputSpec& input : procedure.inputs) {
-    if (input.type != "text" || state.inputs.contains(input.symbol)) continue;
-    std::vector<std::string> listed = listed_tags(input.meaning, state.words());
-    if (listed.size() >= 2) {
-      tagged = &input;
-      tags = std::move(listed);
-    }
-  }
+  const InputSpec* tagged = tagged_input(state, tags);
   if (tagged == nullptr) return;
   const std::vector<const InputSpec*> lists = free_list_inputs(procedure, state.inputs);
   if (lists.size() != 1 || lists.front()->type != "vector") return;
@@ -200,17 +199,9 @@ bool agrees_with_sights_said(std::span<const Token> tokens, const std::vector<st
 
 void place_tags_by_moves(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  const InputSpec* tagged = nullptr;
   std::vector<std::string> tags;
-  for (const InputSpec& input : state.procedure.inputs) {
-    if (input.type != "text" || state.inputs.contains(input.symbol)) continue;
-    std::vector<std::string> listed = listed_tags(input.meaning, state.words());
-    if (listed.size() == 3) {
-      tagged = &input;
-      tags = std::move(listed);
-    }
-  }
-  if (tagged == nullptr) return;
+  const InputSpec* tagged = tagged_input(state, tags);
+  if (tagged == nullptr || tags.size() != 3) return;
   // The one list of values, placed: the readings in their order.
   const InputValue* readings = nullptr;
   for (const InputSpec& input : state.procedure.inputs) {

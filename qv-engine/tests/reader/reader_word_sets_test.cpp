@@ -22,13 +22,6 @@ TEST(AskWordSets, InputOutputAndNameWords) {
 }
 
 TEST(AskWordSets, Filters) {
-  qv::WordSet set;
-  qv::insert_asked_word(set, "values");
-  qv::insert_asked_word(set, "the");
-  EXPECT_TRUE(set.empty());
-  qv::insert_asked_word(set, "depths");
-  EXPECT_EQ(set, qv::WordSet{"depth"});
-
   const Words words = {"the", "data", "flow", "depth", "xy", "velocity"};
   std::size_t position = 0;
   EXPECT_EQ(qv::next_distinct_word(words, position, qv::WordSet{"flow"}), "depth");

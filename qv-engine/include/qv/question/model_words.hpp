@@ -187,6 +187,24 @@ struct CustomaryUnits {
   std::vector<std::string> angle_words;
 };
 
+// Words that tell how the asker wants a question worked out: before a way
+// named in lower case ("by the rational method"), verbs of doing it ("solve
+// with"), of wanting it ("requires"), what is answered by one ("the answer
+// by"), what a want asks for instead of a way ("wants to know"), words that
+// end a way's name ("for", "instead"), dates, which name no way ("by
+// Monday"), and words before a telling of the way not taken ("rather than
+// using").
+struct MethodTelling {
+  std::vector<std::string> openers;
+  std::vector<std::string> doing;
+  std::vector<std::string> wanting;
+  std::vector<std::string> answered;
+  std::vector<std::string> asking;
+  std::vector<std::string> name_ends;
+  std::vector<std::string> dates;
+  std::vector<std::string> not_taken;
+};
+
 struct ModelWords {
   // Measuring adjectives and the quantity each names ("wide": "width").
   std::vector<std::pair<std::string, std::string>> measures;
@@ -310,6 +328,28 @@ struct ModelWords {
   std::vector<std::string> working_nouns;
   std::vector<std::string> process_endings;
   std::vector<std::string> not_processes;
+  // Words of the calendar and the clock around a number that make it a
+  // date or a time, no value: months, days, words said right before a
+  // time, events a time or an hour is of, days counted from today, words
+  // before a year of its part or its building, and verbs of making a thing.
+  std::vector<std::string> months;
+  std::vector<std::string> day_names;
+  std::vector<std::string> when_words;
+  std::vector<std::string> clock_events;
+  std::vector<std::string> meeting_events;
+  std::vector<std::string> days_from_now;
+  std::vector<std::string> year_words;
+  std::vector<std::string> making_words;
+  // Words that head a numbered part of a text ("Table 3.2"), and the loads
+  // a counted thing carries ("12 m³ a load").
+  std::vector<std::string> part_heads;
+  std::vector<std::string> load_nouns;
+  // Words that doubt a revision or report it as another's ("maybe", "the
+  // client says"), and words that open a correction and say nothing of the
+  // value ("PS", "sorry").
+  std::vector<std::string> doubting_words;
+  std::vector<std::string> correction_openers;
+  MethodTelling method_telling;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

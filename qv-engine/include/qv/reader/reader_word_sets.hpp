@@ -21,9 +21,6 @@ namespace qv {
 // "may be taken as", "equal to", "=").
 bool linking_word(const Token& t);
 
-// Inserts the word's normal form unless it is a stop word or generic.
-void insert_asked_word(WordSet& set, std::string_view word);
-
 // The first word at or after `position` that is longer than 2 characters,
 // neither a stop word nor generic, and not in `set`; `position` is left just
 // after it.

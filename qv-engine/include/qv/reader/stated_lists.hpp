@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "qv/base/json.hpp"
@@ -37,6 +38,10 @@ void place_lists(ReadingState& state);
 // that states the unit a list input's meaning counts per, read and left
 // aside; any other value of that kind is left for the other passes.
 void read_list_unit_statements(ReadingState& state);
+
+// "850/1100/640", "100 / 200 / 300", "2e-3/3e-5": the entries of a number
+// written with slashes, as written; none where one is no plain number.
+std::vector<std::string> slash_entries(const Token& t);
 
 // 1 for an empty list or one whose first element is no list, one more for
 // each level of first elements that are lists; 0 for anything not a list.
