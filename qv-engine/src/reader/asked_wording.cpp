@@ -261,24 +261,20 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   reading.target = asked.symbol;
   // "Q100" beside T = 50 years: the two say different return periods,
   // wherever in the question the symbol is written.
+  const auto given_twice = [&](const std::string& input, double value, const std::string& words) {
+    for (const auto& [symbol, v] : reading.inputs) {
+      const bool same = (v.is_float() && v.as_float() == value) || (v.is_int() && static_cast<double>(v.as_int()) == value);
+      if (symbol == input && !same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = words});
+    }
+  };
   for (const Token& t : question.tokens) {
     if (asked.subscript || t.kind != TokenKind::Word) continue;
-    const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t.text);
-    if (!sub) continue;
-    for (const auto& [symbol, value] : reading.inputs) {
-      if (symbol == sub->input && !(value.is_float() && value.as_float() == sub->value) &&
-          !(value.is_int() && static_cast<double>(value.as_int()) == sub->value)) {
-        reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = t.text});
-      }
+    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t.text)) {
+      given_twice(sub->input, sub->value, t.text);
     }
   }
   if (asked.subscript) {
-    for (const auto& [symbol, value] : reading.inputs) {
-      if (symbol != asked.subscript->first) continue;
-      const bool same = (value.is_float() && value.as_float() == asked.subscript->second) ||
-                        (value.is_int() && static_cast<double>(value.as_int()) == asked.subscript->second);
-      if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = float_repr(asked.subscript->second)});
-    }
+    given_twice(asked.subscript->first, asked.subscript->second, float_repr(asked.subscript->second));
     // "Q50?" with no return period stated: the subscript says it.
     const auto need = std::find(reading.needs.begin(), reading.needs.end(), asked.subscript->first);
     if (need != reading.needs.end()) {

@@ -232,12 +232,10 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   for (const NamedMethod& m : c.question.methods) {
     // "Flow please.", "Discharge for option 2 please": a loose way that says
     // the asked words, or a request that opens with one, asks for a result.
-    const auto asked_word = [&](const std::string& w) {
-      return std::any_of(asked.head_tokens.begin(), asked.head_tokens.end(),
-                         [&](const Token* t) { return t->word.normal == w; });
-    };
-    const bool asks = (m.loose && std::any_of(m.words.begin(), m.words.end(), asked_word)) ||
-                      (m.requested && !m.words.empty() && asked_word(m.words.front()));
+    const auto said = [&](const Token* t) { return ModelWords::holds(m.words, t->word.normal); };
+    const auto opens = [&](const Token* t) { return !m.words.empty() && t->word.normal == m.words.front(); };
+    const bool asks = (m.loose && std::ranges::any_of(asked.head_tokens, said)) ||
+                      (m.requested && std::ranges::any_of(asked.head_tokens, opens));
     if (m.declined || asks) continue;
     // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
     if (const OutputSpec* result = result_named(c, p, m);
