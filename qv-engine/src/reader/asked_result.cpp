@@ -907,10 +907,13 @@ std::optional<AskedResult> asked_by_question_before(const ProcedureSpec& procedu
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   AskedResult out;
-  const auto by_symbol = [&](const std::string& symbol) {
+  const auto answer = [&](const std::string& symbol) {
     in_unit_asked(procedure, tokens, symbol, out);
-    out.by_symbol = true;
     return out;
+  };
+  const auto by_symbol = [&](const std::string& symbol) {
+    out.by_symbol = true;
+    return answer(symbol);
   };
   if (std::optional<PlainName> named = output_by_plain_name(procedure, q)) {
     if (named->output.empty()) {
@@ -927,9 +930,8 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     return out;
   }
   if (std::optional<std::string> last = output_of_last_entry(procedure, q)) {
-    in_unit_asked(procedure, tokens, *last, out);
     out.by_name = true;
-    return out;
+    return answer(*last);
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.
   for (std::size_t i = q.clause_start + 1; i + 1 < q.clause_end && i + 1 < tokens.size(); ++i) {
@@ -1008,22 +1010,15 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     }
   }
   if (const auto by_kind = asked_by_kind(procedure, q)) {
-    in_unit_asked(procedure, tokens, by_kind->first, out);
     out.by_kind = true;
     out.kind_words_end = by_kind->second;
-    return out;
+    return answer(by_kind->first);
   }
   if (no_asked_forms(q)) {
     if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
   }
-  if (const std::optional<std::string> named = named_result(procedure, q)) {
-    in_unit_asked(procedure, tokens, *named, out);
-    return out;
-  }
-  if (std::optional<std::string> method = output_by_named_method(procedure, q)) {
-    in_unit_asked(procedure, tokens, *method, out);
-    return out;
-  }
+  if (const std::optional<std::string> named = named_result(procedure, q)) return answer(*named);
+  if (std::optional<std::string> method = output_by_named_method(procedure, q)) return answer(*method);
   if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
   out.symbol = primary_output(procedure);
   if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
