@@ -30,10 +30,8 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
     if (power != std::string::npos) piece += part.substr(power);
     unit += (unit.empty() ? "" : "/") + piece;
   }
-  if (unit.empty()) return std::nullopt;
-  auto parsed = parse_unit(unit);
-  if (!parsed) return std::nullopt;
-  return parsed.value();
+  if (auto parsed = parse_unit(unit); parsed && !unit.empty()) return parsed.value();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -337,16 +335,9 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
   std::optional<std::size_t> told = told_by(q.clause_start, false);
   if (!told && sentence < q.clause_start) told = told_by(sentence, true);
   if (told) return procedure.outputs[*told].symbol;
-  std::optional<std::size_t> first;
-  bool alike = true;
-  for (std::size_t o : alike_named) {
-    if (!first) {
-      first = o;
-    } else {
-      alike = alike && without_asides(procedure.outputs[o].meaning) == without_asides(procedure.outputs[*first].meaning);
-    }
-  }
-  if (first && alike) return procedure.outputs[*first].symbol;
+  const auto quantity = [&](std::size_t o) { return without_asides(procedure.outputs[o].meaning); };
+  const auto alike = [&](std::size_t o) { return quantity(o) == quantity(alike_named.front()); };
+  if (!alike_named.empty() && std::ranges::all_of(alike_named, alike)) return procedure.outputs[alike_named.front()].symbol;
   if (q.asks) {
     for (std::size_t o : alike_named) {
       if (procedure.outputs[o].symbol == procedure.primary) return procedure.outputs[o].symbol;
