@@ -76,10 +76,7 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, con
     word_set_insert(words, normalize_word(lower_text(outputs[o].symbol)));
     shared.emplace_back(count_shared_words(words, clause), o);
   }
-  if (outputs.size() == 1) {
-    if (shared[0].first > 0) return outputs[0].symbol;
-    return std::nullopt;
-  }
+  if (outputs.size() == 1) return shared[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
   std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   if (shared[0].first == 0 || shared[0].first <= shared[1].first) return std::nullopt;
   return outputs[shared[0].second].symbol;
@@ -359,9 +356,8 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
   const std::optional<std::string> name_head =
       words != nullptr ? words->name_last_head : last_head_word(procedure.name);
   if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
-  if (std::optional<std::string> primary = primary_output(procedure)) return primary;
-  if (outputs.size() == 1) return outputs.front().symbol;
-  return std::nullopt;
+  const std::optional<std::string> primary = primary_output(procedure);
+  return primary || outputs.size() != 1 ? primary : outputs.front().symbol;
 }
 
 // A question read without the index's words (asked_result of tokens alone)
@@ -475,9 +471,8 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
                                          const std::string& symbol) {
   const std::optional<ParsedUnit> wanted = asked_unit(tokens);
   if (!wanted) return std::nullopt;
-  const auto chosen = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
-                                   [&](const OutputSpec& o) { return o.symbol == symbol; });
-  if (chosen == procedure.outputs.end()) return std::nullopt;
+  const OutputSpec* chosen = output_of(procedure, symbol);
+  if (chosen == nullptr) return std::nullopt;
   const std::string quantity = without_asides(chosen->meaning);
   // "settlement (mm)" beside "secondary compression settlement (m)": the
   // shorter name ends the longer one, and both name the same quantity
@@ -753,9 +748,7 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
       }
       found.push_back(&o);
     }
-    if (found.size() > 1) {
-      if (const OutputSpec* named = named_method(procedure, found, q)) found = {named};
-    }
+    if (const OutputSpec* named = found.size() > 1 ? named_method(procedure, found, q) : nullptr) found = {named};
     if (found.size() == 1) return std::make_pair(found.front()->symbol, end);
   }
   return std::nullopt;
@@ -911,14 +904,13 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       out.not_given = named->name;
       return out;
     }
-    in_unit_asked(procedure, tokens, named->output, out);
     out.by_name = true;
     if (const std::optional<std::size_t> end = kind_words_of_named(procedure, q, named->output)) {
       out.by_kind = true;
       out.kind_words_end = *end;
     }
     out.name = named->name;
-    return out;
+    return answer(named->output);
   }
   if (std::optional<std::string> last = output_of_last_entry(procedure, q)) {
     out.by_name = true;
