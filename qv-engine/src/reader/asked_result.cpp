@@ -112,21 +112,6 @@ AskedForms asked_forms(const Question& q, const WordSet& left_out = {}) {
   return out;
 }
 
-// Whether asked_forms would keep no form: the asked phrase holds only stop
-// and generic words.
-bool no_asked_forms(const Question& q) {
-  for (const Token* word : q.asked.head_tokens) {
-    if (!filtered(word->word.normal)) return false;
-    for (const WordForm& piece : word->pieces) {
-      if (!piece.bare.empty() && !filtered(piece.normal)) return false;
-    }
-    for (const std::string& w : word->also) {
-      if (!filtered(w)) return false;
-    }
-  }
-  return true;
-}
-
 // How many asked words a set holds: a word's own forms (itself and its
 // pieces) each, its synonyms' words once and only when none of those is.
 std::size_t shared_asked(const AskedForms& asked, const WordSet& set) {
@@ -997,7 +982,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     out.kind_words_end = by_kind->second;
     return answer(by_kind->first);
   }
-  if (no_asked_forms(q)) {
+  if (asked_forms(q).forms.empty()) {
     if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
   }
   if (const std::optional<std::string> named = named_result(procedure, q)) return answer(*named);

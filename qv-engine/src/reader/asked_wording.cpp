@@ -300,8 +300,13 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
                      (asked_head.back() + 1 == question.tokens.data() + question.tokens.size() ||
                       (asked_head.back() + 1)->kind != TokenKind::Number);
   if (asked.by_default && thing) {
-    const WordSet said = capability_text_words(question, procedure);
+    const WordSet all = capability_text_words(question, procedure);
+    // The quantity asked is a word of its name or results ("slope" of a side slope is not).
+    const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
+    WordSet results = own->about;
+    for (const WordSet& o : own->outputs) results.insert(o.begin(), o.end());
     const auto unsaid = [&](const Token* t) {
+      const WordSet& said = t == asked_head.back() ? results : all;
       const auto in = [&](const std::string& w) { return said.contains(w); };
       const std::string& word = t->word.normal;
       // "inflow": a word it says with something before.

@@ -148,6 +148,8 @@ TEST(AskProcedureReader, WordingDoubts) {
        "the asked 'friction' is not a word of this capability", true},
       {"pipe_loss", "What is the head losss of a pipe with L = 100 m?",
        "the asked 'head losss' is not a word of this capability", false},
+      // A quantity it says only of an input is none of its results.
+      {"pipe_loss", "What is the pipe length?", "the asked 'pipe length' is not a word of this capability", true},
       {"pipe_loss", "What is the discharge of a pipe with L = 100 m?",
        "the asked 'discharge' is not a word of this capability", true},
       {"channel_depth", "What is the flow depth of the reservoir with E = 2 m and q = 1 m^2/s?",
