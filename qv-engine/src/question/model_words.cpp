@@ -217,6 +217,7 @@ ModelWords read_model_words(const Json& terms) {
   words.load_nouns = texts_of(member(r, "load_nouns"));
   words.doubting_words = texts_of(member(r, "doubting_words"));
   words.correction_openers = texts_of(member(r, "correction_openers"));
+  words.steady_words = texts_of(member(r, "steady_words"));
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");

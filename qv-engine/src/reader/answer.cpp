@@ -65,38 +65,6 @@ std::string_view entry_value(std::string_view entry) {
   return open == std::string_view::npos || !entry.ends_with(')') ? entry : entry.substr(0, open);
 }
 
-}  // namespace
-
-Json outcome_value(std::string_view code, std::string message) {
-  Json out = Json::object();
-  out.set("outcome", Json(code));
-  out.set("capability", Json());
-  out.set("inputs", Json::object());
-  out.set("target", Json());
-  out.set("message", Json(std::move(message)));
-  return out;
-}
-
-KindName capability_kind_name(const Model& model, std::string_view key) {
-  if (const RelationSpec* r = find_capability(model.relations, key)) return {r->name, "formula"};
-  if (const ProcedureSpec* p = find_capability(model.procedures, key)) return {p->name, "procedure"};
-  return {};
-}
-
-std::vector<Json> alternatives_list(const Model& model, const std::vector<std::string>& keys) {
-  std::vector<Json> out;
-  out.reserve(keys.size());
-  for (const std::string& key : keys) {
-    Json entry = Json::object();
-    entry.set("capability", Json(key));
-    entry.set("name", Json(capability_kind_name(model, key).name));
-    out.push_back(std::move(entry));
-  }
-  return out;
-}
-
-namespace {
-
 // The asked result first among the values, so that the answer leads with it.
 void lead_with(Json& solved, const std::string& target) {
   Json* values = solved.is_object() ? solved.find("values") : nullptr;
@@ -181,6 +149,34 @@ std::string refusal_message(const Model& model, const Reading& reading, const st
 }
 
 }  // namespace
+
+Json outcome_value(std::string_view code, std::string message) {
+  Json out = Json::object();
+  out.set("outcome", Json(code));
+  out.set("capability", Json());
+  out.set("inputs", Json::object());
+  out.set("target", Json());
+  out.set("message", Json(std::move(message)));
+  return out;
+}
+
+KindName capability_kind_name(const Model& model, std::string_view key) {
+  if (const RelationSpec* r = find_capability(model.relations, key)) return {r->name, "formula"};
+  if (const ProcedureSpec* p = find_capability(model.procedures, key)) return {p->name, "procedure"};
+  return {};
+}
+
+std::vector<Json> alternatives_list(const Model& model, const std::vector<std::string>& keys) {
+  std::vector<Json> out;
+  out.reserve(keys.size());
+  for (const std::string& key : keys) {
+    Json entry = Json::object();
+    entry.set("capability", Json(key));
+    entry.set("name", Json(capability_kind_name(model, key).name));
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
 
 Json answer_from_reading(const Model& model, const Reading& read, std::string_view reading_kind,
                          std::vector<Json> alternatives) {

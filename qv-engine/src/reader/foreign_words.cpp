@@ -10,6 +10,7 @@
 #include "question/word_pieces.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/reader/asked_result.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -115,11 +116,9 @@ bool length_unit(const std::string& text) {
   return unit && unit.value().dim == parse_unit("m").value().dim;
 }
 
-}  // namespace
-
 // "G1 at (3, 3) ..., G2 at (10, 3)": letters and a number whose neighbour in
 // the series is said too label one of a series of things.
-static bool series_label(std::span<const Token> tokens, std::size_t at) {
+bool series_label(std::span<const Token> tokens, std::size_t at) {
   const std::string& text = tokens[at].text;
   std::size_t cut = 0;
   while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
@@ -139,7 +138,7 @@ static bool series_label(std::span<const Token> tokens, std::size_t at) {
 // "FS 0.875 (MH6) ... Required: reduced level of MH6": the name in brackets
 // after the last reading before the asking clause, where the capability
 // gives a result of the last point, names that point.
-static bool names_last_reading(const Question& question, const ProcedureSpec& procedure, const Token& word) {
+bool names_last_reading(const Question& question, const ProcedureSpec& procedure, const Token& word) {
   const bool gives_last = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [](const OutputSpec& o) {
     return o.meaning.find("of the last ") != std::string::npos;
   });
@@ -152,12 +151,6 @@ static bool names_last_reading(const Question& question, const ProcedureSpec& pr
   }
   return false;
 }
-
-bool is_operator_word(std::string_view word) {
-  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
-}
-
-namespace {
 
 // "sample S3", "Traverse T1", "junctions J1 and J2": the names labelling
 // nouns give things, which name those things wherever they are said again.
@@ -297,33 +290,6 @@ std::optional<std::string> foreign_clause_word(const OwnWords& own, std::size_t 
   return std::nullopt;
 }
 
-}  // namespace
-
-void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
-                         float threshold, std::vector<Doubt>& doubts) {
-  const std::size_t item = item_position(index, procedure.key);
-  if (item == index.items.size()) return;
-  const OwnWords own{question, procedure, index, item, label_names_of(question), std::nullopt};
-  const auto report = [&](std::string found) {
-    doubts.push_back({.kind = DoubtKind::ForeignWord, .words = std::move(found)});
-  };
-  if (std::optional<std::string> found = foreign_capital(own)) return report(std::move(*found));
-  const std::span<const Token> tokens = question.tokens;
-  int aside = 0;  // "(area divided by top width)" explains; it asks nothing
-  for (std::size_t i = everyday_asking_end(question); i < question.clause_end && i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
-    aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
-    if (t.unit || aside > 0) continue;
-    if (t.kind == TokenKind::Word) {
-      if (std::optional<std::string> found = foreign_clause_word(own, i, threshold)) return report(std::move(*found));
-    } else if (is_operator_sign(t) && !sign_asks_nothing(question, procedure, i)) {
-      return report(t.text);
-    }
-  }
-}
-
-namespace {
-
 // A word of the sibling's name the capability never says, written right
 // before another word of that name ("broad-crested weir"), names the
 // sibling; alone ("rainfall-runoff model") it does not.
@@ -384,6 +350,33 @@ const ProcedureSpec* version_named(const Question& question, const ProcedureWord
 }
 
 }  // namespace
+
+bool is_operator_word(std::string_view word) {
+  return std::find(OPERATOR_WORDS.begin(), OPERATOR_WORDS.end(), word) != OPERATOR_WORDS.end();
+}
+
+void check_foreign_words(const Question& question, const ProcedureSpec& procedure, const CapabilityIndex& index,
+                         float threshold, std::vector<Doubt>& doubts) {
+  const std::size_t item = item_position(index, procedure.key);
+  if (item == index.items.size()) return;
+  const OwnWords own{question, procedure, index, item, label_names_of(question), std::nullopt};
+  const auto report = [&](std::string found) {
+    doubts.push_back({.kind = DoubtKind::ForeignWord, .words = std::move(found)});
+  };
+  if (std::optional<std::string> found = foreign_capital(own)) return report(std::move(*found));
+  const std::span<const Token> tokens = question.tokens;
+  int aside = 0;  // "(area divided by top width)" explains; it asks nothing
+  for (std::size_t i = everyday_asking_end(question); i < question.clause_end && i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    aside += t.text == "(" ? 1 : t.text == ")" && aside > 0 ? -1 : 0;
+    if (t.unit || aside > 0) continue;
+    if (t.kind == TokenKind::Word) {
+      if (std::optional<std::string> found = foreign_clause_word(own, i, threshold)) return report(std::move(*found));
+    } else if (is_operator_sign(t) && !sign_asks_nothing(question, procedure, i)) {
+      return report(t.text);
+    }
+  }
+}
 
 void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index, const Model& model,
                     const Question& question, const AskedResult& asked, std::vector<Doubt>& doubts) {

@@ -20,7 +20,6 @@ namespace {
 constexpr float PLACEMENT_RATIO = 1.25f;
 constexpr std::size_t PREFIX_PHRASE_BYTES = 6;
 
-
 struct StatedValue {
   std::string text;
   Window window;

@@ -206,7 +206,6 @@ bool says_any(const std::string& lower, const std::vector<std::string>& texts) {
   return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return lower.find(t) != std::string::npos; });
 }
 
-
 // A pure-number input whose meaning names a slope, not an angle.
 bool takes_ratio(const InputSpec& input, const KindMap& kinds, const RatioWords& words) {
   if (!is_numeric_type(input.type) || input.type == "integer" || dimensioned_kind(kinds, input.kind)) return false;

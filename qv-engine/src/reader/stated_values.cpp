@@ -83,13 +83,6 @@ std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k) {
   return t.after_space && (unit || (stands && alone)) ? end : 0;
 }
 
-}  // namespace
-
-bool same_quantity(double a, double b, double rounding) {
-  return std::isfinite(a) && std::isfinite(b) &&
-         std::abs(a - b) <= rounding * std::max({std::abs(a), std::abs(b), 1e-300});
-}
-
 // "twenty", "eighty-four", "point": a word of a number written out.
 bool number_word(const Token& t) {
   static const std::unordered_set<std::string_view> WORDS = {
@@ -152,8 +145,6 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
   if (!digits) return 0;
   return spoken_point || fraction || unit || (after_entry && closes) ? end : 0;
 }
-
-namespace {
 
 // The values the tokens state, each with its unit, in order.
 std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
@@ -360,14 +351,6 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
   }
 }
 
-}  // namespace
-
-namespace {
-
-bool among(std::span<const std::string_view> list, std::string_view word) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
-
 // "Cd", "σ'c", "Q100", "b": a short name or one with a digit, a prime or a
 // letter beyond ASCII names a quantity, no thing.
 bool symbol_like(const Token& t) {
@@ -382,13 +365,13 @@ constexpr std::string_view ONE[] = {"one", "ones", "it"};
 // A word that may name a thing: no unit, link, measure, place or symbol.
 bool noun(const Token& t, const ModelWords& words) {
   if (t.kind != TokenKind::Word || t.unit || symbol_like(t)) return false;
-  if (among(ONE, t.lower)) return true;
+  if (is_one_of(t.lower, ONE)) return true;
   // "every 20 m", "the head available is 8 m", "the right figure is 1,858 g",
   // "another 30 years": no thing is named.
   static constexpr std::string_view NAMING_NONE[] = {"every", "much", "many", "more", "less", "total", "other", "another",
                                                      "net", "figure", "value", "number", "reading", "result", "estimate",
                                                      "again", "also", "still", "now", "then", "here", "there", "only", "just"};
-  if (among(NAMING_NONE, t.lower) || t.lower.ends_with("able") || t.lower.ends_with("ible")) return false;
+  if (is_one_of(t.lower, NAMING_NONE) || t.lower.ends_with("able") || t.lower.ends_with("ible")) return false;
   return !is_stop_word(t.word.normal) && !number_word(t) && !names_measure(t, words) &&
          !ModelWords::holds(words.linking_words, t.lower) && !ModelWords::holds(words.place_words, t.lower);
 }
@@ -400,14 +383,14 @@ bool link(const Token& t, const ModelWords& words) {
                                                "equals", "stands", "runs", "~", "\u2248", "roughly", "around"};
   // "remeasured as", "carries": a verb's form that links, as the model's linking words do.
   const bool verb = t.kind == TokenKind::Word && !t.unit && (t.lower.ends_with("ed") || t.lower == "as");
-  return among(LINKS, t.lower) || verb ||
+  return is_one_of(t.lower, LINKS) || verb ||
          (t.lower != "at" && (ModelWords::holds(words.linking_words, t.lower) ||
                               ModelWords::holds(words.linking_words, t.word.normal)));
 }
 
 bool opens_clause(const Token& t) {
   static constexpr std::string_view MARKS[] = {".", ",", ";", ":", "(", ")", "?", "!", "and", "but", "with", "while"};
-  return among(MARKS, t.lower);
+  return is_one_of(t.lower, MARKS);
 }
 
 // The noun of the phrase that ends at `end`, back to where its clause
@@ -440,7 +423,7 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
     // phrase that places or qualifies it heads it.
     static constexpr std::string_view PLACING[] = {"of", "in", "on", "at", "across", "behind", "near", "by", "under",
                                                    "over", "beside", "next", "along", "from"};
-    if (among(PLACING, t.lower)) {
+    if (is_one_of(t.lower, PLACING)) {
       head = StatedValue::NONE;
       continue;
     }
@@ -457,7 +440,7 @@ void resolve_one(std::span<const Token> tokens, std::vector<StatedValue>& values
   std::size_t best = StatedValue::NONE;
   for (std::size_t j = 0; j < values.size(); ++j) {
     const StatedValue& w = values[j];
-    if (j == i || w.thing == StatedValue::NONE || among(ONE, tokens[w.thing].lower) || w.sentence_from != v.sentence_from) continue;
+    if (j == i || w.thing == StatedValue::NONE || is_one_of(tokens[w.thing].lower, ONE) || w.sentence_from != v.sentence_from) continue;
     if (it && j > i) continue;
     const auto gap = [&](std::size_t k) { return k > i ? k - i : i - k; };
     if (best == StatedValue::NONE || gap(j) < gap(best)) best = j;
@@ -505,7 +488,7 @@ void mark_after(std::span<const Token> tokens, const ModelWords& words, StatedVa
   // Only where the value opens its phrase ("the 2 m high fence", "with 0.5
   // m freeboard"), is measured or of something: no verb after a subject.
   static constexpr std::string_view OPENERS[] = {"the", "a", "an", "this", "that", "its", "our", "their", "with", "existing"};
-  const bool opens = (v.at > 0 && among(OPENERS, tokens[v.at - 1].lower)) || (v.at > 1 && among(OPENERS, tokens[v.at - 2].lower));
+  const bool opens = (v.at > 0 && is_one_of(tokens[v.at - 1].lower, OPENERS)) || (v.at > 1 && is_one_of(tokens[v.at - 2].lower, OPENERS));
   const bool attributive = opens || of;
   // "a 12 m diameter oil tank puts 135 kPa": the phrase ends before its verb.
   const auto verb = [](const Token& t) { return t.lower.ends_with('s') || t.lower.ends_with("ing") || t.lower.ends_with("ed"); };
@@ -515,7 +498,7 @@ void mark_after(std::span<const Token> tokens, const ModelWords& words, StatedVa
                             (noun(tokens[k], words) || qualifier(tokens[k])) && !(run > 0 && !of && verb(tokens[k]));
        ++k, ++run) {
     if (!qualifier(tokens[k])) v.thing = k;
-    if (among(ONE, tokens[k].lower)) break;
+    if (is_one_of(tokens[k].lower, ONE)) break;
   }
 }
 
@@ -527,7 +510,7 @@ void mark_before(std::span<const Token> tokens, const ModelWords& words, std::ve
   std::size_t k = before;
   static constexpr std::string_view COPULAS[] = {"is", "was", "are", "were", "of", "=", ":", "~"};
   const bool copulas = std::all_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(v.at),
-                                   [](const Token& t) { return among(COPULAS, t.lower) || t.text == "[" || t.text == "]" || t.unit; });
+                                   [](const Token& t) { return is_one_of(t.lower, COPULAS) || t.text == "[" || t.text == "]" || t.unit; });
   const bool measure_before = k > 0 && copulas && names_measure(tokens[k - 1], words) && !tokens[k - 1].after_line &&
                               !(k > 1 && (tokens[k - 2].unit || tokens[k - 2].kind == TokenKind::Number));
   if (measure_before) {
@@ -562,13 +545,18 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
 
 }  // namespace
 
+bool same_quantity(double a, double b, double rounding) {
+  return std::isfinite(a) && std::isfinite(b) &&
+         std::abs(a - b) <= rounding * std::max({std::abs(a), std::abs(b), 1e-300});
+}
+
 void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!values[i].list) mark_thing(tokens, words, values, i);
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     StatedValue& v = values[i];
-    if (v.thing != StatedValue::NONE && among(ONE, tokens[v.thing].lower)) resolve_one(tokens, values, i);
+    if (v.thing != StatedValue::NONE && is_one_of(tokens[v.thing].lower, ONE)) resolve_one(tokens, values, i);
     // "the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m": said of what its like was.
     if (v.thing == StatedValue::NONE && v.pair != StatedValue::NONE && !v.place) {
       for (std::size_t j = i; j-- > 0;) {

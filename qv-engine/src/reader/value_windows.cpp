@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "question/word_pieces.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -58,11 +59,9 @@ bool sized_noun(const Token& t, const ModelWords& words) {
 bool estimating(std::span<const Token> tokens, std::size_t i, std::size_t at) {
   constexpr std::string_view VERBS[] = {"estimated", "expected", "predicted", "calculated", "assessed"};
   constexpr std::string_view LINKS[] = {"is", "was", "are", "be", "at", "as", "to"};
-  const auto verb = [&](std::size_t k) {
-    return k < at && std::find(std::begin(VERBS), std::end(VERBS), tokens[k].lower) != std::end(VERBS);
-  };
+  const auto verb = [&](std::size_t k) { return k < at && is_one_of(tokens[k].lower, VERBS); };
   if (verb(i)) return true;
-  if (std::find(std::begin(LINKS), std::end(LINKS), tokens[i].lower) == std::end(LINKS)) return false;
+  if (!is_one_of(tokens[i].lower, LINKS)) return false;
   return verb(i + 1) || (i > 0 && verb(i - 1)) || (i + 2 < at && tokens[i + 1].lower == "to" && verb(i + 2));
 }
 
@@ -70,8 +69,7 @@ bool estimating(std::span<const Token> tokens, std::size_t i, std::size_t at) {
 // that opens with a word pointing back says its value of the clause before.
 bool refers_back(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view POINTING[] = {"this", "which"};
-  return tokens[at].text == "," && at + 1 < tokens.size() &&
-         std::find(std::begin(POINTING), std::end(POINTING), tokens[at + 1].lower) != std::end(POINTING);
+  return tokens[at].text == "," && at + 1 < tokens.size() && is_one_of(tokens[at + 1].lower, POINTING);
 }
 
 bool over_a_length(std::span<const Token> tokens, std::size_t at) {
@@ -79,12 +77,8 @@ bool over_a_length(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view LENGTHS[] = {"length", "distance", "reach", "run", "way", "path", "stretch"};
   if (tokens[at].lower != "over" && tokens[at].lower != "along") return false;
   std::size_t k = at + 1;
-  while (k < tokens.size() && k < at + 3 &&
-         std::find(std::begin(DETERMINERS), std::end(DETERMINERS), tokens[k].lower) != std::end(DETERMINERS)) {
-    ++k;
-  }
-  return k < tokens.size() && tokens[k].kind == TokenKind::Word &&
-         std::find(std::begin(LENGTHS), std::end(LENGTHS), tokens[k].word.normal) != std::end(LENGTHS);
+  while (k < tokens.size() && k < at + 3 && is_one_of(tokens[k].lower, DETERMINERS)) ++k;
+  return k < tokens.size() && tokens[k].kind == TokenKind::Word && is_one_of(tokens[k].word.normal, LENGTHS);
 }
 
 // "wells at 15 m and 60 m from the well showed thicknesses of 18.4 m": the
@@ -95,10 +89,7 @@ std::size_t from_place_end(std::span<const Token> tokens, std::size_t i) {
     return 0;
   }
   std::size_t k = i + 1;
-  while (k < tokens.size() &&
-         std::find(std::begin(DETERMINERS), std::end(DETERMINERS), tokens[k].lower) != std::end(DETERMINERS)) {
-    ++k;
-  }
+  while (k < tokens.size() && is_one_of(tokens[k].lower, DETERMINERS)) ++k;
   return k + 1;
 }
 
@@ -153,6 +144,86 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
     add_pieces(window, tokens[i], counted == 1 ? 1.5f : 0.5f, words);
   }
   return window;
+}
+
+// The best total of a one-to-one matching of columns to rows, by the
+// Hungarian method on the costs -score; each column may also stay free.
+// `forbidden` (row, column) is left out. Gives the row of each column or
+// `rows` for a free one.
+struct Matching {
+  double total = 0.0;
+  std::vector<std::size_t> row_of;
+};
+
+Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t columns,
+                       std::optional<std::pair<std::size_t, std::size_t>> forbidden) {
+  // Columns are the short side: the Hungarian method's rows; the matrix's
+  // rows and one free place per column are its columns.
+  const std::size_t n = columns;
+  const std::size_t m = rows + columns;
+  constexpr double BLOCKED = 1e12;
+  const auto cost = [&](std::size_t i, std::size_t j) -> double {
+    const std::size_t c = i - 1;
+    const std::size_t r = j - 1;
+    if (r >= rows) return 0.0;
+    if (forbidden && forbidden->first == r && forbidden->second == c) return BLOCKED;
+    const float s = c < matrix[r].size() ? matrix[r][c] : 0.0f;
+    return s > 0.0f ? -static_cast<double>(s) : BLOCKED;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> u(n + 1, 0.0), v(m + 1, 0.0);
+  std::vector<std::size_t> p(m + 1, 0), way(m + 1, 0);
+  std::vector<double> minv(m + 1, inf);
+  std::vector<unsigned char> used(m + 1, 0);
+  for (std::size_t i = 1; i <= n; ++i) {
+    p[0] = i;
+    std::size_t j0 = 0;
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
+    do {
+      used[j0] = 1;
+      const std::size_t i0 = p[j0];
+      double delta = inf;
+      std::size_t j1 = 0;
+      for (std::size_t j = 1; j <= m; ++j) {
+        if (used[j]) continue;
+        const double cur = cost(i0, j) - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (std::size_t j = 0; j <= m; ++j) {
+        if (used[j]) {
+          u[p[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (p[j0] != 0);
+    do {
+      const std::size_t j1 = way[j0];
+      p[j0] = p[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  Matching out;
+  out.row_of.assign(columns, rows);
+  for (std::size_t j = 1; j <= rows; ++j) {
+    if (p[j] == 0) continue;
+    const std::size_t c = p[j] - 1;
+    const double k = cost(p[j], j);
+    if (k >= BLOCKED) continue;
+    out.row_of[c] = j - 1;
+    out.total -= k;
+  }
+  return out;
 }
 
 }  // namespace
@@ -305,90 +376,6 @@ Assignment assign_values(const ScoreMatrix& matrix, float ratio) {
   }
   return out;
 }
-
-namespace {
-
-// The best total of a one-to-one matching of columns to rows, by the
-// Hungarian method on the costs -score; each column may also stay free.
-// `forbidden` (row, column) is left out. Gives the row of each column or
-// `rows` for a free one.
-struct Matching {
-  double total = 0.0;
-  std::vector<std::size_t> row_of;
-};
-
-Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t columns,
-                       std::optional<std::pair<std::size_t, std::size_t>> forbidden) {
-  // Columns are the short side: the Hungarian method's rows; the matrix's
-  // rows and one free place per column are its columns.
-  const std::size_t n = columns;
-  const std::size_t m = rows + columns;
-  constexpr double BLOCKED = 1e12;
-  const auto cost = [&](std::size_t i, std::size_t j) -> double {
-    const std::size_t c = i - 1;
-    const std::size_t r = j - 1;
-    if (r >= rows) return 0.0;
-    if (forbidden && forbidden->first == r && forbidden->second == c) return BLOCKED;
-    const float s = c < matrix[r].size() ? matrix[r][c] : 0.0f;
-    return s > 0.0f ? -static_cast<double>(s) : BLOCKED;
-  };
-  const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> u(n + 1, 0.0), v(m + 1, 0.0);
-  std::vector<std::size_t> p(m + 1, 0), way(m + 1, 0);
-  std::vector<double> minv(m + 1, inf);
-  std::vector<unsigned char> used(m + 1, 0);
-  for (std::size_t i = 1; i <= n; ++i) {
-    p[0] = i;
-    std::size_t j0 = 0;
-    std::fill(minv.begin(), minv.end(), inf);
-    std::fill(used.begin(), used.end(), 0);
-    do {
-      used[j0] = 1;
-      const std::size_t i0 = p[j0];
-      double delta = inf;
-      std::size_t j1 = 0;
-      for (std::size_t j = 1; j <= m; ++j) {
-        if (used[j]) continue;
-        const double cur = cost(i0, j) - u[i0] - v[j];
-        if (cur < minv[j]) {
-          minv[j] = cur;
-          way[j] = j0;
-        }
-        if (minv[j] < delta) {
-          delta = minv[j];
-          j1 = j;
-        }
-      }
-      for (std::size_t j = 0; j <= m; ++j) {
-        if (used[j]) {
-          u[p[j]] += delta;
-          v[j] -= delta;
-        } else {
-          minv[j] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (p[j0] != 0);
-    do {
-      const std::size_t j1 = way[j0];
-      p[j0] = p[j1];
-      j0 = j1;
-    } while (j0 != 0);
-  }
-  Matching out;
-  out.row_of.assign(columns, rows);
-  for (std::size_t j = 1; j <= rows; ++j) {
-    if (p[j] == 0) continue;
-    const std::size_t c = p[j] - 1;
-    const double k = cost(p[j], j);
-    if (k >= BLOCKED) continue;
-    out.row_of[c] = j - 1;
-    out.total -= k;
-  }
-  return out;
-}
-
-}  // namespace
 
 Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
   Assignment out;

@@ -279,34 +279,6 @@ bool assumed_none(const ProcedureSpec& procedure, std::string_view quantity) {
   });
 }
 
-}  // namespace
-
-bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
-  const std::span<const Token> tokens = state.tokens;
-  const ModelWords& words = state.words();
-  if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) return false;
-  const std::optional<UnitReading> unit = stated_unit(tokens, at);
-  if (!unit) return false;
-  for (const SharedValueWords& row : words.shared_values) {
-    if (!phrase_said(tokens, row) || shared_otherwise(tokens, words, row)) continue;
-    for (const InputSpec& input : state.procedure.inputs) {
-      const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
-      const auto placed = state.inputs.find(input.symbol);
-      if (!holds_words(state, input, row.input) || dim == nullptr || !(unit->parsed.dim == *dim) || placed == state.inputs.end()) continue;
-      const std::optional<double> value = placed_si(placed->second);
-      if (!value) continue;
-      const double x = tokens[at].number * unit->parsed.factor;
-      if (same_value(*value, x * row.share) && states_measure(tokens, at, unit->count, row.measure, words)) return true;
-      // "a 6 m layer between sands, so the water travels 3 m": the share
-      // the words gave, stated again.
-      if (same_value(*value, x) && measure_shared_into(state, row, *value)) return true;
-    }
-  }
-  return false;
-}
-
-namespace {
-
 // "daily inflows", "6-hourly": a value the words give in the unit the
 // entry names, where no number of the question states it.
 void place_worded_step(ReadingState& state, const StatedValueWords& entry, const InputSpec& target, const Dimension& dim,
@@ -340,6 +312,30 @@ void place_worded_step(ReadingState& state, const StatedValueWords& entry, const
 }
 
 }  // namespace
+
+bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
+  const std::span<const Token> tokens = state.tokens;
+  const ModelWords& words = state.words();
+  if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) return false;
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  if (!unit) return false;
+  for (const SharedValueWords& row : words.shared_values) {
+    if (!phrase_said(tokens, row) || shared_otherwise(tokens, words, row)) continue;
+    for (const InputSpec& input : state.procedure.inputs) {
+      const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
+      const auto placed = state.inputs.find(input.symbol);
+      if (!holds_words(state, input, row.input) || dim == nullptr || !(unit->parsed.dim == *dim) || placed == state.inputs.end()) continue;
+      const std::optional<double> value = placed_si(placed->second);
+      if (!value) continue;
+      const double x = tokens[at].number * unit->parsed.factor;
+      if (same_value(*value, x * row.share) && states_measure(tokens, at, unit->count, row.measure, words)) return true;
+      // "a 6 m layer between sands, so the water travels 3 m": the share
+      // the words gave, stated again.
+      if (same_value(*value, x) && measure_shared_into(state, row, *value)) return true;
+    }
+  }
+  return false;
+}
 
 void place_worded_values(ReadingState& state) {
   place_shared_values(state);

@@ -350,6 +350,9 @@ struct ModelWords {
   std::vector<std::string> doubting_words;
   std::vector<std::string> correction_openers;
   MethodTelling method_telling;
+  // Words that say a level or a flow has settled ("after two days the
+  // levels had steadied"), lowercase.
+  std::vector<std::string> steady_words;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

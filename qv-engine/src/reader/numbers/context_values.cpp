@@ -16,13 +16,14 @@ namespace qv {
 
 namespace {
 
-// "45 million m³": the kind of a value written with a word of scale before
-// its unit, which the unit reading does not take.
+// "45 million m³": a word of scale between a number and its unit.
+constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
+
+// The kind of a value written with a word of scale before its unit, which
+// the unit reading does not take.
 std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const StatedNumber& number) {
-  constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
   const std::size_t at = number.token;
-  if (number.unit || !number.unknown_unit.empty() || at + 2 >= tokens.size() ||
-      std::find(std::begin(SCALES), std::end(SCALES), tokens[at + 1].lower) == std::end(SCALES)) {
+  if (number.unit || !number.unknown_unit.empty() || at + 2 >= tokens.size() || !is_one_of(tokens[at + 1].lower, SCALES)) {
     return std::nullopt;
   }
   const std::optional<UnitReading> unit = unit_after_number(tokens, at + 1);
@@ -30,25 +31,31 @@ std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const Stated
   return unit->parsed.dim;
 }
 
-// The kind of an input or a result, a pure number's by the unit its meaning counts in.
-std::optional<Dimension> kind_of(const KindMap& kinds, const std::string& kind, std::string_view meaning) {
-  if (const Dimension* dim = dimensioned_kind(kinds, kind)) return *dim;
-  if (const std::optional<MeaningUnit> own = meaning_unit(meaning)) return own->parsed.dim;
-  return std::nullopt;
+bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
+
+// The first token of the sentence of `token`.
+std::size_t sentence_start(std::span<const Token> tokens, std::size_t token) {
+  while (token > 0 && !ends_sentence(tokens[token - 1])) --token;
+  return token;
+}
+
+// An input or a result is of the kind, a pure number's by the unit its meaning counts in.
+bool of_kind(const NumberReading& s, const std::string& kind, std::string_view meaning, const Dimension& dim) {
+  if (const Dimension* own = dimensioned_kind(s.kinds(), kind)) return *own == dim;
+  const std::optional<MeaningUnit> own = meaning_unit(meaning);
+  return own && own->parsed.dim == dim;
+}
+
+// An input of the capability is of the kind.
+bool input_of_kind(const NumberReading& s, const Dimension& dim) {
+  return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(),
+                     [&](const InputSpec& i) { return of_kind(s, i.kind, i.meaning, dim); });
 }
 
 // A kind no input nor result of the capability is of ("12 MW", "25 t",
 // "640 ha" where nothing is an area): the value tells of the story.
 bool context_kind(const NumberReading& s, const Dimension& dim) {
-  const ProcedureSpec& procedure = s.procedure();
-  const auto same = [&](const std::string& kind, std::string_view meaning) {
-    const std::optional<Dimension> own = kind_of(s.kinds(), kind, meaning);
-    return own && *own == dim;
-  };
-  return std::none_of(procedure.inputs.begin(), procedure.inputs.end(),
-                      [&](const InputSpec& i) { return same(i.kind, i.meaning); }) &&
-         std::none_of(procedure.outputs.begin(), procedure.outputs.end(),
-                      [&](const OutputSpec& o) { return same(o.kind, o.meaning); });
+  return !input_of_kind(s, dim) && !of_result_kind(s, dim);
 }
 
 // A kind the model's words give for context ("4,800 ha", "45 million m³"),
@@ -73,8 +80,7 @@ bool sizes_a_thing(const NumberReading& s, const StatedNumber& number) {
   constexpr std::string_view WHEN[] = {"ago", "later", "earlier", "before", "after", "old", "long", "since"};
   const std::size_t next = at + 1 + number.unit->count;
   return next < tokens.size() && tokens[next].kind == TokenKind::Word && !tokens[next].unit &&
-         !is_stop_word(tokens[next].word.normal) &&
-         std::find(std::begin(WHEN), std::end(WHEN), tokens[next].lower) == std::end(WHEN);
+         !is_stop_word(tokens[next].word.normal) && !is_one_of(tokens[next].lower, WHEN);
 }
 
 // "the road bridge 1.2 km upstream", "a school 300 m away": how far along
@@ -84,8 +90,7 @@ bool places_along(const NumberReading& s, const StatedNumber& number) {
   constexpr std::string_view ALONG[] = {"upstream", "downstream", "away"};
   const std::span<const Token> tokens = s.tokens();
   const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
-  return number.unit && next < tokens.size() &&
-         std::find(std::begin(ALONG), std::end(ALONG), tokens[next].lower) != std::end(ALONG);
+  return number.unit && next < tokens.size() && is_one_of(tokens[next].lower, ALONG);
 }
 
 // "a wet well 14 m across": the size of a thing the story stands on, said
@@ -106,8 +111,7 @@ bool sized_across(const NumberReading& s, const StatedNumber& number) {
 bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& dim) {
   const ProcedureSpec& procedure = s.procedure();
   const bool all_own = std::all_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) {
-    const std::optional<Dimension> own = kind_of(s.kinds(), i.kind, i.meaning);
-    if (!own || !(*own == dim)) return true;
+    if (!of_kind(s, i.kind, i.meaning, dim)) return true;
     return s.reading.inputs.contains(i.symbol) &&
            std::none_of(s.reading.wordless.begin(), s.reading.wordless.end(),
                         [&](const auto& w) { return w.first == i.symbol; });
@@ -154,8 +158,7 @@ bool names_quantity_of(const NumberReading& s, std::size_t r, std::size_t c) {
 // An input of the kind still without a value: the value may be meant for it.
 bool empty_input_of(const NumberReading& s, const Dimension& dim) {
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
-    const std::optional<Dimension> own = kind_of(s.kinds(), i.kind, i.meaning);
-    return own && *own == dim && !s.reading.inputs.contains(i.symbol);
+    return of_kind(s, i.kind, i.meaning, dim) && !s.reading.inputs.contains(i.symbol);
   });
 }
 
@@ -174,20 +177,12 @@ bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, c
   // Its own statement: no other value in its sentence ("the diameter and
   // the depth are 1.2 m and 0.5 m" states the data, not a check).
   const std::span<const Token> tokens = s.tokens();
-  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
-  std::size_t from = number.token;
-  while (from > 0 && !ends(tokens[from - 1])) --from;
-  for (std::size_t k = from; k < tokens.size() && !ends(tokens[k]); ++k) {
+  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
     if (k != number.token && tokens[k].kind == TokenKind::Number && !(k < s.reading.question.labels.size() && s.reading.question.labels[k])) {
       return false;
     }
   }
-  const ProcedureSpec& procedure = s.procedure();
-  const bool result_kind = std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
-    const std::optional<Dimension> own = kind_of(s.kinds(), o.kind, o.meaning);
-    return own && *own == dim;
-  });
-  return all_required_placed(s) && result_kind && !empty_input_of(s, dim);
+  return all_required_placed(s) && of_result_kind(s, dim) && !empty_input_of(s, dim);
 }
 
 // "the gauge 2 km upstream", "a school 300 m away": where a thing of the
@@ -228,8 +223,7 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
   const bool labelled = number.token > 0 && (tokens[number.token - 1].text == "=" || tokens[number.token - 1].text == ":");
   if (labelled && !(number.token >= 2 && names_a_thing(tokens[number.token - 2]))) return true;
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
-    const std::optional<Dimension> own = dim != nullptr ? kind_of(s.kinds(), input.kind, input.meaning) : std::nullopt;
-    return (dim == nullptr || (own && *own == *dim)) &&
+    return (dim == nullptr || of_kind(s, input.kind, input.meaning, *dim)) &&
            window_score(number.window, s.reading.input_words_of(input), s.index().idf) > 0.0f;
   });
 }
@@ -238,25 +232,11 @@ bool said_for_an_input(const NumberReading& s, const StatedNumber& number, const
 // reach a steady state its sentence names, where nothing of the capability
 // is a time.
 bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
-  constexpr std::string_view STEADY[] = {"steady", "steadied", "stabilised", "stabilized", "equilibrium", "stabilise",
-                                         "stabilize", "stable"};
   const auto second = parse_unit("s");
-  if (!second.ok() || !(second.value().dim == dim)) return false;
-  const ProcedureSpec& procedure = s.procedure();
-  const auto timed = [&](const std::string& kind, std::string_view meaning) {
-    const std::optional<Dimension> own = kind_of(s.kinds(), kind, meaning);
-    return own && *own == dim;
-  };
-  if (std::any_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return timed(i.kind, i.meaning); }) ||
-      std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return timed(o.kind, o.meaning); })) {
-    return false;
-  }
+  if (!second.ok() || !(second.value().dim == dim) || !context_kind(s, dim)) return false;
   const std::span<const Token> tokens = s.tokens();
-  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
-  std::size_t from = number.token;
-  while (from > 0 && !ends(tokens[from - 1])) --from;
-  for (std::size_t k = from; k < tokens.size() && !ends(tokens[k]); ++k) {
-    if (std::find(std::begin(STEADY), std::end(STEADY), tokens[k].lower) != std::end(STEADY)) return true;
+  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
+    if (ModelWords::holds(s.words().steady_words, tokens[k].lower)) return true;
   }
   return false;
 }
@@ -349,9 +329,8 @@ std::string written_figure(std::span<const Token> tokens, const StatedNumber& nu
   const std::size_t at = number.token;
   std::string text = tokens[at].text;
   if (at > 0 && !tokens[at].after_space && tokens[at - 1].kind != TokenKind::Word) text = tokens[at - 1].text + text;
-  constexpr std::string_view SCALES[] = {"thousand", "million", "billion", "k", "m", "bn"};
-  if (at + 1 < tokens.size() &&
-      std::find(std::begin(SCALES), std::end(SCALES), tokens[at + 1].lower) != std::end(SCALES)) {
+  constexpr std::string_view SHORT_SCALES[] = {"k", "m", "bn"};
+  if (at + 1 < tokens.size() && (is_one_of(tokens[at + 1].lower, SCALES) || is_one_of(tokens[at + 1].lower, SHORT_SCALES))) {
     text += (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text;
   }
   return text;
@@ -392,6 +371,25 @@ bool capability_word(const NumberReading& s, const std::string& word) {
   return s.reading.own_words->name_search.contains(word);
 }
 
+// A token whose word, or a word it may also be, is the capability's.
+bool capability_token(const NumberReading& s, const Token& t) {
+  return capability_word(s, t.word.normal) ||
+         std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+}
+
+// "freeboard", "load", "deck": a noun of the story, neither a unit nor a
+// word that says what a value measures, which no word of the capability names.
+bool noun_of_the_story(const NumberReading& s, const Token& noun) {
+  return noun.kind == TokenKind::Word && !noun.unit && !is_stop_word(noun.word.normal) &&
+         !measuring_word(s.words(), noun) && !capability_token(s, noun);
+}
+
+// A word around the value is the capability's.
+bool capability_word_around(const NumberReading& s, const StatedNumber& number) {
+  return std::any_of(number.window.begin(), number.window.end(),
+                     [&](const WindowWord& w) { return capability_word(s, w.word); });
+}
+
 // "we need 0.3 m freeboard.", "to keep 0.4 m freeboard": a value whose
 // phrase ends with a noun right after it that no word of the capability
 // names measures that other quantity, not one the capability takes or gives.
@@ -404,14 +402,8 @@ bool measures_another_quantity(const NumberReading& s, const StatedNumber& numbe
   // "2 years ago", "1.2 m and 0.5 m respectively": a word that tells when or
   // how, not what.
   constexpr std::string_view TELLS_HOW[] = {"ago", "apart", "away", "later", "earlier", "each", "total", "overall"};
-  const bool how = noun.lower.ends_with("ly") ||
-                   std::find(std::begin(TELLS_HOW), std::end(TELLS_HOW), noun.lower) != std::end(TELLS_HOW);
-  if (!closes || how || noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) ||
-      measuring_word(s.words(), noun) || noun.text.find_first_of("0123456789") != std::string::npos) {
-    return false;
-  }
-  return !capability_word(s, noun.word.normal) &&
-         std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+  const bool how = noun.lower.ends_with("ly") || is_one_of(noun.lower, TELLS_HOW);
+  return closes && !how && noun.text.find_first_of("0123456789") == std::string::npos && noun_of_the_story(s, noun);
 }
 
 // "roughly 11 m³ a load", "6 t per trip": an amount for each of a thing
@@ -423,13 +415,7 @@ bool per_thing_of_the_story(const NumberReading& s, const StatedNumber& number) 
       (tokens[next].lower != "a" && tokens[next].lower != "an" && tokens[next].lower != "per")) {
     return false;
   }
-  const Token& noun = tokens[next + 1];
-  if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun) ||
-      parse_unit(noun.lower).ok()) {
-    return false;
-  }
-  return !capability_word(s, noun.word.normal) &&
-         std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+  return noun_of_the_story(s, tokens[next + 1]) && !parse_unit(tokens[next + 1].lower).ok();
 }
 
 // "wet well: excavation 30 m x 20 m, 9 m deep": the plan of a thing the
@@ -448,10 +434,7 @@ bool plan_named_before(const NumberReading& s, const StatedNumber& number) {
     const Token& t = tokens[k - 1];
     if (t.kind != TokenKind::Word || t.unit) break;
     if (is_stop_word(t.word.normal)) continue;
-    if (capability_word(s, t.word.normal) ||
-        std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return capability_word(s, w); })) {
-      return false;
-    }
+    if (capability_token(s, t)) return false;
     ++said;
   }
   return said > 0;
@@ -487,17 +470,13 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
   // "the warehouse is 60 m by 24 m on plan" where no input is a side of an
   // area: the plan size of a thing, where no word around it is the
   // capability's ("a footing 2 m x 2 m" is the footing's).
-  if (number.written_side && !number.area_side) {
-    return std::none_of(number.window.begin(), number.window.end(),
-                        [&](const WindowWord& w) { return capability_word(s, w.word); });
-  }
+  if (number.written_side && !number.area_side) return !capability_word_around(s, number);
   // "a 28 m deck", "the 4.8 km bypass", "38 m x 16 m footprint": the value
   // written before the noun of the thing, after a word that opens its
   // name, or as a side of its plan.
   constexpr std::string_view OPENS[] = {"a", "an", "the", "one", "this", "that", "our", "its", "their"};
   const std::size_t before = number.token;
-  const bool opened =
-      before > 0 && std::find(std::begin(OPENS), std::end(OPENS), tokens[before - 1].lower) != std::end(OPENS);
+  const bool opened = before > 0 && is_one_of(tokens[before - 1].lower, OPENS);
   std::size_t next = number.token + 1 + number.extra();
   const bool side = number.written_side && r + 1 < s.numbers.size() && next + 1 == s.numbers[r + 1].token;
   if (side) next = s.numbers[r + 1].token + 1 + s.numbers[r + 1].extra();
@@ -506,19 +485,14 @@ bool sizes_another_thing(const NumberReading& s, std::size_t r, std::size_t c) {
   if ((!opened && !number.written_side && !measures_another_quantity(s, number)) || next >= tokens.size()) {
     return false;
   }
-  const Token& noun = tokens[next];
-  if (noun.kind != TokenKind::Word || noun.unit || is_stop_word(noun.word.normal) || measuring_word(s.words(), noun)) {
-    return false;
-  }
-  return !capability_word(s, noun.word.normal) &&
-         std::none_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return capability_word(s, w); });
+  return noun_of_the_story(s, tokens[next]);
 }
 
 // "14 m formation width" beside "sections every 25 m": a value a noun
 // says is a quantity no free input is, once every input of its kind has
 // its value.
 bool other_quantity_said(const NumberReading& s, const StatedNumber& number, const Dimension& dim) {
-  return !said_quantity(s, number).empty() && std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }) &&
+  return !said_quantity(s, number).empty() && !number.fits_any() &&
          !empty_input_of(s, dim);
 }
 
@@ -559,8 +533,7 @@ bool only_filled_lists_take(const NumberReading& s, const StatedNumber& number, 
   if (beside_placed_quantity(s, number.token)) return false;
   bool any = false;
   for (const InputSpec& input : s.procedure().inputs) {
-    const std::optional<Dimension> own = kind_of(s.kinds(), input.kind, input.meaning);
-    if (!own || !(*own == dim)) continue;
+    if (!of_kind(s, input.kind, input.meaning, dim)) continue;
     const auto placed = s.reading.inputs.find(input.symbol);
     if (input.type != "vector" || placed == s.reading.inputs.end() || !placed->second.is_json() ||
         !placed->second.as_json().is_array()) {
@@ -570,19 +543,6 @@ bool only_filled_lists_take(const NumberReading& s, const StatedNumber& number, 
   }
   return any;
 }
-
-}  // namespace
-
-bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
-  const StoryFigure figure = story_figure(s, s.numbers[free]);
-  if (!figure.any() || s.window_score_of(free, c) > 0.0f || in_asking_sentence(s, s.numbers[free].token)) return false;
-  // A count of what the input counts is its value.
-  if (!figure.counted.empty() && s.inputs[c].words.contains(figure.counted)) return false;
-  const StatedNumber& own = s.numbers[placed];
-  return own.named == c || own.greek_named == s.inputs[c].spec || s.window_score_of(placed, c) > 0.0f;
-}
-
-namespace {
 
 // "licence asked for 2.6 ML/day ... Pumped at 30 L/s": beside a value the
 // input's own words name, one of its kind whose words name nothing of the
@@ -595,8 +555,7 @@ bool wordless_beside_named(const NumberReading& s, std::size_t free, std::size_t
   const Dimension& dim = number.unit->parsed.dim;
   if (dim == length) return false;
   const bool another = std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
-    const std::optional<Dimension> kind = kind_of(s.kinds(), i.kind, i.meaning);
-    return &i != s.inputs[c].spec && kind && *kind == dim;
+    return &i != s.inputs[c].spec && of_kind(s, i.kind, i.meaning, dim);
   });
   if (another) return false;
   const bool named = own.named == c || own.greek_named == s.inputs[c].spec || s.window_score_of(placed, c) > 0.0f;
@@ -610,41 +569,6 @@ bool wordless_beside_named(const NumberReading& s, std::size_t free, std::size_t
   };
   return std::none_of(number.window.begin(), number.window.end(),
                       [&](const WindowWord& w) { return capability_word(s, w.word) || stem_of_input(w.word); });
-}
-
-}  // namespace
-
-bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
-  const StatedNumber& number = s.numbers[free];
-  if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
-      !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
-      number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
-      (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
-      in_asking_sentence(s, number.token)) {
-    return false;
-  }
-  // A thing the model lists as sized is no rival to words that fit better;
-  // any other thing only to words that fit far better.
-  const bool listed = ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number);
-  if (!listed && !sizes_another_thing(s, free, c)) return wordless_beside_named(s, free, placed, c);
-  const float own = s.window_score_of(placed, c);
-  const float other = s.window_score_of(free, c);
-  // A value an ordered pass placed by its place in the words holds against
-  // a listed thing whose words name the input no more than its own.
-  const bool ordered = s.numbers[placed].in_run && other == 0.0f;
-  return tied_by_words(s, placed, c) && ((listed ? other < own || ordered : 2.0f * other <= own && own > 0.0f) ||
-                                          (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
-}
-
-bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
-  const StatedNumber& number = s.numbers[free];
-  const WordSet& own = s.inputs[c].own_words;
-  const bool other_words = std::any_of(number.window.begin(), number.window.end(), [&](const WindowWord& w) {
-    return w.word != number.measured && own.contains(w.word);
-  });
-  return s.numbers[placed].named == c && number.named != c && !number.measured.empty() &&
-         measures_a_quantity(s, number.measured) && !other_words && !number.in_run &&
-         !in_asking_sentence(s, number.token);
 }
 
 // "A storm of 6 hours ... rain in each hour 6, 14, 28, 20, 9, 3 mm": a time
@@ -675,28 +599,6 @@ bool spans_a_series(const NumberReading& s, const StatedNumber& number) {
   return false;
 }
 
-bool in_asking_sentence(const NumberReading& s, std::size_t token) {
-  const std::span<const Token> tokens = s.tokens();
-  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
-  std::size_t from = token;
-  while (from > 0 && !ends(tokens[from - 1])) --from;
-  std::size_t to = token;
-  while (to < tokens.size() && !ends(tokens[to])) ++to;
-  const Question& question = s.reading.question;
-  return (to < tokens.size() && tokens[to].text == "?") ||
-         (question.asks && question.clause_start < to && from < question.clause_end);
-}
-
-bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary) {
-  return std::any_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), [&](const OutputSpec& o) {
-    if (primary && o.symbol != s.procedure().primary) return false;
-    const std::optional<Dimension> own = kind_of(s.kinds(), o.kind, o.meaning);
-    return own && *own == dim;
-  });
-}
-
-namespace {
-
 // "Pumps sized for 12 m3/day - what is the inflow?": a statement a dash
 // parts from the question after it states, as a sentence of its own would.
 bool before_asking_dash(const NumberReading& s, std::size_t token) {
@@ -706,10 +608,6 @@ bool before_asking_dash(const NumberReading& s, std::size_t token) {
   const std::string& mark = s.tokens()[start - 1].text;
   return mark == "-" || mark == "\u2013" || mark == "\u2014";
 }
-
-}  // namespace
-
-namespace {
 
 // A word naming a quantity or a thing the model knows: a word of a
 // capability's inputs or results, or of the model's lists of things.
@@ -746,14 +644,13 @@ std::string plan_of(const NumberReading& s, const StatedNumber& number) {
   return words.empty() ? "plan" : joined_words(words);
 }
 
-
 // The words right before the value that it is said for ("applied pressure
 // 250 kPa", "capacity is 180 m³/s"), when one of them names a quantity or a thing.
 std::string said_for(const NumberReading& s, const StatedNumber& number) {
   static constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "=", ":", "of", "about", "approx", "around", "at"};
   const std::span<const Token> tokens = s.tokens();
   std::size_t k = number.token;
-  while (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) --k;
+  while (k > 0 && is_one_of(tokens[k - 1].lower, LINKS)) --k;
   // "under F4 = 450 kPa": the code of the thing it is said for.
   if (k > 0 && thing_code(tokens[k - 1])) return tokens[k - 1].word.bare;
   std::vector<std::string> words;
@@ -777,54 +674,6 @@ std::string said_for(const NumberReading& s, const StatedNumber& number) {
   return std::string();
 }
 
-}  // namespace
-
-std::string said_of(const NumberReading& s, const StatedNumber& number) {
-  const std::span<const Token> tokens = s.tokens();
-  const std::size_t next = number.token + number.extra() + 1;
-  const bool thing = !number.measured.empty() && ModelWords::holds(s.words().sized_things, number.measured);
-  // "the 350 m reach", "a 300 m long embankment", "60 m of wall": a thing
-  // and, for a length, what of it the value measures.
-  const auto metre = parse_unit("m");
-  const std::string extent = number.unit && metre.ok() && number.unit->parsed.dim == metre.value().dim ? " length" : "";
-  if (!number.length_of.empty()) return number.length_of + extent;
-  if (thing) return number.measured + extent;
-  std::vector<std::string> words;
-  for (const WindowWord& w : number.of_nouns) {
-    if (words.size() < 2 && std::find(words.begin(), words.end(), w.word) == words.end()) words.push_back(w.word);
-  }
-  if (!words.empty()) return joined_words(words) + extent;
-  // "excavation 30 m x 20 m": the plan of a thing.
-  if (number.written_side) return plan_of(s, number);
-  std::string what;
-  // "a 6-hour storm", "the existing 375 mm trunk", "the 45 degree bend", "a
-  // 7 m thick clay layer": the noun the value qualifies, past the word that
-  // says what of it it measures; "1.2 km upstream": where it places a thing.
-  std::size_t noun = next;
-  if (noun < tokens.size() && s.words().measured_noun(tokens[noun].word.normal) != tokens[noun].word.normal) ++noun;
-  // "30 million m³": a word of the number's own, no noun.
-  static constexpr std::string_view SCALES[] = {"thousand", "million", "billion"};
-  if (noun < tokens.size() && std::find(std::begin(SCALES), std::end(SCALES), tokens[noun].lower) != std::end(SCALES)) {
-    noun = tokens.size();
-  }
-  if (noun < tokens.size() && tokens[noun].kind == TokenKind::Word && !tokens[noun].unit &&
-      !is_stop_word(tokens[noun].word.normal) && !tokens[noun].after_line) {
-    what = tokens[noun].word.bare;
-  }
-  // "TP3, 1.2 m": the code of the thing it is of, just before it.
-  std::size_t k = number.token;
-  while (k > 0 && (tokens[k - 1].text == "," || tokens[k - 1].text == "/" || tokens[k - 1].text == "@")) --k;
-  if (what.empty() && k < number.token && k > 0 && thing_code(tokens[k - 1])) what = tokens[k - 1].word.bare;
-  if (what.empty() && number.per_time) what = "rate";
-  if (what.empty()) what = said_for(s, number);
-  if (!number.measured.empty() && !what.empty()) return what + " " + number.measured;
-  return what.empty() ? number.measured : what;
-}
-
-namespace {
-
-bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
-
 // The words of a sentence of the story, from `from` to `to`, when it asks
 // nothing and says no word of the capability; none otherwise.
 std::optional<std::string> story_words(const NumberReading& s, std::size_t from, std::size_t to) {
@@ -835,10 +684,7 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
                                                  "instead", "rather", "not", "set", "make", "read"};
   if (to < tokens.size() && tokens[to].text == "?") return std::nullopt;
   if (std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                  [](const Token& t) {
-                    return is_asking_verb(t) ||
-                           std::find(std::begin(TELLING), std::end(TELLING), t.lower) != std::end(TELLING);
-                  })) {
+                  [](const Token& t) { return is_asking_verb(t) || is_one_of(t.lower, TELLING); })) {
     return std::nullopt;
   }
   const WordSet& own = s.reading.own_words->all;
@@ -872,6 +718,103 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
 }
 
 }  // namespace
+
+bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StoryFigure figure = story_figure(s, s.numbers[free]);
+  if (!figure.any() || s.window_score_of(free, c) > 0.0f || in_asking_sentence(s, s.numbers[free].token)) return false;
+  // A count of what the input counts is its value.
+  if (!figure.counted.empty() && s.inputs[c].words.contains(figure.counted)) return false;
+  const StatedNumber& own = s.numbers[placed];
+  return own.named == c || own.greek_named == s.inputs[c].spec || s.window_score_of(placed, c) > 0.0f;
+}
+
+bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StatedNumber& number = s.numbers[free];
+  if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
+      !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
+      number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
+      (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
+      in_asking_sentence(s, number.token)) {
+    return false;
+  }
+  // A thing the model lists as sized is no rival to words that fit better;
+  // any other thing only to words that fit far better.
+  const bool listed = ModelWords::holds(s.words().sized_things, number.measured) || places_along(s, number);
+  if (!listed && !sizes_another_thing(s, free, c)) return wordless_beside_named(s, free, placed, c);
+  const float own = s.window_score_of(placed, c);
+  const float other = s.window_score_of(free, c);
+  // A value an ordered pass placed by its place in the words holds against
+  // a listed thing whose words name the input no more than its own.
+  const bool ordered = s.numbers[placed].in_run && other == 0.0f;
+  return tied_by_words(s, placed, c) && ((listed ? other < own || ordered : 2.0f * other <= own && own > 0.0f) ||
+                                          (names_quantity_of(s, placed, c) && !names_quantity_of(s, free, c)));
+}
+
+bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
+  const StatedNumber& number = s.numbers[free];
+  const WordSet& own = s.inputs[c].own_words;
+  const bool other_words = std::any_of(number.window.begin(), number.window.end(), [&](const WindowWord& w) {
+    return w.word != number.measured && own.contains(w.word);
+  });
+  return s.numbers[placed].named == c && number.named != c && !number.measured.empty() &&
+         measures_a_quantity(s, number.measured) && !other_words && !number.in_run &&
+         !in_asking_sentence(s, number.token);
+}
+
+bool in_asking_sentence(const NumberReading& s, std::size_t token) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t from = sentence_start(tokens, token);
+  std::size_t to = token;
+  while (to < tokens.size() && !ends_sentence(tokens[to])) ++to;
+  const Question& question = s.reading.question;
+  return (to < tokens.size() && tokens[to].text == "?") ||
+         (question.asks && question.clause_start < to && from < question.clause_end);
+}
+
+bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary) {
+  return std::any_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), [&](const OutputSpec& o) {
+    return (!primary || o.symbol == s.procedure().primary) && of_kind(s, o.kind, o.meaning, dim);
+  });
+}
+
+std::string said_of(const NumberReading& s, const StatedNumber& number) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t next = number.token + number.extra() + 1;
+  const bool thing = !number.measured.empty() && ModelWords::holds(s.words().sized_things, number.measured);
+  // "the 350 m reach", "a 300 m long embankment", "60 m of wall": a thing
+  // and, for a length, what of it the value measures.
+  const auto metre = parse_unit("m");
+  const std::string extent = number.unit && metre.ok() && number.unit->parsed.dim == metre.value().dim ? " length" : "";
+  if (!number.length_of.empty()) return number.length_of + extent;
+  if (thing) return number.measured + extent;
+  std::vector<std::string> words;
+  for (const WindowWord& w : number.of_nouns) {
+    if (words.size() < 2 && std::find(words.begin(), words.end(), w.word) == words.end()) words.push_back(w.word);
+  }
+  if (!words.empty()) return joined_words(words) + extent;
+  // "excavation 30 m x 20 m": the plan of a thing.
+  if (number.written_side) return plan_of(s, number);
+  std::string what;
+  // "a 6-hour storm", "the existing 375 mm trunk", "the 45 degree bend", "a
+  // 7 m thick clay layer": the noun the value qualifies, past the word that
+  // says what of it it measures; "1.2 km upstream": where it places a thing.
+  std::size_t noun = next;
+  if (noun < tokens.size() && s.words().measured_noun(tokens[noun].word.normal) != tokens[noun].word.normal) ++noun;
+  // "30 million m³": a word of the number's own, no noun.
+  if (noun < tokens.size() && is_one_of(tokens[noun].lower, SCALES)) noun = tokens.size();
+  if (noun < tokens.size() && tokens[noun].kind == TokenKind::Word && !tokens[noun].unit &&
+      !is_stop_word(tokens[noun].word.normal) && !tokens[noun].after_line) {
+    what = tokens[noun].word.bare;
+  }
+  // "TP3, 1.2 m": the code of the thing it is of, just before it.
+  std::size_t k = number.token;
+  while (k > 0 && (tokens[k - 1].text == "," || tokens[k - 1].text == "/" || tokens[k - 1].text == "@")) --k;
+  if (what.empty() && k < number.token && k > 0 && thing_code(tokens[k - 1])) what = tokens[k - 1].word.bare;
+  if (what.empty() && number.per_time) what = "rate";
+  if (what.empty()) what = said_for(s, number);
+  if (!number.measured.empty() && !what.empty()) return what + " " + number.measured;
+  return what.empty() ? number.measured : what;
+}
 
 void hold_story_sentences(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
@@ -934,10 +877,8 @@ void set_aside_context_values(NumberReading& s) {
       const std::string& text = tokens[number.token].text;
       const bool lone = !number.unit && number.unknown_unit.empty() && !number.percent &&
                         text.find_first_not_of("0123456789,") == std::string::npos &&
-                        std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }) &&
-                        !number.window.empty() && all_required_placed(s) &&
-                        std::none_of(number.window.begin(), number.window.end(),
-                                     [&](const WindowWord& w) { return capability_word(s, w.word); });
+                        !number.fits_any() &&
+                        !number.window.empty() && all_required_placed(s) && !capability_word_around(s, number);
       if (lone) s.reading.aside.push_back({written_figure(tokens, number), AsideGround::SaidOf, said_of(s, number)});
       return lone;
     }
@@ -959,9 +900,7 @@ void set_aside_context_values(NumberReading& s) {
     // kind holds a value: the plan of a thing of the story, where no word
     // around it is the capability's.
     const bool plan = number.written_side && !number.area_side && kind_placed &&
-                      (std::none_of(number.window.begin(), number.window.end(),
-                                    [&](const WindowWord& w) { return capability_word(s, w.word); }) ||
-                       plan_named_before(s, number));
+                      (!capability_word_around(s, number) || plan_named_before(s, number));
     const bool context =
         plan || (context_kind(s, *kind) && (listed_context_kind(s, *kind) || sizes_a_thing(s, number)) && unsaid()) ||
         place_of_no_input(s, number) || of_a_thing_of_the_story(s, number) ||
@@ -969,7 +908,7 @@ void set_aside_context_values(NumberReading& s) {
         (kind_placed && words_free && measures_another_quantity(s, number)) ||
         (unsaid() && time_to_steady(s, number, *kind)) || other_quantity_said(s, number, *kind) ||
         only_filled_lists_take(s, number, *kind) ||
-        (kind_placed && !number.length_of.empty() && std::none_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; }));
+        (kind_placed && !number.length_of.empty() && !number.fits_any());
     if (kind_placed && spans_a_series(s, number)) {
       s.reading.aside.push_back({written_with_unit(tokens, number), AsideGround::SpansSeries});
       return true;

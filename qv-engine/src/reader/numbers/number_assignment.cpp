@@ -119,34 +119,6 @@ bool same_value(const StatedNumber& a, const StatedNumber& b) {
   return x.dim == y.dim && x.offset == y.offset && a.value * x.factor == b.value * y.factor;
 }
 
-}  // namespace
-
-// Two values written alike, unit and all, neither where the question asks:
-// whichever is meant, the value is the same.
-bool same_value(const NumberReading& s, const StatedNumber& a, const StatedNumber& b) {
-  return !in_asking_sentence(s, a.token) && !in_asking_sentence(s, b.token) && a.unit && b.unit && !a.unsure &&
-         !b.unsure && !a.borrowed && !b.borrowed && a.unknown_unit.empty() && b.unknown_unit.empty() &&
-         a.split.empty() && b.split.empty() && !a.split_tail && !b.split_tail && a.value == b.value &&
-         a.unit->unit_text == b.unit->unit_text;
-}
-
-bool said_again(const NumberReading& s, std::size_t r) {
-  const StatedNumber& number = s.numbers[r];
-  bool again = false;
-  for (const auto& [placed, c] : s.assignment.pairs) {
-    if (!number.fits[c]) continue;
-    if (!same_value(s, s.numbers[placed], number)) return false;
-    again = true;
-  }
-  const auto empty = [&](std::size_t c) {
-    return std::none_of(s.assignment.pairs.begin(), s.assignment.pairs.end(), [&](const auto& p) { return p.second == c; });
-  };
-  return again && std::none_of(s.assignment.free_columns.begin(), s.assignment.free_columns.end(),
-                               [&](std::size_t c) { return empty(c) && number.fits[c]; });
-}
-
-namespace {
-
 // "h1" and "h2": one letter numbered 1 and 2.
 bool numbered_pair(const std::string& a, const std::string& b) {
   return a.size() >= 2 && a.size() == b.size() && a.back() == '1' && b.back() == '2' &&
@@ -234,6 +206,30 @@ void split_numbered_pair(const NumberReading& s, ScoreMatrix& matrix) {
 }
 
 }  // namespace
+
+// Two values written alike, unit and all, neither where the question asks:
+// whichever is meant, the value is the same.
+bool same_value(const NumberReading& s, const StatedNumber& a, const StatedNumber& b) {
+  return !in_asking_sentence(s, a.token) && !in_asking_sentence(s, b.token) && a.unit && b.unit && !a.unsure &&
+         !b.unsure && !a.borrowed && !b.borrowed && a.unknown_unit.empty() && b.unknown_unit.empty() &&
+         a.split.empty() && b.split.empty() && !a.split_tail && !b.split_tail && a.value == b.value &&
+         a.unit->unit_text == b.unit->unit_text;
+}
+
+bool said_again(const NumberReading& s, std::size_t r) {
+  const StatedNumber& number = s.numbers[r];
+  bool again = false;
+  for (const auto& [placed, c] : s.assignment.pairs) {
+    if (!number.fits[c]) continue;
+    if (!same_value(s, s.numbers[placed], number)) return false;
+    again = true;
+  }
+  const auto empty = [&](std::size_t c) {
+    return std::none_of(s.assignment.pairs.begin(), s.assignment.pairs.end(), [&](const auto& p) { return p.second == c; });
+  };
+  return again && std::none_of(s.assignment.free_columns.begin(), s.assignment.free_columns.end(),
+                               [&](std::size_t c) { return empty(c) && number.fits[c]; });
+}
 
 void assign_numbers(NumberReading& s) {
   ScoreMatrix matrix;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <span>
@@ -96,6 +97,7 @@ struct StatedNumber {
   std::optional<std::size_t> named;
 
   bool unitless() const { return !unit || dimensionless(unit->parsed.dim); }
+  bool fits_any() const { return std::find(fits.begin(), fits.end(), true) != fits.end(); }
   // The tokens after the number that its unit or percent sign takes.
   std::size_t extra() const { return percent ? 1 : unit ? unit->count : 0; }
 };

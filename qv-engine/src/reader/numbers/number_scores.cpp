@@ -264,6 +264,73 @@ bool outnamed_by_longer(const std::vector<std::vector<std::string>>& phrases, st
   return false;
 }
 
+// "σ'v0 at mid-depth: 85 kPa": a label line that opens with a symbol names
+// that input where every other word of the label is a word of its meaning.
+std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  const std::size_t at = s.numbers[r].token;
+  if (at < 3 || tokens[at - 1].text != ":") return std::nullopt;
+  std::size_t from = at - 1;
+  while (from > 0 && !tokens[from].after_line && tokens[from - 1].text != "." && tokens[from - 1].text != ";") --from;
+  if (tokens[from].kind != TokenKind::Word || tokens[from].unit) return std::nullopt;
+  // The symbol with its prime and subscript, written without a blank.
+  std::string symbol = tokens[from].text;
+  std::size_t k = from + 1;
+  for (; k < at - 1 && !tokens[k].after_space && tokens[k].text != "(" && tokens[k].text != "-"; ++k) {
+    symbol += tokens[k].text;
+  }
+  const InputSpec* input = input_named_by(s.procedure(), symbol, s.words());
+  // "σ'vo": a letter o for the nought of a primed or Greek symbol.
+  const bool marked = std::any_of(symbol.begin(), symbol.end(), [](char c) { return c == '\'' || (c & 0x80) != 0; });
+  if (input == nullptr && marked && symbol.back() == 'o') {
+    input = input_named_by(s.procedure(), symbol.substr(0, symbol.size() - 1) + "0", s.words());
+  }
+  std::optional<std::size_t> found;
+  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
+    if (s.inputs[c].spec == input) found = c;
+  }
+  if (!found) return std::nullopt;
+  for (; k < at - 1; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number) return std::nullopt;
+    if (t.kind != TokenKind::Word || t.unit) continue;
+    for (const WordForm& piece : word_pieces(t)) {
+      if (!is_stop_word(piece.normal) && !s.inputs[*found].words.contains(piece.normal)) return std::nullopt;
+    }
+  }
+  return found;
+}
+
+// Number r goes to the input it is named for alone, and that input takes no
+// number but those named for it.
+void keep_named(NumberReading& s, std::size_t r) {
+  const std::optional<std::size_t> c = s.numbers[r].named;
+  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
+    if (k != *c) s.numbers[r].scores[k] = 0.0f;
+  }
+  for (StatedNumber& other : s.numbers) {
+    if (other.named != c) other.scores[*c] = 0.0f;
+  }
+}
+
+// Give number r to input c alone.
+void name_for(NumberReading& s, std::size_t r, std::size_t c) {
+  StatedNumber& number = s.numbers[r];
+  number.named = c;
+  number.scores[c] = std::max(number.scores[c], 1.0f);
+  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
+    if (k != c) number.scores[k] = 0.0f;
+  }
+  for (std::size_t other = 0; other < s.numbers.size(); ++other) {
+    if (other != r) s.numbers[other].scores[c] = 0.0f;
+  }
+}
+
+bool prefers(const StatedNumber& number, std::size_t c) {
+  return number.fits[c] && std::all_of(number.scores.begin(), number.scores.end(),
+                                       [&](float score) { return score <= number.scores[c]; });
+}
+
 }  // namespace
 
 bool number_fits(const NumberReading& s, std::size_t r, std::size_t c) {
@@ -370,9 +437,7 @@ void favour_label_ordinals(NumberReading& s) {
                                               "upper",  "minimum", "maximum", "later",  "earlier"};
     const bool compared = std::any_of(members.begin(), members.end(), [&](std::size_t m) {
       const std::vector<std::string> said = phrase_words(s.inputs[m].spec->meaning);
-      return std::any_of(said.begin(), said.end(), [&](const std::string& w) {
-        return std::find(std::begin(COMPARING), std::end(COMPARING), w) != std::end(COMPARING);
-      });
+      return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return is_one_of(w, COMPARING); });
     });
     for (auto k = best.begin(), prev = k++; !alike && compared && k != best.end(); prev = k++) {
       if (!(k->second.second > prev->second.second)) ordered = false;
@@ -432,59 +497,6 @@ void favour_only_taker(NumberReading& s) {
     if (!said_otherwise && !named_as_another(s, r, *s.inputs[only].spec)) number.scores[only] += 1.0f;
   }
 }
-
-namespace {
-
-// "σ'v0 at mid-depth: 85 kPa": a label line that opens with a symbol names
-// that input where every other word of the label is a word of its meaning.
-std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
-  const std::span<const Token> tokens = s.tokens();
-  const std::size_t at = s.numbers[r].token;
-  if (at < 3 || tokens[at - 1].text != ":") return std::nullopt;
-  std::size_t from = at - 1;
-  while (from > 0 && !tokens[from].after_line && tokens[from - 1].text != "." && tokens[from - 1].text != ";") --from;
-  if (tokens[from].kind != TokenKind::Word || tokens[from].unit) return std::nullopt;
-  // The symbol with its prime and subscript, written without a blank.
-  std::string symbol = tokens[from].text;
-  std::size_t k = from + 1;
-  for (; k < at - 1 && !tokens[k].after_space && tokens[k].text != "(" && tokens[k].text != "-"; ++k) {
-    symbol += tokens[k].text;
-  }
-  const InputSpec* input = input_named_by(s.procedure(), symbol, s.words());
-  // "σ'vo": a letter o for the nought of a primed or Greek symbol.
-  const bool marked = std::any_of(symbol.begin(), symbol.end(), [](char c) { return c == '\'' || (c & 0x80) != 0; });
-  if (input == nullptr && marked && symbol.back() == 'o') {
-    input = input_named_by(s.procedure(), symbol.substr(0, symbol.size() - 1) + "0", s.words());
-  }
-  std::optional<std::size_t> found;
-  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
-    if (s.inputs[c].spec == input) found = c;
-  }
-  if (!found) return std::nullopt;
-  for (; k < at - 1; ++k) {
-    const Token& t = tokens[k];
-    if (t.kind == TokenKind::Number) return std::nullopt;
-    if (t.kind != TokenKind::Word || t.unit) continue;
-    for (const WordForm& piece : word_pieces(t)) {
-      if (!is_stop_word(piece.normal) && !s.inputs[*found].words.contains(piece.normal)) return std::nullopt;
-    }
-  }
-  return found;
-}
-
-// Number r goes to the input it is named for alone, and that input takes no
-// number but those named for it.
-void keep_named(NumberReading& s, std::size_t r) {
-  const std::optional<std::size_t> c = s.numbers[r].named;
-  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
-    if (k != *c) s.numbers[r].scores[k] = 0.0f;
-  }
-  for (StatedNumber& other : s.numbers) {
-    if (other.named != c) other.scores[*c] = 0.0f;
-  }
-}
-
-}  // namespace
 
 std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) {
   if (const std::optional<std::size_t> labelled = label_symbol(s, r)) return labelled;
@@ -554,28 +566,6 @@ void favour_named_phrases(NumberReading& s) {
   }
 }
 
-namespace {
-
-// Give number r to input c alone.
-void name_for(NumberReading& s, std::size_t r, std::size_t c) {
-  StatedNumber& number = s.numbers[r];
-  number.named = c;
-  number.scores[c] = std::max(number.scores[c], 1.0f);
-  for (std::size_t k = 0; k < s.inputs.size(); ++k) {
-    if (k != c) number.scores[k] = 0.0f;
-  }
-  for (std::size_t other = 0; other < s.numbers.size(); ++other) {
-    if (other != r) s.numbers[other].scores[c] = 0.0f;
-  }
-}
-
-bool prefers(const StatedNumber& number, std::size_t c) {
-  return number.fits[c] && std::all_of(number.scores.begin(), number.scores.end(),
-                                       [&](float score) { return score <= number.scores[c]; });
-}
-
-}  // namespace
-
 // "What is the level at chainage 1+260?": where the result asked is the one
 // at the place it is wanted at, the one station the asking sentence states is
 // that place; of two stations, the one whose words name no other station is.
@@ -627,8 +617,7 @@ void favour_asked_station(NumberReading& s) {
       s.inputs.begin(), s.inputs.end(), [&](const FreeInput& input) { return input.dim != nullptr && *input.dim == *dim; }));
   const std::size_t values_of_kind = static_cast<std::size_t>(std::count_if(
       s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& number) {
-        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats &&
-               std::any_of(number.fits.begin(), number.fits.end(), [](bool f) { return f; });
+        return !number.unitless() && number.unit->parsed.dim == *dim && !number.repeats && number.fits_any();
       }));
   if (values_of_kind != inputs_of_kind) return;
   for (const std::size_t named : {0, 1}) {

@@ -17,14 +17,8 @@ namespace {
 
 // The symbol "f_mm_h" has the piece "mm".
 bool symbol_pieces_hold(std::string_view symbol, std::string_view word) {
-  const std::string lower = lower_text(symbol);
-  std::size_t start = 0;
-  while (start <= lower.size()) {
-    const std::size_t end = std::min(lower.find('_', start), lower.size());
-    if (std::string_view(lower).substr(start, end - start) == word) return true;
-    start = end + 1;
-  }
-  return false;
+  const std::vector<std::string> pieces = split_pieces(lower_text(symbol), '_');
+  return std::find(pieces.begin(), pieces.end(), word) != pieces.end();
 }
 
 // "how much head do I lose pumping 90 m^3/h": the asking words before the
@@ -125,6 +119,57 @@ void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
                               number.unit->unit_text;
     s.reading.doubts.push_back({.kind = DoubtKind::Range, .words = range});
   }
+}
+
+// A word of the list among the tokens around number r, up to a value or the
+// end of a clause.
+bool said_near(const NumberReading& s, std::size_t r, const std::vector<std::string>& words) {
+  const std::span<const Token> tokens = s.tokens();
+  const StatedNumber& number = s.numbers[r];
+  const auto said = [&](const Token& t) {
+    return ModelWords::holds(words, t.lower) || (t.kind == TokenKind::Word && ModelWords::holds(words, t.word.normal));
+  };
+  const auto ends = [](const Token& t) {
+    return (t.kind == TokenKind::Number && !t.label) ||
+           (t.kind == TokenKind::Punct && std::string_view(".;?!,").find(t.text) != std::string_view::npos);
+  };
+  for (std::size_t k = number.token, counted = 0; k-- > 0 && counted < 6 && !ends(tokens[k]); ++counted) {
+    if (said(tokens[k])) return true;
+  }
+  for (std::size_t k = number.token + 1 + number.extra(), counted = 0;
+       k < tokens.size() && counted < 6 && !ends(tokens[k]); ++k, ++counted) {
+    if (said(tokens[k])) return true;
+  }
+  return false;
+}
+
+// "pump test at bore 6, steady after 2 days.": a quantity of a kind no input
+// takes, in a sentence of the story that labels things, asks nothing and gives
+// no value the capability takes; elsewhere it may say what is asked.
+bool story_value(const NumberReading& s, std::size_t r) {
+  const StatedNumber& number = s.numbers[r];
+  if (!number.unit || number.percent || number.borrowed || number.unsure || !number.unknown_unit.empty() ||
+      dimensionless(number.unit->parsed.dim) || any_input_takes(s, number)) {
+    return false;
+  }
+  if (in_asking_sentence(s, number.token)) return false;
+  const std::span<const Token> tokens = s.tokens();
+  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
+  std::size_t from = number.token;
+  while (from > 0 && !ends(tokens[from - 1])) --from;
+  std::size_t to = number.token;
+  while (to < tokens.size() && !ends(tokens[to])) ++to;
+  const Question& question = s.reading.question;
+  bool labels = false;
+  for (std::size_t k = from; k < to; ++k) {
+    labels = labels || (question.labels[k] && tokens[k].kind == TokenKind::Number);
+    if (k == number.token || tokens[k].kind != TokenKind::Number || question.labels[k]) continue;
+    const auto at_k = [&](const auto& pair) { return s.numbers[pair.first].token == k; };
+    const bool placed =
+        s.reading.claimed[k] || std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(), at_k);
+    if (placed) return false;
+  }
+  return labels;
 }
 
 }  // namespace
@@ -246,32 +291,6 @@ void drop_absent_zeros(NumberReading& s) {
   });
 }
 
-namespace {
-
-// A word of the list among the tokens around number r, up to a value or the
-// end of a clause.
-bool said_near(const NumberReading& s, std::size_t r, const std::vector<std::string>& words) {
-  const std::span<const Token> tokens = s.tokens();
-  const StatedNumber& number = s.numbers[r];
-  const auto said = [&](const Token& t) {
-    return ModelWords::holds(words, t.lower) || (t.kind == TokenKind::Word && ModelWords::holds(words, t.word.normal));
-  };
-  const auto ends = [](const Token& t) {
-    return (t.kind == TokenKind::Number && !t.label) ||
-           (t.kind == TokenKind::Punct && std::string_view(".;?!,").find(t.text) != std::string_view::npos);
-  };
-  for (std::size_t k = number.token, counted = 0; k-- > 0 && counted < 6 && !ends(tokens[k]); ++counted) {
-    if (said(tokens[k])) return true;
-  }
-  for (std::size_t k = number.token + 1 + number.extra(), counted = 0;
-       k < tokens.size() && counted < 6 && !ends(tokens[k]); ++k, ++counted) {
-    if (said(tokens[k])) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 void drop_stated_constants(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const StatedNumber& number = s.numbers[r];
@@ -387,41 +406,6 @@ void write_values(NumberReading& s) {
     if (!tied) s.reading.wordless.emplace_back(input.symbol, written_value(s, number));
   }
 }
-
-namespace {
-
-// "pump test at bore 6, steady after 2 days.": a quantity of a kind no input
-// takes, in a sentence of the story that labels things, asks nothing and gives
-// no value the capability takes; elsewhere it may say what is asked.
-bool story_value(const NumberReading& s, std::size_t r) {
-  const StatedNumber& number = s.numbers[r];
-  if (!number.unit || number.percent || number.borrowed || number.unsure || !number.unknown_unit.empty() ||
-      dimensionless(number.unit->parsed.dim) || any_input_takes(s, number)) {
-    return false;
-  }
-  const std::span<const Token> tokens = s.tokens();
-  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
-  std::size_t from = number.token;
-  while (from > 0 && !ends(tokens[from - 1])) --from;
-  std::size_t to = number.token;
-  while (to < tokens.size() && !ends(tokens[to])) ++to;
-  const Question& question = s.reading.question;
-  const bool asking = (to < tokens.size() && tokens[to].text == "?") ||
-                      (question.asks && question.clause_start < to && from < question.clause_end);
-  if (asking) return false;
-  bool labels = false;
-  for (std::size_t k = from; k < to; ++k) {
-    labels = labels || (question.labels[k] && tokens[k].kind == TokenKind::Number);
-    if (k == number.token || tokens[k].kind != TokenKind::Number || question.labels[k]) continue;
-    const auto at_k = [&](const auto& pair) { return s.numbers[pair.first].token == k; };
-    const bool placed =
-        s.reading.claimed[k] || std::any_of(s.assignment.pairs.begin(), s.assignment.pairs.end(), at_k);
-    if (placed) return false;
-  }
-  return labels;
-}
-
-}  // namespace
 
 void drop_describing_values(NumberReading& s) {
   if (s.assignment.free_rows.empty()) return;

@@ -37,7 +37,7 @@ bool of_length(const StatedNumber& number) {
 // "42 m along the street": a word a length is laid along a thing by.
 bool along_word(const Token& t) {
   constexpr std::string_view ALONG[] = {"along", "across", "around", "round", "through"};
-  return std::find(std::begin(ALONG), std::end(ALONG), t.lower) != std::end(ALONG);
+  return is_one_of(t.lower, ALONG);
 }
 
 bool greek_word(const Token& t) {
@@ -260,6 +260,181 @@ bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const 
          std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own_words.contains(w); });
 }
 
+// "runs 120 m": a verb of extent says the value at `at` is how far a thing goes.
+bool extent_verb_before(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
+  return at > 0 && is_one_of(tokens[at - 1].lower, EXTENDS);
+}
+
+// "the footings go down 1.2 m", "it goes down about 85 m": a measuring word
+// right after a verb and before the value says what the value measures.
+void read_measure_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  std::size_t k = number.token;
+  if (number.unitless() || k < 2) return;
+  const Token& word = tokens[k - 1];
+  const Token& verb = tokens[k - 2];
+  if (word.kind != TokenKind::Word || word.unit || verb.kind != TokenKind::Word || verb.unit ||
+      is_stop_word(verb.word.normal)) {
+    return;
+  }
+  // The measuring words measure lengths: "gone down 300 days after" is no depth.
+  if (!of_length(number)) return;
+  const std::string_view noun = s.words().measured_noun(word.word.normal);
+  if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
+}
+
+// "the cut there runs 120 m": a length said after a verb of extent is how long
+// the thing is; a measuring word after it ("runs 0.4 m deep") says otherwise,
+// later, and one laid along another thing ("along the street") may be its.
+void read_extent_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  const std::size_t next = number.token + 1 + number.extra();
+  if (!of_length(number) || number.borrowed || (next < tokens.size() && along_word(tokens[next]))) return;
+  if (extent_verb_before(tokens, number.token)) number.measured = "length";
+}
+
+// "Bank height is 2.2 m", "wall height 1.5 m", "diameter: 300 mm": a
+// measured noun naming the value is what it measures.
+void read_noun_named_before(NumberReading& s, std::size_t r) {
+  const std::span<const Token> tokens = s.tokens();
+  StatedNumber& number = s.numbers[r];
+  if (!number.measured.empty() || number.unitless() || number.borrowed) return;
+  constexpr std::string_view LINKS[] = {":", "=", "is", "was", "of"};
+  std::size_t k = number.token;
+  if (k > 0 && is_one_of(tokens[k - 1].lower, LINKS)) --k;
+  if (k == 0) return;
+  const Token& word = tokens[k - 1];
+  if (word.kind == TokenKind::Word && !word.unit && ModelWords::holds(s.words().measured_nouns, word.word.normal)) {
+    number.measured = word.word.normal;
+  }
+}
+
+// "140 mm in a day": the amount is said over a time written after it.
+bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number) {
+  constexpr std::string_view OVER[] = {"in", "per", "a", "an", "each", "every"};
+  static const Dimension time = parse_unit("s").value().dim;
+  if (number.unitless() || number.borrowed || number.unit->parsed.dim == time) return false;
+  std::size_t k = number.token + number.extra() + 1;
+  if (k >= tokens.size() || !is_one_of(tokens[k].lower, OVER)) return false;
+  ++k;
+  if (k < tokens.size() && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "one" ||
+                            tokens[k].kind == TokenKind::Number)) {
+    ++k;
+  }
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return false;
+  // "in a second observation well" counts wells: no amount is said over seconds.
+  constexpr std::string_view TIMES[] = {"minute", "minutes", "hour", "hours", "day", "days",
+                                        "week", "weeks", "month", "months", "year", "years"};
+  if (is_one_of(tokens[k].lower, TIMES)) return true;
+  if (tokens[k].lower == "second" || tokens[k].lower == "seconds") return false;
+  const std::optional<UnitReading> unit = unit_after_number(tokens, k);
+  return unit && unit->parsed.dim == time;
+}
+
+// "the sewer runs 1.3 km down to the pump station": after a verb of
+// extent, "down" or "up" is the way a length runs, not a depth.
+bool along_route(std::span<const Token> tokens, std::size_t at, const Token& after) {
+  return (after.lower == "down" || after.lower == "up") && extent_verb_before(tokens, at);
+}
+
+// "a 300 m long embankment": a length said long of a thing the model lists as
+// sized is that thing's, not any length an input measures; not a pipe's.
+std::string_view long_thing(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  if (next >= tokens.size() || words.measured_noun(tokens[next].word.normal) != words.measured_noun("long")) return {};
+  const auto piped = [&](std::string_view noun) {
+    return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
+                       [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
+  };
+  // "a clay layer 300 m long": a layer's length, which no thickness of it is.
+  const auto layer = [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit &&
+           std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),
+                       [&](const LayerNouns& l) { return ModelWords::holds(l.nouns, t.word.normal); });
+  };
+  std::size_t before = number.token;
+  if (before > 0 && (tokens[before - 1].lower == "is" || tokens[before - 1].lower == "was")) --before;
+  if (before > 0 && layer(tokens[before - 1])) return tokens[before - 1].word.normal;
+  if (next + 1 < tokens.size() && layer(tokens[next + 1])) return tokens[next + 1].word.normal;
+  // "the embankment is 300 m long": the thing said before, unless a pipe
+  // describes it ("the 250 mm ductile iron section is 1.2 km long").
+  if (ModelWords::holds(words.sized_things, number.measured)) {
+    for (std::size_t k = number.token, steps = 0; k-- > 0 && steps < 8; ++steps) {
+      if (tokens[k].word.normal != number.measured) continue;
+      for (std::size_t b = k, back = 0; b-- > 0 && back < 3; ++back) {
+        if (piped(tokens[b].word.normal) || tokens[b].kind == TokenKind::Number) return {};
+      }
+      return piped(number.measured) ? std::string_view() : std::string_view(number.measured);
+    }
+    return {};
+  }
+  // "a weir 3.4 m long spans the canal": after a noun the value is that
+  // noun's, and what follows says more of it.
+  const std::size_t at = number.token;
+  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && !is_stop_word(tokens[at - 1].word.normal)) return {};
+  // Up to two words may describe the thing ("earth embankment", "new access road").
+  for (std::size_t k = next + 1; k < std::min(tokens.size(), next + 4); ++k) {
+    const Token& t = tokens[k];
+    if (t.kind != TokenKind::Word || t.unit) return {};
+    const std::string& word = t.word.normal;
+    if (ModelWords::holds(words.sized_things, word)) return piped(word) ? std::string_view() : std::string_view(word);
+    if (is_stop_word(word) || piped(word) || measured_quantity(words, word) || words.measured_noun(word) != word) {
+      return {};
+    }
+  }
+  return {};
+}
+
+// "The face in contact with the soil is 2.4 m deep": how deep a thing
+// stands whose height an input takes ("wall height" of a face) is that
+// height, where no input takes a depth.
+bool deep_of_a_height(const NumberReading& s, const StatedNumber& number, std::size_t next) {
+  const std::span<const Token> tokens = s.tokens();
+  const ModelWords& words = s.words();
+  const std::string depth(words.measured_noun("deep"));
+  const std::string height(words.measured_noun("high"));
+  if (tokens[next].word.normal != "deep" || depth == "deep" || height == "high") return false;
+  // "4 m deep into the sand" says how far it goes in, not how high it stands.
+  const std::size_t after = next + 1;
+  if (after < tokens.size() && tokens[after].kind != TokenKind::Punct && tokens[after].lower != "and" &&
+      !tokens[after].after_line) {
+    return false;
+  }
+  constexpr std::string_view VERBS[] = {"is", "are", "was", "were"};
+  const std::size_t k = number.token;
+  if (k < 2 || !is_one_of(tokens[k - 1].lower, VERBS)) return false;
+  if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(depth); })) {
+    return false;
+  }
+  // The thing, said in the clause before the verb, is a word of the height input.
+  const auto thing_of = [&](const FreeInput& input, const Token& t) {
+    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) return false;
+    const auto holds = [&](const std::string& w) { return w != height && input.own_words.contains(w); };
+    return holds(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), holds);
+  };
+  // "the water behind the wall is 2 m deep" is the water's: a thing after a
+  // place word or a preposition says where the subject is, not what it is.
+  const auto placed_by = [&](std::size_t b) {
+    constexpr std::string_view ARTICLES[] = {"the", "a", "an", "this", "that", "its", "our"};
+    constexpr std::string_view PREPOSITIONS[] = {"of", "to", "from", "at", "on", "into", "in", "by", "for", "with", "against"};
+    if (b > 0 && is_one_of(tokens[b - 1].lower, ARTICLES)) --b;
+    return b > 0 && (ModelWords::holds(words.place_words, tokens[b - 1].lower) || is_one_of(tokens[b - 1].lower, PREPOSITIONS));
+  };
+  for (std::size_t b = k - 1, steps = 0; b-- > 0 && steps < 8; ++steps) {
+    const Token& t = tokens[b];
+    if (t.kind == TokenKind::Number || t.kind == TokenKind::Punct || t.after_line) return false;
+    const bool found = std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) {
+      return i.own_words.contains(height) && thing_of(i, t);
+    });
+    if (found && !placed_by(b)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void own_compound_nouns(NumberReading& s) {
@@ -453,7 +628,7 @@ std::string_view length_of_unmeasured(const NumberReading& s, const StatedNumber
   if (measured) return {};
   constexpr std::string_view OPENS[] = {"the", "a", "an", "our", "this", "that", "its", "their"};
   std::size_t k = next + 1;
-  if (std::find(std::begin(OPENS), std::end(OPENS), tokens[k].lower) != std::end(OPENS)) ++k;
+  if (is_one_of(tokens[k].lower, OPENS)) ++k;
   // Up to two words describe it ("main feeder", "meandering").
   for (const std::size_t end = std::min(tokens.size(), k + 3); k < end; ++k) {
     const Token& t = tokens[k];
@@ -527,191 +702,6 @@ void read_second_sizes(NumberReading& s) {
     second.measured = first.measured;
   }
 }
-
-namespace {
-
-// "runs 120 m": a verb of extent says the value at `at` is how far a thing goes.
-bool extent_verb_before(std::span<const Token> tokens, std::size_t at) {
-  constexpr std::string_view EXTENDS[] = {"runs", "run", "running", "extends", "extending", "stretches", "stretching"};
-  return at > 0 && std::find(std::begin(EXTENDS), std::end(EXTENDS), tokens[at - 1].lower) != std::end(EXTENDS);
-}
-
-// "the footings go down 1.2 m", "it goes down about 85 m": a measuring word
-// right after a verb and before the value says what the value measures.
-void read_measure_before(NumberReading& s, std::size_t r) {
-  const std::span<const Token> tokens = s.tokens();
-  StatedNumber& number = s.numbers[r];
-  std::size_t k = number.token;
-  if (number.unitless() || k < 2) return;
-  const Token& word = tokens[k - 1];
-  const Token& verb = tokens[k - 2];
-  if (word.kind != TokenKind::Word || word.unit || verb.kind != TokenKind::Word || verb.unit ||
-      is_stop_word(verb.word.normal)) {
-    return;
-  }
-  // The measuring words measure lengths: "gone down 300 days after" is no depth.
-  if (!of_length(number)) return;
-  const std::string_view noun = s.words().measured_noun(word.word.normal);
-  if (noun != word.word.normal && number.measured.empty()) number.measured = noun;
-}
-
-// "the cut there runs 120 m": a length said after a verb of extent is how long
-// the thing is; a measuring word after it ("runs 0.4 m deep") says otherwise,
-// later, and one laid along another thing ("along the street") may be its.
-void read_extent_before(NumberReading& s, std::size_t r) {
-  const std::span<const Token> tokens = s.tokens();
-  StatedNumber& number = s.numbers[r];
-  const std::size_t next = number.token + 1 + number.extra();
-  if (!of_length(number) || number.borrowed || (next < tokens.size() && along_word(tokens[next]))) return;
-  if (extent_verb_before(tokens, number.token)) number.measured = "length";
-}
-
-// "Bank height is 2.2 m", "wall height 1.5 m", "diameter: 300 mm": a
-// measured noun naming the value is what it measures.
-void read_noun_named_before(NumberReading& s, std::size_t r) {
-  const std::span<const Token> tokens = s.tokens();
-  StatedNumber& number = s.numbers[r];
-  if (!number.measured.empty() || number.unitless() || number.borrowed) return;
-  constexpr std::string_view LINKS[] = {":", "=", "is", "was", "of"};
-  std::size_t k = number.token;
-  if (k > 0 && std::find(std::begin(LINKS), std::end(LINKS), tokens[k - 1].lower) != std::end(LINKS)) --k;
-  if (k == 0) return;
-  const Token& word = tokens[k - 1];
-  if (word.kind == TokenKind::Word && !word.unit && ModelWords::holds(s.words().measured_nouns, word.word.normal)) {
-    number.measured = word.word.normal;
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// "140 mm in a day": the amount is said over a time written after it.
-bool amount_over_time(std::span<const Token> tokens, const StatedNumber& number) {
-  constexpr std::string_view OVER[] = {"in", "per", "a", "an", "each", "every"};
-  static const Dimension time = parse_unit("s").value().dim;
-  if (number.unitless() || number.borrowed || number.unit->parsed.dim == time) return false;
-  std::size_t k = number.token + number.extra() + 1;
-  if (k >= tokens.size() || std::find(std::begin(OVER), std::end(OVER), tokens[k].lower) == std::end(OVER)) return false;
-  ++k;
-  if (k < tokens.size() && (tokens[k].lower == "a" || tokens[k].lower == "an" || tokens[k].lower == "one" ||
-                            tokens[k].kind == TokenKind::Number)) {
-    ++k;
-  }
-  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word) return false;
-  // "in a second observation well" counts wells: no amount is said over seconds.
-  constexpr std::string_view TIMES[] = {"minute", "minutes", "hour", "hours", "day", "days",
-                                        "week", "weeks", "month", "months", "year", "years"};
-  if (std::find(std::begin(TIMES), std::end(TIMES), tokens[k].lower) != std::end(TIMES)) return true;
-  if (tokens[k].lower == "second" || tokens[k].lower == "seconds") return false;
-  const std::optional<UnitReading> unit = unit_after_number(tokens, k);
-  return unit && unit->parsed.dim == time;
-}
-
-// "the sewer runs 1.3 km down to the pump station": after a verb of
-// extent, "down" or "up" is the way a length runs, not a depth.
-bool along_route(std::span<const Token> tokens, std::size_t at, const Token& after) {
-  return (after.lower == "down" || after.lower == "up") && extent_verb_before(tokens, at);
-}
-
-// "a 300 m long embankment": a length said long of a thing the model lists as
-// sized is that thing's, not any length an input measures; not a pipe's.
-std::string_view long_thing(const NumberReading& s, const StatedNumber& number, std::size_t next) {
-  const std::span<const Token> tokens = s.tokens();
-  const ModelWords& words = s.words();
-  if (next >= tokens.size() || words.measured_noun(tokens[next].word.normal) != words.measured_noun("long")) return {};
-  const auto piped = [&](std::string_view noun) {
-    return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
-                       [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, noun); });
-  };
-  // "a clay layer 300 m long": a layer's length, which no thickness of it is.
-  const auto layer = [&](const Token& t) {
-    return t.kind == TokenKind::Word && !t.unit &&
-           std::any_of(words.layer_nouns.begin(), words.layer_nouns.end(),
-                       [&](const LayerNouns& l) { return ModelWords::holds(l.nouns, t.word.normal); });
-  };
-  std::size_t before = number.token;
-  if (before > 0 && (tokens[before - 1].lower == "is" || tokens[before - 1].lower == "was")) --before;
-  if (before > 0 && layer(tokens[before - 1])) return tokens[before - 1].word.normal;
-  if (next + 1 < tokens.size() && layer(tokens[next + 1])) return tokens[next + 1].word.normal;
-  // "the embankment is 300 m long": the thing said before, unless a pipe
-  // describes it ("the 250 mm ductile iron section is 1.2 km long").
-  if (ModelWords::holds(words.sized_things, number.measured)) {
-    for (std::size_t k = number.token, steps = 0; k-- > 0 && steps < 8; ++steps) {
-      if (tokens[k].word.normal != number.measured) continue;
-      for (std::size_t b = k, back = 0; b-- > 0 && back < 3; ++back) {
-        if (piped(tokens[b].word.normal) || tokens[b].kind == TokenKind::Number) return {};
-      }
-      return piped(number.measured) ? std::string_view() : std::string_view(number.measured);
-    }
-    return {};
-  }
-  // "a weir 3.4 m long spans the canal": after a noun the value is that
-  // noun's, and what follows says more of it.
-  const std::size_t at = number.token;
-  if (at > 0 && tokens[at - 1].kind == TokenKind::Word && !is_stop_word(tokens[at - 1].word.normal)) return {};
-  // Up to two words may describe the thing ("earth embankment", "new access road").
-  for (std::size_t k = next + 1; k < std::min(tokens.size(), next + 4); ++k) {
-    const Token& t = tokens[k];
-    if (t.kind != TokenKind::Word || t.unit) return {};
-    const std::string& word = t.word.normal;
-    if (ModelWords::holds(words.sized_things, word)) return piped(word) ? std::string_view() : std::string_view(word);
-    if (is_stop_word(word) || piped(word) || measured_quantity(words, word) || words.measured_noun(word) != word) {
-      return {};
-    }
-  }
-  return {};
-}
-
-// "The face in contact with the soil is 2.4 m deep": how deep a thing
-// stands whose height an input takes ("wall height" of a face) is that
-// height, where no input takes a depth.
-bool deep_of_a_height(const NumberReading& s, const StatedNumber& number, std::size_t next) {
-  const std::span<const Token> tokens = s.tokens();
-  const ModelWords& words = s.words();
-  const std::string depth(words.measured_noun("deep"));
-  const std::string height(words.measured_noun("high"));
-  if (tokens[next].word.normal != "deep" || depth == "deep" || height == "high") return false;
-  // "4 m deep into the sand" says how far it goes in, not how high it stands.
-  const std::size_t after = next + 1;
-  if (after < tokens.size() && tokens[after].kind != TokenKind::Punct && tokens[after].lower != "and" &&
-      !tokens[after].after_line) {
-    return false;
-  }
-  constexpr std::string_view VERBS[] = {"is", "are", "was", "were"};
-  const std::size_t k = number.token;
-  if (k < 2 || std::find(std::begin(VERBS), std::end(VERBS), tokens[k - 1].lower) == std::end(VERBS)) return false;
-  if (std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) { return i.own_words.contains(depth); })) {
-    return false;
-  }
-  // The thing, said in the clause before the verb, is a word of the height input.
-  const auto thing_of = [&](const FreeInput& input, const Token& t) {
-    if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) return false;
-    const auto holds = [&](const std::string& w) { return w != height && input.own_words.contains(w); };
-    return holds(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), holds);
-  };
-  // "the water behind the wall is 2 m deep" is the water's: a thing after a
-  // place word or a preposition says where the subject is, not what it is.
-  const auto placed_by = [&](std::size_t b) {
-    constexpr std::string_view ARTICLES[] = {"the", "a", "an", "this", "that", "its", "our"};
-    constexpr std::string_view PREPOSITIONS[] = {"of", "to", "from", "at", "on", "into", "in", "by", "for", "with", "against"};
-    if (b > 0 && std::find(std::begin(ARTICLES), std::end(ARTICLES), tokens[b - 1].lower) != std::end(ARTICLES)) --b;
-    return b > 0 && (ModelWords::holds(words.place_words, tokens[b - 1].lower) ||
-                     std::find(std::begin(PREPOSITIONS), std::end(PREPOSITIONS), tokens[b - 1].lower) !=
-                         std::end(PREPOSITIONS));
-  };
-  for (std::size_t b = k - 1, steps = 0; b-- > 0 && steps < 8; ++steps) {
-    const Token& t = tokens[b];
-    if (t.kind == TokenKind::Number || t.kind == TokenKind::Punct || t.after_line) return false;
-    const bool found = std::any_of(s.inputs.begin(), s.inputs.end(), [&](const FreeInput& i) {
-      return i.own_words.contains(height) && thing_of(i, t);
-    });
-    if (found && !placed_by(b)) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 void read_measured_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
@@ -795,7 +785,7 @@ void read_reference_lines(NumberReading& s) {
   constexpr std::string_view FROM[] = {"to", "from", "above", "below", "with", "off"};
   for (StatedNumber& number : s.numbers) {
     std::size_t k = number.token + number.extra() + 1;
-    if (k >= tokens.size() || std::find(std::begin(FROM), std::end(FROM), tokens[k].lower) == std::end(FROM)) continue;
+    if (k >= tokens.size() || !is_one_of(tokens[k].lower, FROM)) continue;
     ++k;
     if (k < tokens.size() && tokens[k].lower == "the") ++k;
     // "above the horizontal clay base" qualifies a noun; it measures nothing.

@@ -593,6 +593,79 @@ std::optional<bool> places_first(const NumberReading& s, const std::vector<std::
   return first;
 }
 
+// Places pair i of `firsts` in members a[i] and b[i], its b value first
+// where `b_first[i]`. Where b's meanings compare its members, the pairs go
+// by their rising b values, and none is placed where those do not rise.
+void place_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
+                 const std::vector<std::size_t>& firsts, const std::vector<bool>& b_first, bool in_run, bool paired) {
+  std::vector<std::size_t> order(firsts.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto b_row = [&](std::size_t i) { return firsts[i] + (b_first[i] ? 0 : 1); };
+  if (compared_family(s, b)) {
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      const StatedNumber& x = s.numbers[b_row(i)];
+      if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
+    }
+    const auto value = [&](std::size_t i) { return s.numbers[b_row(i)].value; };
+    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      if (!(value(order[i - 1]) < value(order[i]))) return;
+    }
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const std::size_t r = firsts[order[i]];
+    const std::size_t b_at = b_row(order[i]);
+    std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
+    std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
+    for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
+    s.numbers[b_at == r ? r + 1 : r].scores[a[i]] = 1.0f;
+    s.numbers[b_at].scores[b[i]] = 1.0f;
+    if (in_run) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
+    if (paired) s.numbers[r].paired = s.numbers[r + 1].paired = true;
+  }
+}
+
+bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
+
+// Number r placed in input c by the order its run is written in.
+void place_in_order(NumberReading& s, std::size_t r, std::size_t c) {
+  s.assignment.pairs.emplace_back(r, c);
+  s.numbers[r].in_run = true;
+  std::erase(s.assignment.free_rows, r);
+  std::erase(s.assignment.free_columns, c);
+}
+
+// A "from" or "to" that opens a place ("from the point upstream", "down to
+// the weir"), not a value ("from 100 kPa to 160 kPa" is a change).
+bool place_word(std::span<const Token> tokens, std::size_t k, std::string_view word) {
+  return tokens[k].lower == word && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word;
+}
+
+// The clause of a token: back to and on to a comma, a colon or the end of
+// its sentence or line.
+std::pair<std::size_t, std::size_t> clause_of(std::span<const Token> tokens, std::size_t at) {
+  const auto mark = [&](std::size_t k) {
+    const std::string& t = tokens[k].text;
+    return t == "," || t == ":" || t == ";" || t == "." || t == "?" || t == "!";
+  };
+  std::size_t from = at;
+  while (from > 0 && !mark(from - 1) && !tokens[from].after_line) --from;
+  std::size_t to = at + 1;
+  while (to < tokens.size() && !mark(to) && !tokens[to].after_line) ++to;
+  return {from, to};
+}
+
+bool clause_holds(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& words) {
+  const auto [from, to] = clause_of(tokens, at);
+  for (std::size_t k = from; k < to; ++k) {
+    if (tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
+        (ModelWords::holds(words, tokens[k].lower) || ModelWords::holds(words, tokens[k].word.normal))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void hold_end_values(NumberReading& s) {
@@ -704,42 +777,6 @@ void place_ordered_runs(NumberReading& s) {
   }
 }
 
-namespace {
-
-// Places pair i of `firsts` in members a[i] and b[i], its b value first
-// where `b_first[i]`. Where b's meanings compare its members, the pairs go
-// by their rising b values, and none is placed where those do not rise.
-void place_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
-                 const std::vector<std::size_t>& firsts, const std::vector<bool>& b_first, bool in_run, bool paired) {
-  std::vector<std::size_t> order(firsts.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto b_row = [&](std::size_t i) { return firsts[i] + (b_first[i] ? 0 : 1); };
-  if (compared_family(s, b)) {
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      const StatedNumber& x = s.numbers[b_row(i)];
-      if (!x.unit || x.unit->unit_text != s.numbers[b_row(0)].unit->unit_text) return;
-    }
-    const auto value = [&](std::size_t i) { return s.numbers[b_row(i)].value; };
-    std::sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) { return value(x) < value(y); });
-    for (std::size_t i = 1; i < order.size(); ++i) {
-      if (!(value(order[i - 1]) < value(order[i]))) return;
-    }
-  }
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::size_t r = firsts[order[i]];
-    const std::size_t b_at = b_row(order[i]);
-    std::fill(s.numbers[r].scores.begin(), s.numbers[r].scores.end(), 0.0f);
-    std::fill(s.numbers[r + 1].scores.begin(), s.numbers[r + 1].scores.end(), 0.0f);
-    for (StatedNumber& other : s.numbers) other.scores[a[i]] = other.scores[b[i]] = 0.0f;
-    s.numbers[b_at == r ? r + 1 : r].scores[a[i]] = 1.0f;
-    s.numbers[b_at].scores[b[i]] = 1.0f;
-    if (in_run) s.numbers[r].in_run = s.numbers[r + 1].in_run = true;
-    if (paired) s.numbers[r].paired = s.numbers[r + 1].paired = true;
-  }
-}
-
-}  // namespace
-
 void place_paired_values(NumberReading& s) {
   const std::vector<std::vector<std::size_t>> families = ordered_families(s.inputs);
   for (const std::vector<std::size_t>& a : families) {
@@ -782,26 +819,6 @@ void place_paired_values(NumberReading& s) {
     }
   }
 }
-
-namespace {
-
-bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
-
-// Number r placed in input c by the order its run is written in.
-void place_in_order(NumberReading& s, std::size_t r, std::size_t c) {
-  s.assignment.pairs.emplace_back(r, c);
-  s.numbers[r].in_run = true;
-  std::erase(s.assignment.free_rows, r);
-  std::erase(s.assignment.free_columns, c);
-}
-
-// A "from" or "to" that opens a place ("from the point upstream", "down to
-// the weir"), not a value ("from 100 kPa to 160 kPa" is a change).
-bool place_word(std::span<const Token> tokens, std::size_t k, std::string_view word) {
-  return tokens[k].lower == word && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word;
-}
-
-}  // namespace
 
 // Both places of one sentence ("from ... to ...", "between ... and ..."),
 // the two values in them and no other of those that fit.
@@ -859,35 +876,6 @@ void place_from_to_places(NumberReading& s) {
     place_in_order(s, found->second, family[1]);
   }
 }
-
-namespace {
-
-// The clause of a token: back to and on to a comma, a colon or the end of
-// its sentence or line.
-std::pair<std::size_t, std::size_t> clause_of(std::span<const Token> tokens, std::size_t at) {
-  const auto mark = [&](std::size_t k) {
-    const std::string& t = tokens[k].text;
-    return t == "," || t == ":" || t == ";" || t == "." || t == "?" || t == "!";
-  };
-  std::size_t from = at;
-  while (from > 0 && !mark(from - 1) && !tokens[from].after_line) --from;
-  std::size_t to = at + 1;
-  while (to < tokens.size() && !mark(to) && !tokens[to].after_line) ++to;
-  return {from, to};
-}
-
-bool clause_holds(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& words) {
-  const auto [from, to] = clause_of(tokens, at);
-  for (std::size_t k = from; k < to; ++k) {
-    if (tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-        (ModelWords::holds(words, tokens[k].lower) || ModelWords::holds(words, tokens[k].word.normal))) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 void place_stream_sections(NumberReading& s) {
   const StreamSections& words = s.words().stream_sections;

@@ -140,8 +140,6 @@ bool symbol_not_unit(std::span<const Token> tokens, std::size_t i, const UnitRea
                      [&](const InputSpec& input) { return lower_text(input.symbol) == word.lower; });
 }
 
-namespace {
-
 // "1.8 m at section 1", "the depth at section 2 is 2.8 m": the number a
 // labelling noun gives the place the value is said for, in its clause.
 std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std::size_t extra,
@@ -167,8 +165,7 @@ std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std:
   const auto stops = [](const Token& t) {
     return t.kind == TokenKind::Punct && std::string_view(",;.?!:()").find(t.text) != std::string_view::npos;
   };
-  // "in the second canal 11 m": an ordinal before the noun numbers the place.
-  constexpr std::string_view ORDINALS[] = {"first", "second", "third", "fourth", "fifth"};
+  // "in the second canal 11 m": an ordinal up to "fifth" before the noun numbers the place.
   // "and in the second 9 m": the noun said once for both.
   const auto ordinal_at = [&](std::size_t k) -> std::size_t {
     const bool elided = k + 1 == i && k > 0 && tokens[k - 1].lower == "the";
@@ -177,8 +174,8 @@ std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std:
                      is_stop_word(tokens[k + 1].lower)))) {
       return 0;
     }
-    const auto* found = std::find(std::begin(ORDINALS), std::end(ORDINALS), tokens[k].lower);
-    return found == std::end(ORDINALS) ? 0 : static_cast<std::size_t>(found - std::begin(ORDINALS)) + 1;
+    const std::size_t place = ordinal_word(tokens[k].lower);
+    return place <= 5 ? place : 0;
   };
   for (std::size_t k = i, counted = 0; k-- > 1 && counted < 6; ++counted) {
     if (stops(tokens[k])) break;
@@ -188,8 +185,6 @@ std::size_t place_label_index(std::span<const Token> tokens, std::size_t i, std:
   }
   return 0;
 }
-
-}  // namespace
 
 StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const CapabilityIndex& index,
                            const ModelWords& words, const ProcedureSpec& procedure) {
