@@ -288,9 +288,13 @@ std::optional<std::string_view> unit_word(const Token& t) {
   // no word of the table.
   constexpr std::size_t SHORTEST = 3;
   if (t.kind != TokenKind::Word || t.lower.size() < SHORTEST) return std::nullopt;
+  return unit_word(t.lower);
+}
+
+std::optional<std::string_view> unit_word(std::string_view lower) {
   static const std::unordered_map<std::string_view, std::string_view> words(std::begin(UNIT_WORDS),
                                                                             std::end(UNIT_WORDS));
-  const auto found = words.find(t.lower);
+  const auto found = words.find(lower);
   if (found == words.end()) return std::nullopt;
   return found->second;
 }

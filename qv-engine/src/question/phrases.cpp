@@ -57,8 +57,8 @@ bool in_table(const std::array<std::string_view, N>& table, std::string_view wor
 bool is_word(const Token& token) { return token.kind == TokenKind::Word; }
 
 constexpr std::array<std::string_view, 5> CHECKING_VERBS = {"verify", "recompute", "recalculate", "recheck", "confirm"};
-constexpr std::array<std::string_view, 9> REQUEST_VERBS = {"work",     "confirm", "report", "needs",  "wants",
-                                                           "requires", "need",    "want",   "require"};
+constexpr std::array<std::string_view, 12> REQUEST_VERBS = {"work", "confirm", "report",  "needs", "wants", "requires",
+                                                            "need", "want",    "require", "meant", "mean",  "just"};
 // "hows" as "how", "check" opening a sentence, the needing verbs and "convert ... to".
 constexpr std::array<std::string_view, 6> OTHER_OPENERS = {"hows", "check", "convert", "need", "needs", "want"};
 
@@ -307,6 +307,14 @@ std::optional<std::size_t> requested_from(std::span<const Token> tokens, std::si
   if (word == "report" && tokens[i + 1].lower == "the" && opens(i)) {
     return i + 1;
   }
+  // "Sorry, wrong question: I meant the specific yield.", "On second
+  // thoughts, just the void ratio": what is asked, taken back and asked anew.
+  const bool article = tokens[i + 1].lower == "the" || tokens[i + 1].lower == "a" || tokens[i + 1].lower == "an";
+  const bool asker = i > 0 && (tokens[i - 1].lower == "i" || tokens[i - 1].lower == "we");
+  if ((word == "meant" || word == "mean") && article && asker && i + 2 < tokens.size() && is_word(tokens[i + 2])) {
+    return i + 1;
+  }
+  if (word == "just" && tokens[i + 1].lower == "the" && opens(i)) return i + 1;
   // "The client only wants the coefficient of uniformity."
   const bool third = word == "needs" || word == "wants" || word == "requires";
   if (third && tokens[i + 1].lower == "the" && i > 0 && is_word(tokens[i - 1])) return i + 1;
@@ -363,6 +371,15 @@ bool refers_back(std::span<const Token> tokens, std::size_t start) {
     }
   }
   return pronoun;
+}
+
+// "I need it by Friday", "I need the number for the pressure check", "I
+// need to know before Monday": a need that names no particular thing.
+bool names_nothing(std::span<const Token> tokens, std::size_t need) {
+  constexpr std::string_view ANY[] = {"it", "this", "that", "them", "to", "answer", "answers", "figure", "figures"};
+  const std::vector<std::string> head = relevant_words(tokens, tokens.size(), need + 1, tokens.size()).head;
+  return head.empty() || is_generic_asked_word(head.front()) ||
+         std::find(std::begin(ANY), std::end(ANY), head.front()) != std::end(ANY);
 }
 
 // "I need the bulk unit weight, can you calculate?": an asking verb with
@@ -457,7 +474,8 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
   // "What friction loss should I allow? I need the number for the pressure
   // check.": a statement of need after a question says what the answer is
   // for; the question asks.
-  if (verb && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?" && !need_stressed(tokens, start)) {
+  if (verb && is_needing_verb(tokens, start) && sentence_mark(tokens, start) != "?" && !need_stressed(tokens, start) &&
+      names_nothing(tokens, start)) {
     if (before && sentence_mark(tokens, *before) == "?") {
       start = *before;
     } else if (!before && std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start),

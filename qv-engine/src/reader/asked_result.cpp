@@ -4,6 +4,7 @@
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -17,47 +18,20 @@ namespace {
 
 bool filtered(const std::string& word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
-std::vector<std::string> symbol_pieces(const std::string& symbol) {
-  std::vector<std::string> out;
-  std::string_view rest = symbol;
-  while (true) {
-    const std::size_t at = rest.find('_');
-    out.push_back(normalize_word(rest.substr(0, at)));
-    if (at == std::string_view::npos) break;
-    rest.remove_prefix(at + 1);
-  }
-  return out;
-}
-
 // A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days",
 // "metres per day" (joined by "/" before this).
 std::optional<ParsedUnit> plain_unit(std::string_view text) {
-  constexpr std::pair<std::string_view, std::string_view> WORDS[] = {
-      {"seconds", "s"},      {"second", "s"},       {"minutes", "min"},     {"minute", "min"},
-      {"mins", "min"},       {"hours", "h"},        {"hour", "h"},          {"hrs", "h"},
-      {"days", "day"},       {"day", "day"},        {"years", "yr"},        {"yrs", "yr"},
-      {"metres", "m"},       {"meters", "m"},       {"metre", "m"},         {"meter", "m"},
-      {"millimetres", "mm"}, {"millimeters", "mm"}, {"millimetre", "mm"},   {"millimeter", "mm"},
-      {"centimetres", "cm"}, {"centimeters", "cm"}, {"centimetre", "cm"},   {"centimeter", "cm"},
-      {"litres", "L"},       {"liters", "L"},       {"litre", "L"},         {"liter", "L"}};
   std::string unit;
   for (const std::string& part : split_pieces(text, '/')) {
     // "metres^2" of "square metres": the word, then its power.
     const std::size_t power = part.find('^');
     std::string piece = part.substr(0, power);
-    std::string lower = lower_text(piece);
-    for (const auto& [word, symbol] : WORDS) {
-      if (lower != word) continue;
-      piece = symbol;
-      lower = lower_text(piece);
-    }
+    if (const std::optional<std::string_view> symbol = unit_word(lower_text(piece))) piece = *symbol;
     if (power != std::string::npos) piece += part.substr(power);
     unit += (unit.empty() ? "" : "/") + piece;
   }
-  if (unit.empty()) return std::nullopt;
-  auto parsed = parse_unit(unit);
-  if (!parsed) return std::nullopt;
-  return parsed.value();
+  if (auto parsed = parse_unit(unit); parsed && !unit.empty()) return parsed.value();
+  return std::nullopt;
 }
 
 }  // namespace
@@ -102,10 +76,7 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, con
     word_set_insert(words, normalize_word(lower_text(outputs[o].symbol)));
     shared.emplace_back(count_shared_words(words, clause), o);
   }
-  if (outputs.size() == 1) {
-    if (shared[0].first > 0) return outputs[0].symbol;
-    return std::nullopt;
-  }
+  if (outputs.size() == 1) return shared[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
   std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   if (shared[0].first == 0 || shared[0].first <= shared[1].first) return std::nullopt;
   return outputs[shared[0].second].symbol;
@@ -139,21 +110,6 @@ AskedForms asked_forms(const Question& q, const WordSet& left_out = {}) {
     for (const std::string& w : word->also) keep(w);
   }
   return out;
-}
-
-// Whether asked_forms would keep no form: the asked phrase holds only stop
-// and generic words.
-bool no_asked_forms(const Question& q) {
-  for (const Token* word : q.asked.head_tokens) {
-    if (!filtered(word->word.normal)) return false;
-    for (const WordForm& piece : word->pieces) {
-      if (!piece.bare.empty() && !filtered(piece.normal)) return false;
-    }
-    for (const std::string& w : word->also) {
-      if (!filtered(w)) return false;
-    }
-  }
-  return true;
 }
 
 // How many asked words a set holds: a word's own forms (itself and its
@@ -195,7 +151,7 @@ OutputWords output_word_sets(const ProcedureSpec& procedure, const ProcedureWord
       set = word_set_from_list(search_words(o.meaning));
     }
     const std::string lower = lower_text(o.symbol);
-    out.pieces.push_back(symbol_pieces(lower));
+    out.pieces.push_back(split_pieces(lower, '_'));
     for (const std::string& p : out.pieces.back()) {
       if (!p.empty()) word_set_insert(set, p);
     }
@@ -277,6 +233,15 @@ std::optional<std::size_t> wider_output(const AskedForms& asked, const OutputWor
   return wider_tie ? std::nullopt : wider;
 }
 
+// The words of the method an output's meaning names after "by" ("area by
+// Simpson's rule"); none when it names none.
+std::vector<std::string> method_words(const OutputSpec& o) {
+  constexpr std::string_view BY = " by ";
+  const std::string meaning = without_asides(o.meaning);
+  const std::size_t by = meaning.find(BY);
+  return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
+}
+
 // Of the outputs the asked words name alike ("area" by the trapezoidal and
 // by Simpson's rule): the one the other words of the asking sentence name,
 // else the first of results that differ only by their unit, else the
@@ -285,14 +250,8 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
                                       const std::vector<std::string>& asked, const OutputWords& outputs,
                                       const std::vector<std::size_t>& alike_named) {
   const std::span<const Token> tokens = q.tokens;
-  // The words of the method an output's meaning names after "by" ("area by
-  // Simpson's rule"); the other outputs' words in full.
   std::vector<WordSet> methods;
-  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
-    const std::string& meaning = procedure.outputs[o].meaning;
-    const std::size_t by = meaning.find(" by ");
-    methods.push_back(by == std::string::npos ? WordSet() : word_set_from_list(search_words(meaning.substr(by + 4))));
-  }
+  for (const OutputSpec& o : procedure.outputs) methods.push_back(word_set_from_list(method_words(o)));
   // "drawdown from each well": a result of every item is not told by the
   // item said once in the singular ("at that farm well" names a place).
   std::vector<std::string> each_of;
@@ -358,22 +317,20 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
   std::optional<std::size_t> told = told_by(q.clause_start, false);
   if (!told && sentence < q.clause_start) told = told_by(sentence, true);
   if (told) return procedure.outputs[*told].symbol;
-  std::optional<std::size_t> first;
-  bool alike = true;
-  for (std::size_t o : alike_named) {
-    if (!first) {
-      first = o;
-    } else {
-      alike = alike && without_asides(procedure.outputs[o].meaning) == without_asides(procedure.outputs[*first].meaning);
-    }
-  }
-  if (first && alike) return procedure.outputs[*first].symbol;
+  const auto quantity = [&](std::size_t o) { return without_asides(procedure.outputs[o].meaning); };
+  const auto alike = [&](std::size_t o) { return quantity(o) == quantity(alike_named.front()); };
+  if (!alike_named.empty() && std::ranges::all_of(alike_named, alike)) return procedure.outputs[alike_named.front()].symbol;
   if (q.asks) {
     for (std::size_t o : alike_named) {
       if (procedure.outputs[o].symbol == procedure.primary) return procedure.outputs[o].symbol;
     }
   }
   return std::nullopt;
+}
+
+// The primary result, when the capability gives it.
+std::optional<std::string> primary_output(const ProcedureSpec& procedure) {
+  return output_of(procedure, procedure.primary) != nullptr ? std::optional(procedure.primary) : std::nullopt;
 }
 
 // The output the capability's own name gives when its last head word is
@@ -384,11 +341,8 @@ std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, c
   const std::optional<std::string> name_head =
       words != nullptr ? words->name_last_head : last_head_word(procedure.name);
   if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
-  for (const OutputSpec& o : outputs) {
-    if (o.symbol == procedure.primary) return o.symbol;
-  }
-  if (outputs.size() == 1) return outputs.front().symbol;
-  return std::nullopt;
+  const std::optional<std::string> primary = primary_output(procedure);
+  return primary || outputs.size() != 1 ? primary : outputs.front().symbol;
 }
 
 // A question read without the index's words (asked_result of tokens alone)
@@ -404,13 +358,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
   if (w == nullptr) {
     // A question that asks without naming what asks for the primary output.
     std::optional<std::string> decided = decided_by_clause(procedure, q);
-    if (!decided && q.asks && asked.forms.empty()) {
-      for (const OutputSpec& o : procedure.outputs) {
-        if (o.symbol == procedure.primary) return o.symbol;
-      }
-      return std::nullopt;
-    }
-    return decided;
+    return !decided && q.asks && asked.forms.empty() ? primary_output(procedure) : decided;
   }
   // The outputs that name w and hold it, with the most asked words.
   std::size_t best = 0;
@@ -508,9 +456,8 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
                                          const std::string& symbol) {
   const std::optional<ParsedUnit> wanted = asked_unit(tokens);
   if (!wanted) return std::nullopt;
-  const auto chosen = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
-                                   [&](const OutputSpec& o) { return o.symbol == symbol; });
-  if (chosen == procedure.outputs.end()) return std::nullopt;
+  const OutputSpec* chosen = output_of(procedure, symbol);
+  if (chosen == nullptr) return std::nullopt;
   const std::string quantity = without_asides(chosen->meaning);
   // "settlement (mm)" beside "secondary compression settlement (m)": the
   // shorter name ends the longer one, and both name the same quantity
@@ -671,22 +618,17 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   return found;
 }
 
-// The words "how far" of a data phrase, each normalised.
-std::vector<std::string> normal_words(std::string_view phrase) {
-  std::vector<std::string> out;
-  for (std::string& w : split_pieces(lower_text(phrase), ' ')) {
-    if (!w.empty()) out.push_back(std::move(w));
+// Where the asking clause's opening words `phrase` of the data ("how far")
+// end, or 0 when it does not open with them.
+std::size_t opening_end(const Question& q, std::string_view phrase) {
+  std::vector<std::string> words = split_pieces(lower_text(phrase), ' ');
+  std::erase(words, std::string());
+  const std::size_t start = q.clause_start;
+  bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= q.tokens.size();
+  for (std::size_t k = 0; same && k < words.size(); ++k) {
+    same = q.tokens[start + k].kind == TokenKind::Word && q.tokens[start + k].word.normal == words[k];
   }
-  return out;
-}
-
-// The words of the method an output's meaning names after "by" ("area by
-// Simpson's rule"); none when it names none.
-std::vector<std::string> method_words(const OutputSpec& o) {
-  constexpr std::string_view BY = " by ";
-  const std::string meaning = without_asides(o.meaning);
-  const std::size_t by = meaning.find(BY);
-  return by == std::string::npos ? std::vector<std::string>() : search_words(meaning.substr(by + BY.size()));
+  return same ? start + words.size() : 0;
 }
 
 // Whether the question says w outside the way it turns down ("the
@@ -762,15 +704,8 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
     for (const std::string& phrase : row.asking) {
       // Most clauses open with another word: passed over before the phrase is cut into words.
       if (tokens[start].lower != std::string_view(phrase).substr(0, phrase.find(' '))) continue;
-      const std::vector<std::string> words = normal_words(phrase);
-      bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
-      for (std::size_t k = 0; same && k < words.size(); ++k) {
-        same = tokens[start + k].kind == TokenKind::Word && tokens[start + k].word.normal == words[k];
-      }
-      if (same) {
-        end = start + words.size();
-        break;
-      }
+      end = opening_end(q, phrase);
+      if (end != 0) break;
     }
     if (end == 0) continue;
     // The words up to the verb say what it is said of ("how much will the
@@ -798,9 +733,7 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
       }
       found.push_back(&o);
     }
-    if (found.size() > 1) {
-      if (const OutputSpec* named = named_method(procedure, found, q)) found = {named};
-    }
+    if (const OutputSpec* named = found.size() > 1 ? named_method(procedure, found, q) : nullptr) found = {named};
     if (found.size() == 1) return std::make_pair(found.front()->symbol, end);
   }
   return std::nullopt;
@@ -811,19 +744,12 @@ std::optional<std::pair<std::string, std::size_t>> asked_by_kind(const Procedure
 // its name asks for; the end of those words.
 std::optional<std::size_t> kind_words_of_named(const ProcedureSpec& procedure, const Question& q,
                                                const std::string& output) {
-  const std::span<const Token> tokens = q.tokens;
-  const std::size_t start = q.clause_start;
   const OutputSpec* named = output_of(procedure, output);
-  if (named == nullptr || start >= tokens.size()) return std::nullopt;
+  if (named == nullptr) return std::nullopt;
   for (const AskedKind& row : q.model_words->asked_kinds) {
     if (!ModelWords::holds(row.kinds, named->kind)) continue;
     for (const std::string& phrase : row.asking) {
-      const std::vector<std::string> words = normal_words(phrase);
-      bool same = !words.empty() && start + words.size() <= q.clause_end && start + words.size() <= tokens.size();
-      for (std::size_t k = 0; same && k < words.size(); ++k) {
-        same = tokens[start + k].kind == TokenKind::Word && tokens[start + k].word.normal == words[k];
-      }
-      if (same) return start + words.size();
+      if (const std::size_t end = opening_end(q, phrase)) return end;
     }
   }
   return std::nullopt;
@@ -950,35 +876,37 @@ std::optional<AskedResult> asked_by_question_before(const ProcedureSpec& procedu
 AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
   AskedResult out;
+  const auto answer = [&](const std::string& symbol) {
+    in_unit_asked(procedure, tokens, symbol, out);
+    return out;
+  };
+  const auto by_symbol = [&](const std::string& symbol) {
+    out.by_symbol = true;
+    return answer(symbol);
+  };
   if (std::optional<PlainName> named = output_by_plain_name(procedure, q)) {
     if (named->output.empty()) {
       out.not_given = named->name;
       return out;
     }
-    in_unit_asked(procedure, tokens, named->output, out);
     out.by_name = true;
     if (const std::optional<std::size_t> end = kind_words_of_named(procedure, q, named->output)) {
       out.by_kind = true;
       out.kind_words_end = *end;
     }
     out.name = named->name;
-    return out;
+    return answer(named->output);
   }
   if (std::optional<std::string> last = output_of_last_entry(procedure, q)) {
-    in_unit_asked(procedure, tokens, *last, out);
     out.by_name = true;
-    return out;
+    return answer(*last);
   }
   // "Q/Q_full": a ratio of symbols written as a result's meaning writes it.
   for (std::size_t i = q.clause_start + 1; i + 1 < q.clause_end && i + 1 < tokens.size(); ++i) {
     if (tokens[i].text != "/" || tokens[i].after_space || tokens[i + 1].after_space) continue;
     const std::string ratio = tokens[i - 1].text + "/" + tokens[i + 1].text;
     for (const OutputSpec& o : procedure.outputs) {
-      if (tokens[i - 1].kind == TokenKind::Word && without_asides(o.meaning) == ratio) {
-        out.symbol = o.symbol;
-        out.by_symbol = true;
-        return out;
-      }
+      if (tokens[i - 1].kind == TokenKind::Word && without_asides(o.meaning) == ratio) return by_symbol(o.symbol);
     }
   }
   // An output's symbol written in the asked phrase names it: as declared
@@ -1005,20 +933,14 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
           ++matches;
         }
       }
-      if (matches == 1) {
-        in_unit_asked(procedure, tokens, found->symbol, out);
-        out.by_symbol = true;
-        return out;
-      }
+      if (matches == 1) return by_symbol(found->symbol);
     }
   }
   // "Required: Q100": the output written with its subscript input's value.
   for (const Token* t : phrase.head_tokens) {
     if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t->text)) {
-      in_unit_asked(procedure, tokens, sub->output->symbol, out);
-      out.by_symbol = true;
       out.subscript = std::pair{sub->input, sub->value};
-      return out;
+      return by_symbol(sub->output->symbol);
     }
   }
   const std::shared_ptr<const ProcedureWords> words =
@@ -1028,23 +950,19 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     const OutputSpec* found =
         output_with_word_subscript(procedure, t->text, words != nullptr ? &words->output_search : nullptr);
     if (found != nullptr && input_named_by(procedure, t->text, *q.model_words) == nullptr) {
-      in_unit_asked(procedure, tokens, found->symbol, out);
-      out.by_symbol = true;
-      return out;
+      return by_symbol(found->symbol);
     }
   }
-  // "φ?", "σ1 at failure?": a symbol written with its Greek letter.
+  // "φ?", "σ1 at failure?": a symbol written with its Greek letter, of no input.
+  const auto greek = [&](const Token& t) {
+    return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; }) &&
+           input_named_by(procedure, t.text, *q.model_words) == nullptr;
+  };
   for (const Token* t : phrase.head_tokens) {
-    const bool greek = std::any_of(t->text.begin(), t->text.end(), [](char c) { return (c & 0x80) != 0; });
-    if (!greek) continue;
-    if (input_named_by(procedure, t->text, *q.model_words) != nullptr) continue;
+    if (!greek(*t)) continue;
     const OutputSpec* found = output_named_by(procedure, t->text, *q.model_words);
     if (found == nullptr) found = effective_output(procedure, t->text, *q.model_words);
-    if (found != nullptr) {
-      in_unit_asked(procedure, tokens, found->symbol, out);
-      out.by_symbol = true;
-      return out;
-    }
+    if (found != nullptr) return by_symbol(found->symbol);
   }
   // "...: Δσ at 4.5 m depth, 2 m off the centreline.": with no asking verb,
   // a Greek symbol opening the last part names the result.
@@ -1055,37 +973,22 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       --from;
     }
     const Token& t = tokens[from];
-    const bool greek = t.kind == TokenKind::Word &&
-                       std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
-    if (greek && input_named_by(procedure, t.text, *q.model_words) == nullptr) {
-      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) {
-        in_unit_asked(procedure, tokens, found->symbol, out);
-        out.by_symbol = true;
-        return out;
-      }
+    if (t.kind == TokenKind::Word && greek(t)) {
+      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) return by_symbol(found->symbol);
     }
   }
   if (const auto by_kind = asked_by_kind(procedure, q)) {
-    in_unit_asked(procedure, tokens, by_kind->first, out);
     out.by_kind = true;
     out.kind_words_end = by_kind->second;
-    return out;
+    return answer(by_kind->first);
   }
-  if (no_asked_forms(q)) {
+  if (asked_forms(q).forms.empty()) {
     if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
   }
-  if (const std::optional<std::string> named = named_result(procedure, q)) {
-    in_unit_asked(procedure, tokens, *named, out);
-    return out;
-  }
-  if (std::optional<std::string> method = output_by_named_method(procedure, q)) {
-    in_unit_asked(procedure, tokens, *method, out);
-    return out;
-  }
+  if (const std::optional<std::string> named = named_result(procedure, q)) return answer(*named);
+  if (std::optional<std::string> method = output_by_named_method(procedure, q)) return answer(*method);
   if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (o.symbol == procedure.primary) out.symbol = o.symbol;
-  }
+  out.symbol = primary_output(procedure);
   if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
   out.by_default = out.symbol.has_value();
   if (out.symbol) in_unit_asked(procedure, tokens, std::string(*out.symbol), out);

@@ -4,7 +4,9 @@
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/scoring.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 
@@ -134,12 +136,10 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
   }
   if (const OutputSpec* named = output_of(procedure, asked.named)) word_set_extend(vocabulary, meaning_words(*named));
   if (target) {
-    word_set_extend(vocabulary, meaning_words(*target));
-    const std::string symbol = lower_text(target->symbol);
-    for (std::string& piece : split_pieces(symbol, '_')) {
-      if (!piece.empty()) word_set_insert(vocabulary, std::move(piece));
-    }
-    word_set_insert(vocabulary, normalize_word(symbol));
+    // Its meaning's words and its symbol's, whole and cut at "_".
+    const WordSet& words = own->outputs[static_cast<std::size_t>(target - procedure.outputs.data())];
+    vocabulary.insert(words.begin(), words.end());
+    word_set_insert(vocabulary, normalize_word(lower_text(target->symbol)));
   }
   // An asked word blocks the reading only when it names what the capability
   // does not give: one of its inputs written as a symbol, or a quantity that
@@ -224,21 +224,15 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
 void check_asked_complement(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
                             const CapabilityIndex& index, Reading& reading) {
   if (phrase.complement.empty()) return;
-  WordSet named = word_set_from_list(search_words(procedure.name));
-  for (const OutputSpec& o : procedure.outputs) {
-    extend_words(named, o.meaning);
-    word_set_insert(named, normalize_word(lower_text(o.symbol)));
-  }
+  WordSet named = procedure_words_of(question, procedure)->all;
+  // Its symbols too: "Froude number for Q = ...".
+  for (const InputSpec& i : procedure.inputs) word_set_insert(named, normalize_word(lower_text(i.symbol)));
+  for (const OutputSpec& o : procedure.outputs) word_set_insert(named, normalize_word(lower_text(o.symbol)));
   // "the return period of the flood": a plain name of a result names it whole.
   for (const OutputNames& row : question.model_words->output_names) {
     if (row.capability != procedure.key || row.output.empty()) continue;
     for (const std::string& name : row.names) extend_words(named, name);
   }
-  for (const InputSpec& i : procedure.inputs) {
-    extend_words(named, i.meaning);
-    word_set_insert(named, normalize_word(lower_text(i.symbol)));  // "Froude number for Q = ..."
-  }
-  for (const std::string& k : procedure.keywords) extend_words(named, k);
   for (const Token* t : phrase.complement_tokens) {
     // "of my rainfall-runoff model": a word before the complement's noun
     // only qualifies it.
@@ -267,24 +261,20 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   reading.target = asked.symbol;
   // "Q100" beside T = 50 years: the two say different return periods,
   // wherever in the question the symbol is written.
+  const auto given_twice = [&](const std::string& input, double value, const std::string& words) {
+    for (const auto& [symbol, v] : reading.inputs) {
+      const bool same = (v.is_float() && v.as_float() == value) || (v.is_int() && static_cast<double>(v.as_int()) == value);
+      if (symbol == input && !same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = words});
+    }
+  };
   for (const Token& t : question.tokens) {
     if (asked.subscript || t.kind != TokenKind::Word) continue;
-    const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t.text);
-    if (!sub) continue;
-    for (const auto& [symbol, value] : reading.inputs) {
-      if (symbol == sub->input && !(value.is_float() && value.as_float() == sub->value) &&
-          !(value.is_int() && static_cast<double>(value.as_int()) == sub->value)) {
-        reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = t.text});
-      }
+    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t.text)) {
+      given_twice(sub->input, sub->value, t.text);
     }
   }
   if (asked.subscript) {
-    for (const auto& [symbol, value] : reading.inputs) {
-      if (symbol != asked.subscript->first) continue;
-      const bool same = (value.is_float() && value.as_float() == asked.subscript->second) ||
-                        (value.is_int() && static_cast<double>(value.as_int()) == asked.subscript->second);
-      if (!same) reading.doubts.push_back({.kind = DoubtKind::GivenTwice, .input = symbol, .words = float_repr(asked.subscript->second)});
-    }
+    given_twice(asked.subscript->first, asked.subscript->second, float_repr(asked.subscript->second));
     // "Q50?" with no return period stated: the subscript says it.
     const auto need = std::find(reading.needs.begin(), reading.needs.end(), asked.subscript->first);
     if (need != reading.needs.end()) {
@@ -299,6 +289,43 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   if (!reading.target) {
     reading.doubts.push_back({DoubtKind::NoResultNamed});
     return asked;
+  }
+  // "What is the specific yield?", "I meant the instantaneous unit
+  // hydrograph": an asked quantity, or a qualifier some capability says, that
+  // the capability never says names none of its results, not its first.
+  const std::vector<const Token*>& asked_head = question.asked.head_tokens;
+  // Said as a thing ("the ..."), not a unit ("how many litres") or a label ("trial 2").
+  const bool thing = !asked_head.empty() && asked_head.front() > question.tokens.data() &&
+                     (asked_head.front() - 1)->lower == "the" && !unit_word(*asked_head.back()) &&
+                     (asked_head.back() + 1 == question.tokens.data() + question.tokens.size() ||
+                      (asked_head.back() + 1)->kind != TokenKind::Number);
+  if (asked.by_default && thing) {
+    const WordSet all = capability_text_words(question, procedure);
+    // The quantity asked is a word of its name or results ("slope" of a side slope is not).
+    const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
+    WordSet results = own->about;
+    for (const WordSet& o : own->outputs) results.insert(o.begin(), o.end());
+    const auto unsaid = [&](const Token* t) {
+      const WordSet& said = t == asked_head.back() ? results : all;
+      const auto in = [&](const std::string& w) { return said.contains(w); };
+      const std::string& word = t->word.normal;
+      // "inflow": a word it says with something before.
+      const auto tail = [&](const std::string& w) { return char_count(w) >= 4 && word.ends_with(w); };
+      if (char_count(word) < 4 || t->unit || skipped_word(word) || in(word) ||
+          std::any_of(t->also.begin(), t->also.end(), in) || std::any_of(said.begin(), said.end(), tail)) {
+        return false;
+      }
+      // "dischrage": a slip of the pen over its last word, no word of the model's own.
+      const std::size_t at = static_cast<std::size_t>(t - question.tokens.data());
+      if (at < question.model_said.size() && question.model_said[at]) return true;
+      if (t != asked_head.back()) return false;
+      return fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
+    };
+    if (std::any_of(asked_head.begin(), asked_head.end(), unsaid)) {
+      std::string phrase;
+      for (const std::string& w : question.asked.head) phrase += (phrase.empty() ? "" : " ") + w;
+      reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = phrase});
+    }
   }
   // The output the words named, before the unit asked moved it.
   const OutputSpec* output = output_of(procedure, asked.named ? asked.named : reading.target);

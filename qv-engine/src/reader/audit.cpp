@@ -25,8 +25,7 @@ namespace {
 bool count_word(const Token& t) {
   static constexpr std::string_view SOME[] = {"several", "both", "multiple"};
   if (t.kind == TokenKind::Number) return t.number >= 2.0 && t.number == static_cast<double>(static_cast<long>(t.number));
-  return t.kind == TokenKind::Word && (number_word_value(t.lower) >= 2 ||
-                                       std::find(std::begin(SOME), std::end(SOME), t.lower) != std::end(SOME));
+  return t.kind == TokenKind::Word && (number_word_value(t.lower) >= 2 || is_one_of(t.lower, SOME));
 }
 
 bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
@@ -93,7 +92,7 @@ bool number_in_words(const Token& t) {
                                               "seventy", "eighty", "ninety", "hundred", "thousand"};
   if (t.kind != TokenKind::Word || t.unit) return false;
   const std::string_view first = std::string_view(t.lower).substr(0, t.lower.find('-'));
-  return number_word_value(first) > 0 || std::find(std::begin(TENS), std::end(TENS), first) != std::end(TENS);
+  return number_word_value(first) > 0 || is_one_of(first, TENS);
 }
 
 // "b = eighteen metres", "FS three", "K = twelve hours", "two horizontal to
@@ -138,17 +137,6 @@ void check_worded_numbers(const AuditContext& c, const ProcedureSpec& p, Reading
   }
 }
 
-// The words a capability says anywhere: its name, meanings and keywords,
-// how it works and what it assumes.
-WordSet capability_text_words(const AuditContext& c, const ProcedureSpec& p) {
-  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  WordSet words = own->all;
-  words.insert(own->about.begin(), own->about.end());
-  extend_words(words, p.method);
-  for (const std::string& a : p.assumptions) extend_words(words, a);
-  return words;
-}
-
 // Whether the capability's own texts say `compound` ("one point") as one,
 // with a space or a hyphen between its words.
 bool says_compound(const ProcedureSpec& p, const std::string& compound) {
@@ -173,10 +161,10 @@ bool says_compound(const ProcedureSpec& p, const std::string& compound) {
 
 bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   if (ModelWords::holds(m.capabilities, p.key)) return true;
+  const WordSet words = capability_text_words(c.question, p);
   // "the standard step method", a name no capability works by: only a
   // capability whose texts say it whole, never by its generic words.
   if (m.listed && m.capabilities.empty()) {
-    const WordSet words = capability_text_words(c, p);
     std::string name;
     for (const std::string& w : m.words) name += (name.empty() ? "" : " ") + w;
     return std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) { return words.contains(w); }) &&
@@ -184,7 +172,6 @@ bool owns(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
   }
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return false;
-  const WordSet words = capability_text_words(c, p);
   // "Gumbel's extreme value distribution": a generic word names no other method.
   const bool said = std::all_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
     return words.contains(w) || ModelWords::holds(c.question.model_words->method_generic, w);
@@ -226,7 +213,7 @@ const OutputSpec* result_named(const AuditContext& c, const ProcedureSpec& p, co
 // is neither generic ("the usual method") nor the capability's; of a loose
 // one ("by least squares"), a word another capability says.
 bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
-  const WordSet words = capability_text_words(c, p);
+  const WordSet words = capability_text_words(c.question, p);
   const ModelWords& model = *c.question.model_words;
   const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
   if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return true;
@@ -243,10 +230,12 @@ bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const Named
 void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   const PhraseWords& asked = c.question.asked;
   for (const NamedMethod& m : c.question.methods) {
-    // "Flow please.": a loose way that says the asked words asks for a result.
-    const bool asks = m.loose && std::any_of(asked.head_tokens.begin(), asked.head_tokens.end(), [&](const Token* t) {
-                        return ModelWords::holds(m.words, t->word.normal);
-                      });
+    // "Flow please.", "Discharge for option 2 please": a loose way that says
+    // the asked words, or a request that opens with one, asks for a result.
+    const auto said = [&](const Token* t) { return ModelWords::holds(m.words, t->word.normal); };
+    const auto opens = [&](const Token* t) { return !m.words.empty() && t->word.normal == m.words.front(); };
+    const bool asks = (m.loose && std::ranges::any_of(asked.head_tokens, said)) ||
+                      (m.requested && std::ranges::any_of(asked.head_tokens, opens));
     if (m.declined || asks) continue;
     // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
     if (const OutputSpec* result = result_named(c, p, m);
@@ -254,9 +243,8 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       // "Thiessen mean rainfall? Use the arithmetic mean method": the
       // capability's own method named by its name too; which one is meant is not said.
       static constexpr std::string_view WAYS[] = {"method", "approach", "technique", "procedure", "formula", "rule"};
-      const bool a_way = result->symbol != p.primary && std::any_of(m.words.begin(), m.words.end(), [](const std::string& w) {
-                           return std::find(std::begin(WAYS), std::end(WAYS), w) != std::end(WAYS);
-                         });
+      const auto way = [](const std::string& w) { return is_one_of(w, WAYS); };
+      const bool a_way = result->symbol != p.primary && std::any_of(m.words.begin(), m.words.end(), way);
       const bool own_named = a_way && std::any_of(c.question.methods.begin(), c.question.methods.end(), [&](const NamedMethod& o) {
         // "the Hardy Cross method" names the capability's own, said twice.
         const bool within = std::all_of(o.words.begin(), o.words.end(),

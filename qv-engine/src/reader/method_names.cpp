@@ -97,7 +97,9 @@ bool opens_sentence(std::span<const Token> tokens, std::size_t at) {
 void note_compound(const Token& t, NamedMethod& method) {
   if (t.kind != TokenKind::Word || t.pieces.size() < 2) return;
   const auto marked = [](const WordForm& p) { return p.bare.size() == 1 || number_word_value(p.bare) > 0; };
-  if (std::ranges::none_of(t.pieces, marked)) return;
+  // "p-q", "e-log p": letters alone are a plot's axes, not a variant's name.
+  const auto letter = [](const WordForm& p) { return p.bare.size() == 1; };
+  if (std::ranges::none_of(t.pieces, marked) || std::ranges::all_of(t.pieces, letter)) return;
   std::string joined;
   for (const WordForm& p : t.pieces) joined += (joined.empty() ? "" : " ") + p.bare;
   method.compounds.push_back(std::move(joined));
@@ -210,6 +212,9 @@ struct Instruction {
   // "Adjust the traverse by least squares": a way named only where its words
   // are the model's or written as a name, which the audit judges.
   bool loose = false;
+  // "Our client insists on ...", "(Per ...)", "Method: ...": a way demanded,
+  // named to its clause's end.
+  bool whole = false;
 };
 
 std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::size_t at, const MethodTelling& telling) {
@@ -235,18 +240,30 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
                     (tokens[at - 2].lower == "has" || tokens[at - 2].lower == "have" || tokens[at - 2].lower == "it" ||
                      tokens[at - 2].lower == "be");
   std::size_t first = 0;
+  // "Use linear interpolation on an arithmetic scale.", "Using X: <the
+  // question>": a sentence or heading of its own that states no value.
+  bool whole = labelled;
+  if ((w == "use" || w == "using") && opens_sentence(tokens, at)) {
+    std::size_t end = at + 1;
+    while (end < tokens.size() && !tokens[end].after_line &&
+           std::string_view(".?!;:,=").find(tokens[end].text) == std::string_view::npos) {
+      ++end;
+    }
+    whole = end == tokens.size() || tokens[end].after_line || tokens[end].text == "." || tokens[end].text == ":";
+  }
   if (labelled) {
     first = at + 2;
   } else if (must || w == "use" || w == "using" || wanting || heading_by || answered_by) {
     first = at + 1;
-  } else if ((w == "by" && at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
-              !is_stop_word(tokens[at + 1].word.normal)) ||
-             (w == "on" && at > 0 && tokens[at - 1].lower.starts_with("insist")) ||
-             (w == "per" && at + 1 < tokens.size() &&
-              (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1])))) {
+  } else if (w == "by" && at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
+             !is_stop_word(tokens[at + 1].word.normal)) {
     // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
-    // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
     return Instruction{at + 1, false, false, true};
+  } else if ((w == "on" && at > 0 && tokens[at - 1].lower.starts_with("insist")) ||
+             (w == "per" && at + 1 < tokens.size() &&
+              (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1]) || opens_sentence(tokens, at)))) {
+    // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
+    return Instruction{at + 1, false, false, false, true};
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
     std::size_t k = at - 1;
@@ -257,19 +274,30 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   } else {
     return std::nullopt;
   }
-  return Instruction{first, wanting || answered_by || must, heading_by && !answered_by};
+  return Instruction{first, wanting || answered_by || must, heading_by && !answered_by, false, whole};
 }
 
 // The words of the name a telling starts at `first`, to the end of its
 // clause, into `method`; where they end, or none where they state a value.
 std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::size_t first, const ModelWords& words,
-                                           NamedMethod& method) {
+                                           NamedMethod& method, bool whole) {
+  // A demanded way's name runs through these: "radial drainage to sand drains".
+  static constexpr std::string_view LINKS[] = {"for", "to", "on", "in", "with", "by", "of", "from", "at"};
   std::size_t end = first;
   std::size_t brackets = 0;
   std::size_t bracket_end = 0;
-  for (; end < tokens.size() && end < first + 8 + brackets; ++end) {
+  std::size_t words_before = 0;  // the words before the last word
+  for (; end < tokens.size() && end < first + (whole ? 12 : 8) + brackets; ++end) {
     const Token& t = tokens[end];
     if (end > first && t.after_line) break;
+    // "a jump on a 10° sloping channel", "Bulletin 17C": a demanded way's
+    // figures are of its name; "the mv method with mv = 0.25" ends at the value.
+    if (whole && end > first && t.text == "=") {
+      method.words.resize(std::min(method.words.size(), words_before));
+      break;
+    }
+    if (whole && end > first && (t.kind == TokenKind::Number || t.unit)) continue;
+    if (t.kind == TokenKind::Word) words_before = method.words.size();
     // "the 30-degree spread method", "the 2:1 method": a figure the name
     // opens with, glued to the word or figure after it.
     const bool opening = end == first || (end == first + 1 && (tokens[first].lower == "the" || tokens[first].lower == "a"));
@@ -317,7 +345,8 @@ std::optional<std::size_t> instructed_name(std::span<const Token> tokens, std::s
     const bool inner_of = t.lower == "of" && end > first &&
                           (method_noun(tokens[end - 1], words) ||
                            std::ranges::any_of(next, [&](const Token& n) { return method_noun(n, words); }));
-    if (!inner_of && ModelWords::holds(words.method_telling.name_ends, t.lower)) break;
+    const bool ends = ModelWords::holds(words.method_telling.name_ends, t.lower);
+    if (!inner_of && ends && !(whole && is_one_of(t.lower, LINKS))) break;
     for (const WordForm& piece : word_pieces(t)) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
@@ -336,7 +365,7 @@ std::optional<NamedMethod> instructed_method(std::span<const Token> tokens, std:
   NamedMethod method;
   method.instructed = true;
   method.loose = told->loose;
-  const std::optional<std::size_t> named_end = instructed_name(tokens, first, words, method);
+  const std::optional<std::size_t> named_end = instructed_name(tokens, first, words, method, told->whole);
   if (!named_end) return std::nullopt;
   const std::size_t end = *named_end;
   if (method.words.empty()) return std::nullopt;
@@ -390,24 +419,61 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
   const bool ends = at + 1 == tokens.size() || tokens[at + 1].after_line || tokens[at + 1].text == "." ||
                     tokens[at + 1].text == ")" || tokens[at + 1].text == "!" || tokens[at + 1].text == ":";
   // "The spec says least squares must be used.", "Only a planimeter results are accepted here."
-  const bool demanded = (t.lower == "used" || t.lower == "accepted") && at > 0 &&
-                        (tokens[at - 1].lower == "be" || tokens[at - 1].lower == "are");
+  // "Determine the return period that should be used for design." asks.
+  const std::size_t after = at + 1 < tokens.size() && tokens[at + 1].lower == "here" ? at + 2 : at + 1;
+  const bool closes = after == tokens.size() || tokens[after].after_line || tokens[after].text == "." ||
+                      tokens[after].text == ")" || tokens[after].text == "!";
+  const bool demanded = closes && at > 1 &&
+                        ((t.lower == "used" && tokens[at - 1].lower == "be" &&
+                          (tokens[at - 2].lower == "must" || tokens[at - 2].lower == "shall" || tokens[at - 2].lower == "to")) ||
+                         (t.lower == "accepted" && (tokens[at - 1].lower == "are" || tokens[at - 1].lower == "is")));
   if ((t.lower != "please" || !ends) && !demanded) return std::nullopt;
   std::size_t end = at > 0 && tokens[at - 1].text == "," ? at - 1 : at;
   while (demanded && end > 0 && (is_stop_word(tokens[end - 1].lower) || tokens[end - 1].lower == "results")) --end;
+  // "(mid-range 0.35 m³/s to be used)": a value, no way; "TR-55" is a name.
+  const bool named = end > 1 && tokens[end - 2].text == "-" && !tokens[end - 1].after_space;
+  if (end == 0 || (!named && (tokens[end - 1].kind == TokenKind::Number || tokens[end - 1].kind == TokenKind::List)) ||
+      tokens[end - 1].unit) {
+    return std::nullopt;
+  }
+  // "The spec says a sloping-apron (Rajaratnam) correction must be used.",
+  // "Only Bulletin 17C with EMA results are accepted": back to the
+  // sentence's start or to the words that demand it.
+  static constexpr std::string_view DEMANDING[] = {"says", "say", "states", "requires", "specifies", "stipulates",
+                                                   "insists", "mandates", "demands", "that", "only"};
+  static constexpr std::string_view NO_NAME[] = {"by", "with", "using", "use", "via", "i", "we", "you", "it", "me", "us"};
   std::size_t first = end;
-  const std::size_t longest = demanded ? 8 : 4;
-  while (first > 0 && end - first < longest && tokens[first - 1].kind == TokenKind::Word && !tokens[first - 1].unit) {
+  std::size_t closed = 0;
+  while (first > 0 && end - first < (demanded ? 16u : 8u)) {
+    const Token& before = tokens[first - 1];
+    if (demanded && is_one_of(before.lower, DEMANDING)) break;
+    // "Reduce by rise and fall please", "I want it in minutes please": an instruction or a sentence, no name.
+    if (!demanded && is_one_of(before.lower, NO_NAME)) return std::nullopt;
+    // "TR-55": a hyphen inside a name opens nothing.
+    const bool joining = before.text == "-" && !before.after_space && !tokens[first].after_space;
+    if (before.text == "(" && closed > 0) {
+      --closed;
+    } else if (!joining && opens_sentence(tokens, first)) {
+      break;
+    } else if (before.text == ")") {
+      ++closed;
+    } else if ((before.kind != TokenKind::Word || before.unit) && before.text == "=") {
+      return std::nullopt;
+    }
     --first;
   }
-  if (first == end || !opens_sentence(tokens, first)) return std::nullopt;
-  method.instructed = method.loose = true;
+  const bool demand_said = demanded && first > 0 && is_one_of(tokens[first - 1].lower, DEMANDING);
+  if (first == end || (!demand_said && !opens_sentence(tokens, first))) return std::nullopt;
+  method.instructed = true;
+  method.requested = !demanded;
   for (std::size_t k = first; k < end; ++k) {
+    if (tokens[k].kind != TokenKind::Word || tokens[k].unit) continue;
     for (const WordForm& piece : word_pieces(tokens[k])) {
       if (!is_stop_word(piece.normal)) method.words.push_back(piece.normal);
     }
     note_compound(tokens[k], method);
   }
+  if (method.words.empty()) return std::nullopt;
   method.written = written_span(tokens, first, end);
   return method;
 }

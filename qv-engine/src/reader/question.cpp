@@ -8,6 +8,7 @@
 #include "qv/reader/comparison_values.hpp"
 #include "qv/reader/context_numbers.hpp"
 #include "qv/reader/label_numbers.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace qv {
 
@@ -23,9 +24,7 @@ std::optional<std::size_t> required_part(std::span<const Token> tokens) {
   constexpr std::string_view HEADS[] = {"required", "wanted",    "unknown", "sought",   "find",
                                         "determine", "calculate", "compute", "estimate", "evaluate"};
   for (std::size_t i = 0; i + 2 < tokens.size(); ++i) {
-    if (tokens[i + 1].text != ":" || std::find(std::begin(HEADS), std::end(HEADS), tokens[i].lower) == std::end(HEADS)) {
-      continue;
-    }
+    if (tokens[i + 1].text != ":" || !is_one_of(tokens[i].lower, HEADS)) continue;
     // Looked for only once a heading is found: most questions have none.
     const bool verb = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); });
     if (!verb) return i + 2;
@@ -53,11 +52,8 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
     if (tokens[at].kind != TokenKind::Number || labels[at]) continue;
     // "the whole 14 m", "that same 6 h": a word that takes all of it may stand between.
     constexpr std::string_view ALL[] = {"whole", "full", "entire", "same"};
-    const auto pointing = [&](std::size_t k) {
-      return std::find(std::begin(POINTING), std::end(POINTING), tokens[k].lower) != std::end(POINTING);
-    };
-    const bool all_of_it = at >= 2 && pointing(at - 2) &&
-                           std::find(std::begin(ALL), std::end(ALL), tokens[at - 1].lower) != std::end(ALL);
+    const auto pointing = [&](std::size_t k) { return is_one_of(tokens[k].lower, POINTING); };
+    const bool all_of_it = at >= 2 && pointing(at - 2) && is_one_of(tokens[at - 1].lower, ALL);
     if (!pointing(at - 1) && !all_of_it) continue;
     const std::string unit = unit_text(at);
     if (unit.empty()) continue;
@@ -69,7 +65,7 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
     while (after < tokens.size() && tokens[after].unit) ++after;
     const bool ends = after >= tokens.size() || tokens[after].kind == TokenKind::Punct;
     if (at >= 2 && ends && (tokens[at - 1].lower == "that" || tokens[at - 1].lower == "those") &&
-        std::find(std::begin(THROUGH), std::end(THROUGH), tokens[at - 2].lower) != std::end(THROUGH)) {
+        is_one_of(tokens[at - 2].lower, THROUGH)) {
       labels[at] = true;
       continue;
     }
@@ -171,6 +167,15 @@ Question question_of(std::span<const Token> tokens, const ModelWords& model_word
 std::shared_ptr<const ProcedureWords> procedure_words_of(const Question& question, const ProcedureSpec& procedure) {
   if (question.capability_words != nullptr) return question.capability_words->of(procedure);
   return std::make_shared<const ProcedureWords>(procedure_words(procedure));
+}
+
+WordSet capability_text_words(const Question& question, const ProcedureSpec& procedure) {
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
+  WordSet words = own->all;
+  words.insert(own->about.begin(), own->about.end());
+  extend_words(words, procedure.method);
+  for (const std::string& a : procedure.assumptions) extend_words(words, a);
+  return words;
 }
 
 Question question_of(std::span<const Token> tokens, const CapabilityIndex& index) {

@@ -142,10 +142,14 @@ TEST(AskProcedureReader, WordingDoubts) {
        "the question does not say which quantity it asks for", false},
       {"pipe_loss", "What is the head-loss of a pipe with L = 100 m?",
        "the asked 'head-loss' is not a word of this capability", false},
-      // An asked word blocks only when it names a result this capability
-      // does not give.
+      // An asked quantity the capability never says blocks; a slip of the
+      // pen over one it says does not.
       {"pipe_loss", "What is the friction of a pipe with L = 100 m?",
-       "the asked 'friction' is not a word of this capability", false},
+       "the asked 'friction' is not a word of this capability", true},
+      {"pipe_loss", "What is the head losss of a pipe with L = 100 m?",
+       "the asked 'head losss' is not a word of this capability", false},
+      // A quantity it says only of an input is none of its results.
+      {"pipe_loss", "What is the pipe length?", "the asked 'pipe length' is not a word of this capability", true},
       {"pipe_loss", "What is the discharge of a pipe with L = 100 m?",
        "the asked 'discharge' is not a word of this capability", true},
       {"channel_depth", "What is the flow depth of the reservoir with E = 2 m and q = 1 m^2/s?",

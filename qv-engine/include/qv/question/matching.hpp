@@ -32,6 +32,7 @@ std::optional<UnitReading> unit_after_number(std::span<const Token> tokens, std:
 // The unit table's symbol for a unit written as a word ("days": "day",
 // "hours": "h"), or none.
 std::optional<std::string_view> unit_word(const Token& t);
+std::optional<std::string_view> unit_word(std::string_view lower);
 // The unit of a value in a question: the unit written after the number, or
 // a rate written "/h" or "per hour" (read as "1/h").
 std::optional<UnitReading> stated_unit(std::span<const Token> tokens, std::size_t position);

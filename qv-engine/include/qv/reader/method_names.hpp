@@ -27,6 +27,7 @@ struct NamedMethod {
   // Said only in a shape that names a way where its words are the model's or
   // written as a name ("by least squares", "Least squares, please.").
   bool loose = false;
+  bool requested = false;  // "Linear interpolation, please.": a request of its own
 };
 
 std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words);

@@ -61,6 +61,9 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
 // whether it asks), without its parts and words: all the asked result needs.
 // The words of `procedure`'s own texts, from the question's index when it has them.
 std::shared_ptr<const ProcedureWords> procedure_words_of(const Question& question, const ProcedureSpec& procedure);
+// The words `procedure` says anywhere: its name, meanings and keywords, how
+// it works and what it assumes.
+WordSet capability_text_words(const Question& question, const ProcedureSpec& procedure);
 
 Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());
 
