@@ -555,8 +555,7 @@ std::u32string matters_apart(std::u32string& body, std::span<const std::string> 
   }
   std::u32string kept, left;
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    const std::u32string text = body.substr(spans[i].first, spans[i].second - spans[i].first);
-    (others && apart[i] ? left : kept) += text;
+    (others && apart[i] ? left : kept) += body.substr(spans[i].first, spans[i].second - spans[i].first);
   }
   body = std::move(kept);
   return left;

@@ -346,21 +346,16 @@ Assignment assign_values(const ScoreMatrix& matrix, float ratio) {
       }
     }
     if (!found) break;
-    float row_max = 0.0f;
-    for (std::size_t c = 0; c < columns; ++c) {
-      const float s = cell(br, c);
-      if (c != bc && !std::isnan(s)) row_max = std::max(row_max, s);
-    }
-    float column_max = 0.0f;
-    for (std::size_t r = 0; r < rows; ++r) {
-      const float s = cell(r, bc);
-      if (r != br && !std::isnan(s)) column_max = std::max(column_max, s);
-    }
-    const float row_rival = ratio * row_max;
-    const float column_rival = ratio * column_max;
-    if (best < row_rival) {
+    const auto rival = [&](std::size_t count, std::size_t own, const auto& at) {
+      float most = 0.0f;
+      for (std::size_t k = 0; k < count; ++k) {
+        if (k != own && !std::isnan(at(k))) most = std::max(most, at(k));
+      }
+      return ratio * most;
+    };
+    if (best < rival(columns, bc, [&](std::size_t c) { return cell(br, c); })) {
       row_state[br] = 2;
-    } else if (best < column_rival) {
+    } else if (best < rival(rows, br, [&](std::size_t r) { return cell(r, bc); })) {
       column_state[bc] = 2;
     } else {
       row_state[br] = 1;
