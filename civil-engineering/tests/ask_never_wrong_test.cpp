@@ -1857,8 +1857,28 @@ TEST(AskNeverWrong, WordsChooseAndTheAskedResultIsGiven) {
        "NEEDS_INPUT", "hydraulic_jump_rectangular", R"({"y1":"0.4 m"})"},
       {"A catchment with curve number 80 receives 100 mm of rain. What peak flow does the SCS unit hydrograph give?",
        "NEEDS_INPUT", "unit_hydrograph_convolution", "{}"},
+      // A later sentence that takes back or narrows the ask names the result.
+      {"Two direct shear tests gave shear stresses of 60 and 110 kPa at normal stresses of 80 and 160 kPa. Find the "
+       "friction angle. Sorry, I meant the residual friction angle.",
+       "NEEDS_INPUT", "direct_shear_strength_parameters", R"({"sigma":[80.0,160.0],"tau":[60.0,110.0]})"},
+      {"A trapezoidal canal with a 3 m bed and side slopes 2H:1V carries 10 m3/s. Critical depth? I only need the "
+       "critical slope.",
+       "NEEDS_INPUT", "critical_depth_trapezoidal", R"({"Q":"10 m3/s","b":"3 m","z":2.0})"},
+      {"Cross-section areas of 12, 18 and 15 m2 at 20 m spacing. What is the volume by end areas? Actually, skip "
+       "that: I need the cost of the earthwork.",
+       "NEEDS_INPUT", "earthwork_volume_end_areas", R"({"areas":[12.0,18.0,15.0],"d":"20 m"})"},
   };
   expect_answers(cases);
+  // Its own result named so still solves.
+  const std::pair<const char*, const char*> own[] = {
+      {"A trapezoidal canal with a 3 m bed and side slopes 2H:1V carries 10 m3/s. Critical depth? Sorry, wrong "
+       "question: I meant the critical depth.",
+       "yc"},
+      {"A strip footing 3 m wide carries 200 kPa. What is the vertical stress increase 4 m below its centre? I only "
+       "need the vertical stress increase.",
+       "dsigma"},
+  };
+  expect_solved_for(own);
 }
 
 // What a request asks ("I need the ...", "Work out the ...", a later "What is

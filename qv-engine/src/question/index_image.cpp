@@ -56,7 +56,7 @@ auto fields(T& v) {
            correcting_marks, apart_marks, layers_lower_first, layers_upper_first, checking_words, reporting_words,
            entry_revising_words, working_nouns, process_endings, not_processes, months, day_names, when_words,
            clock_events, meeting_events, days_from_now, year_words, making_words, part_heads, load_nouns,
-           doubting_words, correction_openers, method_telling, steady_words] = v;
+           doubting_words, correction_openers, method_telling, steady_words, narrowing_words] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
                     other_quantities,
@@ -69,7 +69,7 @@ auto fields(T& v) {
                     checking_words, reporting_words, entry_revising_words, working_nouns, process_endings,
                     not_processes, months, day_names, when_words, clock_events, meeting_events, days_from_now,
                     year_words, making_words, part_heads, load_nouns, doubting_words, correction_openers,
-                    method_telling, steady_words);
+                    method_telling, steady_words, narrowing_words);
   } else if constexpr (std::is_same_v<U, MethodTelling>) {
     auto& [openers, doing, wanting, answered, asking, name_ends, dates, not_taken] = v;
     return std::tie(openers, doing, wanting, answered, asking, name_ends, dates, not_taken);

@@ -269,9 +269,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   };
   for (const Token& t : question.tokens) {
     if (asked.subscript || t.kind != TokenKind::Word) continue;
-    if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, t.text)) {
-      given_twice(sub->input, sub->value, t.text);
-    }
+    if (const auto sub = output_with_subscript_value(procedure, t.text)) given_twice(sub->input, sub->value, t.text);
   }
   if (asked.subscript) {
     given_twice(asked.subscript->first, asked.subscript->second, float_repr(asked.subscript->second));
@@ -294,19 +292,27 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   // hydrograph": an asked quantity, or a qualifier some capability says, that
   // the capability never says names none of its results, not its first.
   const std::vector<const Token*>& asked_head = question.asked.head_tokens;
+  const std::span<const Token> tokens = question.tokens;
   // Said as a thing ("the ..."), not a unit ("how many litres") or a label ("trial 2").
-  const bool thing = !asked_head.empty() && asked_head.front() > question.tokens.data() &&
+  const bool thing = !asked_head.empty() && asked_head.front() > tokens.data() &&
                      (asked_head.front() - 1)->lower == "the" && !unit_word(*asked_head.back()) &&
-                     (asked_head.back() + 1 == question.tokens.data() + question.tokens.size() ||
-                      (asked_head.back() + 1)->kind != TokenKind::Number);
-  if (asked.by_default && thing) {
+                     (asked_head.back() == &tokens.back() || (asked_head.back() + 1)->kind != TokenKind::Number);
+  // A sentence that takes back or narrows the ask ("I only need the ...") names the result anew.
+  const ModelWords& model = *question.model_words;
+  const std::shared_ptr<const ProcedureWords> words = procedure_words_of(question, procedure);
+  bool replaced = false;
+  for (std::size_t i = thing ? static_cast<std::size_t>(asked_head.front() - tokens.data()) : 0;
+       i > 0 && !replaced && !tokens[i].after_line && tokens[i - 1].text.find_first_of(".?!") == std::string::npos; --i) {
+    replaced = ModelWords::holds(model.revising_words, tokens[i - 1].lower) ||
+               ModelWords::holds(model.narrowing_words, tokens[i - 1].lower);
+  }
+  if ((asked.by_default || (replaced && !asked.by_symbol)) && thing) {
     const WordSet all = capability_text_words(question, procedure);
     // The quantity asked is a word of its name or results ("slope" of a side slope is not).
-    const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
-    WordSet results = own->about;
-    for (const WordSet& o : own->outputs) results.insert(o.begin(), o.end());
+    WordSet results = words->about;
+    for (const WordSet& o : words->outputs) results.insert(o.begin(), o.end());
     const auto unsaid = [&](const Token* t) {
-      const WordSet& said = t == asked_head.back() ? results : all;
+      const WordSet& said = t == asked_head.back() || replaced ? results : all;
       const auto in = [&](const std::string& w) { return said.contains(w); };
       const std::string& word = t->word.normal;
       // "inflow": a word it says with something before.
@@ -317,9 +323,8 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
       }
       // "dischrage": a slip of the pen over its last word, no word of the model's own.
       const std::size_t at = static_cast<std::size_t>(t - question.tokens.data());
-      if (at < question.model_said.size() && question.model_said[at]) return true;
-      if (t != asked_head.back()) return false;
-      return fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
+      if (replaced || (at < question.model_said.size() && question.model_said[at])) return true;
+      return t == asked_head.back() && fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
     };
     if (std::any_of(asked_head.begin(), asked_head.end(), unsaid)) {
       std::string phrase;
@@ -331,7 +336,6 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   const OutputSpec* output = output_of(procedure, asked.named ? asked.named : reading.target);
   // An output asked for by its own symbol needs no qualifier said.
   if (!output || asked.by_symbol || asked.by_name || asked.by_kind) return asked;
-  const std::shared_ptr<const ProcedureWords> words = procedure_words_of(question, procedure);
   const auto heads_of = [&](const OutputSpec& o) -> const std::vector<std::string>& {
     return words->output_heads[static_cast<std::size_t>(&o - procedure.outputs.data())];
   };
@@ -365,7 +369,6 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   };
   // "run off" says "runoff": two words written apart say the word they join.
   const auto said_apart = [&](const std::string& word) {
-    const std::span<const Token> tokens = question.tokens;
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
       if (tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) continue;
       if (tokens[i].lower + tokens[i + 1].lower == word) return true;
