@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "question/text_chars.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/model_words.hpp"
@@ -521,6 +522,9 @@ std::size_t stated_sentence_start(std::u32string_view chars, std::size_t from, s
 // names a thing no other sentence names, beside others that state a value,
 // speaks of another matter. It leaves `body` for the text returned.
 std::u32string matters_apart(std::u32string& body, std::span<const std::string> marks) {
+  // Most questions say no mark at all: they are not split into sentences.
+  const std::string text = lower_text(utf8_encode(body));
+  if (std::none_of(marks.begin(), marks.end(), [&](const std::string& m) { return text.find(m) != text.npos; })) return {};
   std::vector<std::pair<std::size_t, std::size_t>> spans;
   for (std::size_t from = 0, k = 0; k < body.size(); ++k) {
     const bool stop = std::u32string_view(U".?!").find(body[k]) != std::u32string_view::npos &&
@@ -603,11 +607,7 @@ LetterBody letter_body(std::u32string_view chars, std::span<const std::string> c
   // message's again, from its line on.
   std::size_t postscript = chars.size();
   for (++l; l < lines.size() && cut_end < chars.size(); ++l) {
-    std::string words;
-    for (char32_t c : chars.substr(lines[l].first, lines[l].second - lines[l].first)) {
-      words += c < 0x80 ? std::string(1, static_cast<char>(c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c))
-                        : utf8_encode(std::u32string_view(&c, 1));
-    }
+    std::string words = lower_text(utf8_encode(chars.substr(lines[l].first, lines[l].second - lines[l].first)));
     words.erase(0, words.find_first_not_of(" \t"));
     if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || opens_note(words) ||
         corrects(words, correcting_marks)) {
