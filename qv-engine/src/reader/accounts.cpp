@@ -852,6 +852,11 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
   return accounts;
 }
 
+// Read or placed: a number the reading stands on.
+bool accounted(const std::vector<NumberAccount>& accounts, std::size_t j) {
+  return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
+}
+
 // Whether the number at `i` says again a value accounted for: the same
 // value, the value an input holds, an entry of a run in the run's unit, or
 // the same quantity in other units in brackets.
@@ -860,12 +865,9 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   const std::span<const Token> tokens = c.question.tokens;
   const std::vector<StatedValue>& values = c.question.values;
   const StatedValue& v = values[i];
-  const auto accounted = [&](std::size_t j) {
-    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
-  };
   for (std::size_t j = 0; j < values.size(); ++j) {
     const StatedValue& w = values[j];
-    if (j != i && accounted(j) && !v.list && !w.list && v.dim == w.dim &&
+    if (j != i && accounted(accounts, j) && !v.list && !w.list && v.dim == w.dim &&
         (w.written == v.written || same_quantity(w.si, v.si, 1e-9))) {
       return true;
     }
@@ -892,7 +894,7 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
     if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
   }
   // "5 m (16.4 ft)": the same quantity in other units, to its rounding.
-  const auto twins = [&](std::size_t j) { return accounted(j) && same_quantity(values[j].si, v.si, 0.015); };
+  const auto twins = [&](std::size_t j) { return accounted(accounts, j) && same_quantity(values[j].si, v.si, 0.015); };
   return (v.twin != StatedValue::NONE && twins(v.twin)) || (i + 1 < values.size() && values[i + 1].twin == i && twins(i + 1));
 }
 
@@ -931,9 +933,6 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   const std::span<const Token> tokens = c.question.tokens;
   const std::vector<StatedValue>& values = c.question.values;
   const StatedValue& v = values[i];
-  const auto accounted = [&](std::size_t j) {
-    return accounts[j].account == Account::Read || accounts[j].account == Account::Placed;
-  };
   if (of_shape(c, r, v)) return Ground::Shape;
   // "A 195 kelbrin sits nearby": a bare number measures the thing named
   // after it, which no word of the model names; no count of things.
@@ -948,7 +947,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     if (tokens[k].lower != "the" || tokens[k + 1].kind != TokenKind::Number) continue;
     const bool given = std::any_of(values.begin(), values.end(), [&](const StatedValue& w) {
       return w.at != k + 1 && w.at != v.at && w.written == tokens[k + 1].text &&
-             accounted(static_cast<std::size_t>(&w - values.data()));
+             accounted(accounts, static_cast<std::size_t>(&w - values.data()));
     });
     if (given) return std::nullopt;
   }
@@ -1008,7 +1007,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
       (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
     return Ground::Kind;
   }
-  if (v.tolerance_of != StatedValue::NONE && accounted(v.tolerance_of)) return Ground::Tolerance;
+  if (v.tolerance_of != StatedValue::NONE && accounted(accounts, v.tolerance_of)) return Ground::Tolerance;
   if (spans_a_list(r, v.written) || spans_sections(p, r, v) || steps_a_list(c, p, r, v)) {
     return Ground::Span;
   }
@@ -1021,7 +1020,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   if (v.range_with != StatedValue::NONE) {
     for (std::size_t j = 0; j < values.size(); ++j) {
       const StatedValue& w = values[j];
-      if (j != i && j != v.range_with && accounted(j) && w.dim == v.dim && picked(tokens, w)) return Ground::RangeEnd;
+      if (j != i && j != v.range_with && accounted(accounts, j) && w.dim == v.dim && picked(tokens, w)) return Ground::RangeEnd;
     }
   }
   return std::nullopt;
