@@ -754,6 +754,11 @@ TEST(GuiForm, OptionalNumbersHaveTheDefaultHint) {
   gui.frame();
   for (const auto& row : page(gui).form.inputs) EXPECT_TRUE(gui.shows("value-" + row.symbol)) << row.symbol;
   EXPECT_TRUE(gui.shows("unit-H"));
+  // A meaning that says it is optional is not told so twice.
+  desktop::open_capability(gui.app(), "civil_engineering", "thiem_confined_transmissivity", false);
+  gui.frame();
+  EXPECT_TRUE(gui.shows("aquifer thickness (optional)"));
+  EXPECT_FALSE(gui.shows("aquifer thickness (optional) (optional)"));
 }
 
 TEST(GuiForm, EnterInAFieldComputesAndFocusRequest) {

@@ -236,7 +236,9 @@ void form_rows_ui(std::size_t index, FormInput& input, const std::optional<std::
                   FormFlags& flags, ImU32 weak, ImU32 accent) {
   ui::begin_wrap_row();
   ui::label(input.symbol, {MONO, current_text_styles().monospace.size, accent});
-  ui::label(input.meaning + (input.required ? "" : " (optional)"), small(weak));
+  // Some meanings already end by saying so.
+  const bool say_optional = !input.required && !input.meaning.ends_with("(optional)");
+  ui::label(input.meaning + (say_optional ? " (optional)" : ""), small(weak));
   ui::end_wrap_row();
   ui::begin_wrap_row();
   input_field_ui(index, input, focus_input, flags, weak);
