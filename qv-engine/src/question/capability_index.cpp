@@ -90,6 +90,23 @@ void add_word_field(std::vector<WordField>& fields, float weight, const std::vec
   fields.push_back(std::move(field));
 }
 
+WordPostings word_postings(const std::vector<IndexItem>& items) {
+  WordPostings postings;
+  for (std::size_t item = 0; item < items.size(); ++item) {
+    for (const WordField& field : items[item].fields) {
+      for (const std::string& word : field.words) {
+        std::vector<WordPosting>& list = postings[word];
+        if (list.empty() || list.back().first != item) {
+          list.emplace_back(item, field.weight);
+        } else {
+          list.back().second = std::max(list.back().second, field.weight);
+        }
+      }
+    }
+  }
+  return postings;
+}
+
 InputSignature input_type_kinds(const std::vector<InputSpec>& inputs, bool required_only) {
   InputSignature pairs;
   for (const InputSpec& input : inputs) {
@@ -178,6 +195,7 @@ CapabilityIndex build_capability_index(const Model& model) {
   }
   index.model_words = read_model_words(terms);
   index.capability_words = make_capability_words(model);
+  index.postings = word_postings(index.items);
   return index;
 }
 

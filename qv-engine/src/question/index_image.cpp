@@ -28,8 +28,10 @@ template <class T>
 auto fields(T& v) {
   using U = std::remove_const_t<T>;
   if constexpr (std::is_same_v<U, CapabilityIndex>) {
+    // The postings are made again from the items after loading.
     auto& [items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms, result_words,
-           model_words, capability_words] = v;
+           model_words, capability_words, postings] = v;
+    (void)postings;
     return std::tie(items, vocabulary, templates, name_words, idf, symbols, signatures, kind_words, synonyms,
                     result_words, model_words, capability_words);
   } else if constexpr (std::is_same_v<U, CapabilityWords>) {
@@ -484,6 +486,7 @@ std::optional<CapabilityIndex> read_index_image(std::span<const unsigned char> b
   };
   const std::vector<OutputNames>& rows = index.model_words.output_names;
   if (!std::all_of(rows.begin(), rows.end(), fits)) return std::nullopt;
+  index.postings = word_postings(index.items);
   return index;
 }
 

@@ -81,21 +81,24 @@ std::vector<Candidate> score_capabilities(const CapabilityIndex& index,
     const auto it = index.idf.find(word);
     return it == index.idf.end() ? 0.0f : it->second;
   };
-  for (std::size_t item = 0; item < index.items.size(); ++item) {
-    float sum = 0.0f;
-    for (const std::vector<WordVariant>& list : lists) {
-      float best = 0.0f;
-      for (const WordVariant& variant : list) {
-        for (const WordField& field : index.items[item].fields) {
-          if (field.words.empty() || !field.words.contains(variant.word)) continue;
-          const float product = field.weight * variant.weight;
-          best = std::max(best, product * idf_of(variant.word));
-        }
+  // Per list, each item's best variant; a sum adds the lists in order.
+  std::vector<float> sums(index.items.size(), 0.0f);
+  std::vector<float> best(index.items.size());
+  for (const std::vector<WordVariant>& list : lists) {
+    std::fill(best.begin(), best.end(), 0.0f);
+    for (const WordVariant& variant : list) {
+      const auto postings = index.postings.find(variant.word);
+      if (postings == index.postings.end()) continue;
+      const float idf = idf_of(variant.word);
+      for (const auto& [item, weight] : postings->second) {
+        const float product = weight * variant.weight;
+        best[item] = std::max(best[item], product * idf);
       }
-      sum = sum + best;
     }
-    if (sum > 0.0f) candidates.push_back({item, sum});
+    for (std::size_t item = 0; item < sums.size(); ++item) sums[item] = sums[item] + best[item];
   }
+  for (std::size_t item = 0; item < sums.size(); ++item)
+    if (sums[item] > 0.0f) candidates.push_back({item, sums[item]});
   order_candidates(candidates, index);
 
   std::unordered_set<std::string_view> exact;

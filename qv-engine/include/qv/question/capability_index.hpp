@@ -34,6 +34,10 @@ struct IndexItem {
   std::string_view kind;  // "procedure" or "formula"
 };
 
+// An item whose fields hold a word, and the heaviest such field's weight.
+using WordPosting = std::pair<std::size_t, float>;
+using WordPostings = std::unordered_map<std::string, std::vector<WordPosting>>;
+
 struct NameWords {
   std::vector<std::string> words;  // sorted, distinct
   float idf_total = 0.0f;
@@ -65,9 +69,14 @@ struct CapabilityIndex {
   ModelWords model_words;
   // The words of each procedure's own texts, which every reading looks at.
   CapabilityWords capability_words;
+  // Per word, its items in item order: scoring looks a word up once, not
+  // once per field of every item. Made from `items`.
+  WordPostings postings;
 };
 
 CapabilityIndex build_capability_index(const Model& model);
+
+WordPostings word_postings(const std::vector<IndexItem>& items);
 
 void add_word_field(std::vector<WordField>& fields, float weight, const std::vector<std::string>& texts);
 
