@@ -829,7 +829,8 @@ TEST(GuiQuestion, InputsReadAndLeftAsideLines) {
 // A refused question's headline names its real reason, from the reader's own
 // message: two values for one input, values that could not be placed, and
 // "Missing" only for an input that nothing in the question gave; with none
-// of those, the reader's other reasons.
+// of those, the reader's other reasons; for a question that is not this
+// calculation's, that alone.
 TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
   const std::string lead = "This looks like X, but the question could not be read completely (";
   const std::string end = "). Check the inputs and solve it from the form.";
@@ -870,6 +871,18 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
       // Every input read: the reader's other reasons.
       {"strip_footing_bearing_capacity", {}, "'pass' is not a result of this calculation",
        "'pass' is not a result of this calculation."},
+      // A question that is not this calculation's says so alone, not which
+      // of its values the reading left out.
+      {"strip_footing_bearing_capacity", {"c", "B"},
+       "it needs: cohesion (c), footing width (B); type them as 'c = \u2026 Pa, B = \u2026 m'; '1.5 m', '3' could "
+       "not be placed; this gives the ultimate bearing capacity, which the question does not ask for by name: say "
+       "'ultimate' if it is meant; 'settlement' is not a result of this calculation",
+       "This gives the ultimate bearing capacity, which the question does not ask for by name: say 'ultimate' if it "
+       "is meant. 'settlement' is not a result of this calculation."},
+      {"rectangular_weir_discharge", {"H"},
+       "it needs: head over the crest (H); type it as 'H = \u2026 m'; 'Kindsvater' names a method this model does "
+       "not have",
+       "'Kindsvater' names a method this model does not have."},
       {"strip_footing_bearing_capacity", {},
        "the word 'not' changes the meaning in a way the reader cannot follow: state the value",
        "The word 'not' changes the meaning in a way the reader cannot follow: state the value."},
@@ -1537,9 +1550,9 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
   EXPECT_TRUE(in_view("Not read"));
 }
 
-// A refused question shows its reason, which starts with what is missing,
-// and not the empty form below it, also once the field of the first missing
-// value has taken the focus.
+// A refused question shows its reason (here that it does not name the
+// result this gives) and not the empty form below it, also once the field
+// of the first missing value has taken the focus.
 TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   Gui gui({}, false, 800, 600);
   gui.frames(2);
@@ -1547,7 +1560,7 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   desktop::submit_question(gui.app());
   ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
   const std::string missing = desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs).whole();
-  ASSERT_EQ(missing.rfind("Missing ", 0), 0u) << missing;
+  ASSERT_EQ(missing.rfind("This gives the consolidation settlement", 0), 0u) << missing;
   for (int frame = 0; frame < 6; ++frame) {
     gui.frame();
     const auto* read_as = gui.find("Read as:");

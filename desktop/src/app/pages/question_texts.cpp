@@ -105,6 +105,19 @@ constexpr std::string_view UNPLACED = " could not be placed";
 constexpr std::string_view SECOND_VALUE = "' is a second value of the ";
 constexpr std::string_view HOLDS = ", which holds '";
 
+// How the reader says that the question is not this calculation's.
+constexpr std::string_view NOT_THIS[] = {" is not a result of this calculation",
+                                         "which the question does not ask for by name",
+                                         " is not something this calculation gives",
+                                         " names a method this model does not have",
+                                         ", not this",
+                                         ": it may mean ",
+                                         " fits the question better",
+                                         "it does not say which result",
+                                         "which this calculation takes, not gives",
+                                         " names an input here",
+                                         "which this calculation does not name"};
+
 // The parts of a refusal; the "type it as …" that follows the inputs it
 // needs stays with them.
 std::vector<std::string> refusal_parts(std::string_view message) {
@@ -226,6 +239,9 @@ RefusalParts read_refusal(std::string_view message) {
     } else if (std::string_view text(part); text.ends_with(UNPLACED)) {
       parts.unplaced = std::string(text.substr(0, text.size() - UNPLACED.size()));
       parts.unplaced_values = quoted_values(parts.unplaced).value_or(std::vector<std::string>());
+    } else if (std::any_of(std::begin(NOT_THIS), std::end(NOT_THIS),
+                           [&](std::string_view mark) { return text.find(mark) != std::string_view::npos; })) {
+      parts.not_this.push_back(part);
     } else if (!text.starts_with(NEEDS)) {
       parts.others.push_back(part);
     }
@@ -238,6 +254,11 @@ std::string Headline::whole() const { return reasons + (reasons.empty() || missi
 Headline refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs) {
   if (reading.answered) return {};
   const RefusalParts parts = read_refusal(reading.message);
+  Headline headline;
+  // Which values were placed is beside the point then.
+  for (const std::string& reason : parts.not_this)
+    headline.reasons += (headline.reasons.empty() ? "" : " ") + as_sentence(reason, form_inputs) + ".";
+  if (!headline.reasons.empty()) return headline;
   std::vector<std::string> sentences;
   std::vector<std::string> twice;  // symbols and values said of a second value
   for (const SecondValue& second : parts.second_values) {
@@ -263,7 +284,6 @@ Headline refusal_headline(const AskReading& reading, const std::vector<FormInput
   // Nothing else to name: the reader's other reasons are the headline.
   if (sentences.empty() && needs.empty())
     for (const std::string& other : parts.others) sentences.push_back(as_sentence(other, form_inputs) + ".");
-  Headline headline;
   for (const std::string& sentence : sentences) headline.reasons += (headline.reasons.empty() ? "" : " ") + sentence;
   // A value left unplaced, or given twice, may be the one an input needs.
   if (!needs.empty()) headline.missing = inputs_sentence(parts.unplaced.empty(), needs, form_inputs);

@@ -37,16 +37,21 @@ struct RefusalParts {
   std::string unplaced;
   std::vector<std::string> unplaced_values;
   std::vector<SecondValue> second_values;
-  // The reader's other reasons, as it wrote them ("'pass' is not a result of
-  // this calculation"); what it needs is not among them.
+  // The reasons that the question is not this calculation's: a result it
+  // does not give, a method it lacks, another's words ("'pass' is not a
+  // result of this calculation").
+  std::vector<std::string> not_this;
+  // The reader's other reasons, as it wrote them; what it needs is not
+  // among them.
   std::vector<std::string> others;
 };
 RefusalParts read_refusal(std::string_view message);
 
 // Why a refused reading is refused, in short sentences ahead of the reader's
-// long one. `reasons`: what of the question could not be used, two values
-// given for one input and values that could not be placed (quoted), or
-// else the reader's other reasons; they stay true once the form computes.
+// long one. `reasons`: that the question is not this calculation's, alone;
+// else what of the question could not be used, two values given for one
+// input and values that could not be placed (quoted), or else the reader's
+// other reasons; they stay true once the form computes.
 // `missing`: the inputs the reading still needs, "Missing" only when no
 // value of the question was left unplaced. Both empty when nothing is named.
 struct Headline {
