@@ -187,7 +187,7 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
   // "Time step: 1 h": the step named right before the value.
   std::size_t named = at;
   while (named > 0 && (tokens[named - 1].text == ":" || tokens[named - 1].text == "=")) --named;
-  const bool step_named = !compound && named < at && tokens[named - 1].kind == TokenKind::Word &&
+  const bool step_named = !compound && named > 0 && named < at && tokens[named - 1].kind == TokenKind::Word &&
                           ModelWords::holds(steps.nouns, tokens[named - 1].word.normal);
   if (!compound && !step_named && number.measured.empty()) return false;
   const std::string& noun = compound ? tokens[at + 3].word.normal
