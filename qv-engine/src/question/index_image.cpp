@@ -54,11 +54,11 @@ auto fields(T& v) {
            output_names, asked_kinds, methods, method_nouns, method_generic, reference_lines, context_kinds, sized_things, watercourses, materials, comparison_before,
            comparison_bounds, comparison_after, comparison_names, read_for, abbreviations, sample_nouns,
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places, hedges,
-           trailing_hedges, context_words, linking_words, case_nouns, revising_words, revising_signals,
-           correcting_marks, apart_marks, layers_lower_first, layers_upper_first, checking_words, reporting_words,
+           trailing_hedges, context_words, linking_words, case_nouns, revising_words, narrowing_words,
+           revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first, checking_words, reporting_words,
            entry_revising_words, working_nouns, process_endings, not_processes, months, day_names, when_words,
            clock_events, meeting_events, days_from_now, year_words, making_words, part_heads, load_nouns,
-           doubting_words, correction_openers, method_telling, steady_words, narrowing_words] = v;
+           doubting_words, correction_openers, method_telling, steady_words] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
                     other_quantities,
@@ -67,11 +67,11 @@ auto fields(T& v) {
                     comparison_before, comparison_bounds, comparison_after, comparison_names, read_for, abbreviations,
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units,
                     layer_places, hedges, trailing_hedges, context_words, linking_words, case_nouns, revising_words,
-                    revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first,
+                    narrowing_words, revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first,
                     checking_words, reporting_words, entry_revising_words, working_nouns, process_endings,
                     not_processes, months, day_names, when_words, clock_events, meeting_events, days_from_now,
                     year_words, making_words, part_heads, load_nouns, doubting_words, correction_openers,
-                    method_telling, steady_words, narrowing_words);
+                    method_telling, steady_words);
   } else if constexpr (std::is_same_v<U, MethodTelling>) {
     auto& [openers, doing, wanting, answered, asking, name_ends, dates, not_taken] = v;
     return std::tie(openers, doing, wanting, answered, asking, name_ends, dates, not_taken);

@@ -235,10 +235,10 @@ ModelWords read_model_words(const Json& terms) {
     words.customary_units.angle_words = texts_of(member(*customary, "angle_words"));
   }
   if (const Json* telling = member(r, "method_telling")) {
-    words.method_telling = {texts_of(member(*telling, "openers")),  texts_of(member(*telling, "doing")),
-                            texts_of(member(*telling, "wanting")),  texts_of(member(*telling, "answered")),
-                            texts_of(member(*telling, "asking")),   texts_of(member(*telling, "name_ends")),
-                            texts_of(member(*telling, "dates")),    texts_of(member(*telling, "not_taken"))};
+    const auto list = [&](const char* name) { return texts_of(member(*telling, name)); };
+    words.method_telling = {.openers = list("openers"), .doing = list("doing"), .wanting = list("wanting"),
+                            .answered = list("answered"), .asking = list("asking"), .name_ends = list("name_ends"),
+                            .dates = list("dates"), .not_taken = list("not_taken")};
   }
   return words;
 }
