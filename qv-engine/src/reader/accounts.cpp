@@ -23,11 +23,6 @@ namespace qv {
 
 namespace {
 
-// The tokens of the sentence the value is said in.
-std::span<const Token> sentence_tokens(std::span<const Token> tokens, const StatedValue& v) {
-  return tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
-}
-
 // Whether the input takes values of the dimension: of its kind, or counted
 // in the unit its meaning names ("(degrees)"); a pure number where its kind
 // is one or its meaning gives a bare number's unit.
@@ -1273,12 +1268,12 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
   const auto of_layers = [&](const StatedValue& v) {
     const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
     return r.claimed[v.at] && !label && std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& i) {
-             return std::find(layers.begin(), layers.end(), i.first) != layers.end() &&
-                    holds_number(i.second, tokens[v.at].text, tokens[v.at].number);
+             return ModelWords::holds(layers, i.first) && holds_number(i.second, tokens[v.at].text, tokens[v.at].number);
            });
   };
+  if (layers.empty()) return;
   const auto first = std::find_if(c.question.values.begin(), c.question.values.end(), of_layers);
-  if (layers.empty() || first == c.question.values.end()) return;
+  if (first == c.question.values.end()) return;
   std::size_t from = first->at;  // back to its sentence, its line or the value before it
   while (from > first->sentence_from && !tokens[from].after_line) --from;
   std::size_t to = first->end;
@@ -1295,7 +1290,7 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
     if (!lower && !ModelWords::holds(words.layers_upper_first, tokens[k].lower)) continue;
     // "under it", "beneath which": the word places the one after below the one before.
     static constexpr std::string_view BACK[] = {"it", "which", "that", "this", "them"};
-    const bool back = k + 1 < tokens.size() && std::find(std::begin(BACK), std::end(BACK), tokens[k + 1].lower) != std::end(BACK);
+    const bool back = k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, BACK);
     if (lower != back) placing = tokens[k].text;
     break;
   }

@@ -237,7 +237,7 @@ bool sentence_decides(const Model& model, const Question& q, const Reading& r, c
     const bool shared = std::any_of(q.values.begin(), q.values.end(), [&](const StatedValue& w) {
       return w.sentence_from == v.sentence_from && places(r, w);
     });
-    const auto sentence = q.tokens.subspan(v.sentence_from, std::min(v.sentence_to, q.tokens.size()) - v.sentence_from);
+    const std::span<const Token> sentence = sentence_tokens(q.tokens, v);
     if (shared || v.symbol != StatedValue::NONE || (q.asks && v.sentence_from < q.clause_end && q.clause_start < v.sentence_to) ||
         std::none_of(sentence.begin(), sentence.end(), other)) {
       return false;

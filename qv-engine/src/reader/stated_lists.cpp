@@ -942,17 +942,16 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;
-    } else if (takes_lists && t.after_line && j > 0 && tokens[j - 1].text == ":" &&
-               !labelled_column(tokens, state.claimed, j).items.empty()) {
-      Run column = labelled_column(tokens, state.claimed, j);
+    } else if (Run column = takes_lists && t.after_line ? labelled_column(tokens, state.claimed, j) : Run{};
+               !column.items.empty()) {
       // The labels name rows, no values of their own ("0+020" is no 20).
       for (const auto& [from, to] : column.labels) {
         for (std::size_t k = from; k < to; ++k) state.claimed[k] = true;
       }
       j = take_run(column);
       continue;
-    } else if (takes_lists && !state.claimed[j] && !slashed_entries(t).empty()) {
-      std::vector<double> entries = slashed_entries(t);
+    } else if (std::vector<double> entries = takes_lists && !state.claimed[j] ? slashed_entries(t) : std::vector<double>{};
+               !entries.empty()) {
       Json value = Json::array();
       for (double x : entries) value.push_back(Json::number(float_repr(x)));
       std::optional<UnitReading> unit = stated_unit(tokens, j);

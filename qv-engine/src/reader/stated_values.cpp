@@ -530,7 +530,7 @@ void mark_before(std::span<const Token> tokens, const ModelWords& words, std::ve
 
 void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
   StatedValue& v = values[i];
-  std::size_t before = v.at;
+  std::size_t before;
   v.symbol = symbol_of(tokens, words, v, before);
   if (v.symbol != StatedValue::NONE) return;
   mark_after(tokens, words, v);
@@ -548,6 +548,10 @@ void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vec
 bool same_quantity(double a, double b, double rounding) {
   return std::isfinite(a) && std::isfinite(b) &&
          std::abs(a - b) <= rounding * std::max({std::abs(a), std::abs(b), 1e-300});
+}
+
+std::span<const Token> sentence_tokens(std::span<const Token> tokens, const StatedValue& v) {
+  return tokens.subspan(v.sentence_from, std::min(v.sentence_to, tokens.size()) - v.sentence_from);
 }
 
 void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values) {

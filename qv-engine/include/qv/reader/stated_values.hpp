@@ -59,6 +59,9 @@ struct StatedValue {
   bool bare() const { return !dim.has_value(); }
 };
 
+// The tokens of the sentence the value is said in.
+std::span<const Token> sentence_tokens(std::span<const Token> tokens, const StatedValue& v);
+
 std::vector<StatedValue> stated_values(std::span<const Token> tokens);
 // What each value is said of, its measure, its symbol and its pair.
 void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values);

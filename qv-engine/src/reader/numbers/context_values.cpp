@@ -31,11 +31,9 @@ std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const Stated
   return unit->parsed.dim;
 }
 
-bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
-
 // The first token of the sentence of `token`.
 std::size_t sentence_start(std::span<const Token> tokens, std::size_t token) {
-  while (token > 0 && !ends_sentence(tokens[token - 1])) --token;
+  while (token > 0 && !closes_sentence(tokens[token - 1])) --token;
   return token;
 }
 
@@ -177,7 +175,7 @@ bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, c
   // Its own statement: no other value in its sentence ("the diameter and
   // the depth are 1.2 m and 0.5 m" states the data, not a check).
   const std::span<const Token> tokens = s.tokens();
-  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
+  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
     if (k != number.token && tokens[k].kind == TokenKind::Number && !(k < s.reading.question.labels.size() && s.reading.question.labels[k])) {
       return false;
     }
@@ -235,7 +233,7 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
   const auto second = parse_unit("s");
   if (!second.ok() || !(second.value().dim == dim) || !context_kind(s, dim)) return false;
   const std::span<const Token> tokens = s.tokens();
-  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
+  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
     if (ModelWords::holds(s.words().steady_words, tokens[k].lower)) return true;
   }
   return false;
@@ -765,7 +763,7 @@ bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t from = sentence_start(tokens, token);
   std::size_t to = token;
-  while (to < tokens.size() && !ends_sentence(tokens[to])) ++to;
+  while (to < tokens.size() && !closes_sentence(tokens[to])) ++to;
   const Question& question = s.reading.question;
   return (to < tokens.size() && tokens[to].text == "?") ||
          (question.asks && question.clause_start < to && from < question.clause_end);
@@ -820,9 +818,9 @@ void hold_story_sentences(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   for (StatedNumber& number : s.numbers) {
     std::size_t from = number.token;
-    while (from > 0 && !ends_sentence(tokens[from - 1]) && !tokens[from].after_line) --from;
+    while (from > 0 && !closes_sentence(tokens[from - 1]) && !tokens[from].after_line) --from;
     std::size_t to = number.token;
-    while (to < tokens.size() && !ends_sentence(tokens[to]) && (to == number.token || !tokens[to].after_line)) ++to;
+    while (to < tokens.size() && !closes_sentence(tokens[to]) && (to == number.token || !tokens[to].after_line)) ++to;
     if (std::optional<std::string> words = story_words(s, from, to)) {
       // Its words are the story's: they tie it to no input.
       number.story = std::move(*words);

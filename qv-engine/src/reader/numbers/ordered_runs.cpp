@@ -625,10 +625,8 @@ void place_pairs(NumberReading& s, const std::vector<std::size_t>& a, const std:
   }
 }
 
-bool ends_sentence(const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; }
-
-// Number r placed in input c by the order its run is written in.
-void place_in_order(NumberReading& s, std::size_t r, std::size_t c) {
+// Number r placed in input c; its row and column are no longer free.
+void place_number(NumberReading& s, std::size_t r, std::size_t c) {
   s.assignment.pairs.emplace_back(r, c);
   s.numbers[r].in_run = true;
   std::erase(s.assignment.free_rows, r);
@@ -825,14 +823,14 @@ void place_paired_values(NumberReading& s) {
 bool from_to_sentence(std::span<const Token> tokens, std::size_t first, std::size_t second) {
   bool from = false;
   bool between = false;
-  for (std::size_t k = first; k-- > 0 && !ends_sentence(tokens[k]);) {
+  for (std::size_t k = first; k-- > 0 && !closes_sentence(tokens[k]);) {
     from = from || place_word(tokens, k, "from");
     between = between || place_word(tokens, k, "between");
   }
   bool to = false;
   bool and_then = false;
   for (std::size_t k = first + 1; k < second; ++k) {
-    if (ends_sentence(tokens[k])) return false;
+    if (closes_sentence(tokens[k])) return false;
     to = to || place_word(tokens, k, "to");
     and_then = and_then || place_word(tokens, k, "and");
   }
@@ -872,8 +870,8 @@ void place_from_to_places(NumberReading& s) {
       if (others_repeat && !written_alike(rows[a], rows[b])) found = std::make_pair(rows[a], rows[b]);
     }
     if (!found) continue;
-    place_in_order(s, found->first, family[0]);
-    place_in_order(s, found->second, family[1]);
+    place_number(s, found->first, family[0]);
+    place_number(s, found->second, family[1]);
   }
 }
 
@@ -946,8 +944,8 @@ void place_stream_sections(NumberReading& s) {
     if (!clause_holds(tokens, token, words.controls)) continue;
     if (const std::optional<bool> said = side(token); said && *said != upstream) return;
   }
-  place_in_order(s, control.front(), upstream ? *down : *up);
-  place_in_order(s, other.front(), upstream ? *up : *down);
+  place_number(s, control.front(), upstream ? *down : *up);
+  place_number(s, other.front(), upstream ? *up : *down);
 }
 
 }  // namespace qv
