@@ -530,7 +530,7 @@ void mark_before(std::span<const Token> tokens, const ModelWords& words, std::ve
 
 void mark_thing(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values, std::size_t i) {
   StatedValue& v = values[i];
-  std::size_t before;
+  std::size_t before = v.at;
   v.symbol = symbol_of(tokens, words, v, before);
   if (v.symbol != StatedValue::NONE) return;
   mark_after(tokens, words, v);
