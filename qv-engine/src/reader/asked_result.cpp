@@ -318,7 +318,8 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
   if (!told && sentence < q.clause_start) told = told_by(sentence, true);
   if (told) return procedure.outputs[*told].symbol;
   const auto quantity = [&](std::size_t o) { return without_asides(procedure.outputs[o].meaning); };
-  const auto alike = [&](std::size_t o) { return quantity(o) == quantity(alike_named.front()); };
+  const std::string first = alike_named.empty() ? std::string() : quantity(alike_named.front());
+  const auto alike = [&](std::size_t o) { return quantity(o) == first; };
   if (!alike_named.empty() && std::ranges::all_of(alike_named, alike)) return procedure.outputs[alike_named.front()].symbol;
   if (q.asks) {
     for (std::size_t o : alike_named) {
@@ -333,16 +334,17 @@ std::optional<std::string> primary_output(const ProcedureSpec& procedure) {
   return output_of(procedure, procedure.primary) != nullptr ? std::optional(procedure.primary) : std::nullopt;
 }
 
-// The output the capability's own name gives when its last head word is
-// the asked word: the primary one, or the only one.
+// The primary result, else the only one.
+std::optional<std::string> default_output(const ProcedureSpec& procedure) {
+  const std::optional<std::string> primary = primary_output(procedure);
+  return primary || procedure.outputs.size() != 1 ? primary : procedure.outputs.front().symbol;
+}
+
+// The default output, where the last head word of the capability's own name is the asked word.
 std::optional<std::string> named_by_capability(const ProcedureSpec& procedure, const ProcedureWords* words,
                                                const std::string& w) {
-  const auto& outputs = procedure.outputs;
-  const std::optional<std::string> name_head =
-      words != nullptr ? words->name_last_head : last_head_word(procedure.name);
-  if (!name_head || *name_head != w || outputs.empty()) return std::nullopt;
-  const std::optional<std::string> primary = primary_output(procedure);
-  return primary || outputs.size() != 1 ? primary : outputs.front().symbol;
+  const std::optional<std::string> name_head = words != nullptr ? words->name_last_head : last_head_word(procedure.name);
+  return name_head && *name_head == w ? default_output(procedure) : std::nullopt;
 }
 
 // A question read without the index's words (asked_result of tokens alone)
@@ -988,8 +990,7 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
   if (const std::optional<std::string> named = named_result(procedure, q)) return answer(*named);
   if (std::optional<std::string> method = output_by_named_method(procedure, q)) return answer(*method);
   if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
-  out.symbol = primary_output(procedure);
-  if (!out.symbol && procedure.outputs.size() == 1) out.symbol = procedure.outputs.front().symbol;
+  out.symbol = default_output(procedure);
   out.by_default = out.symbol.has_value();
   if (out.symbol) in_unit_asked(procedure, tokens, std::string(*out.symbol), out);
   return out;

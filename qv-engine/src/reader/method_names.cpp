@@ -244,11 +244,9 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   // question>": a sentence or heading of its own that states no value.
   bool whole = labelled;
   if ((w == "use" || w == "using") && opens_sentence(tokens, at)) {
+    static constexpr std::string_view STOPS[] = {".", "?", "!", ";", ":", ",", "="};
     std::size_t end = at + 1;
-    while (end < tokens.size() && !tokens[end].after_line &&
-           std::string_view(".?!;:,=").find(tokens[end].text) == std::string_view::npos) {
-      ++end;
-    }
+    while (end < tokens.size() && !tokens[end].after_line && !is_one_of(tokens[end].text, STOPS)) ++end;
     whole = end == tokens.size() || tokens[end].after_line || tokens[end].text == "." || tokens[end].text == ":";
   }
   if (labelled) {
@@ -258,12 +256,12 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   } else if (w == "by" && at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Word &&
              !is_stop_word(tokens[at + 1].word.normal)) {
     // "2 m by 3 m" sizes a thing; "by a single pipe", "by the river" name a thing.
-    return Instruction{at + 1, false, false, true};
+    return Instruction{.first = at + 1, .loose = true};
   } else if ((w == "on" && at > 0 && tokens[at - 1].lower.starts_with("insist")) ||
              (w == "per" && at + 1 < tokens.size() &&
               (is_stop_word(tokens[at + 1].lower) || capitalised(tokens[at + 1]) || opens_sentence(tokens, at)))) {
     // "Our client insists on least squares", "(Per the relative NSE.)", not "per square metre".
-    return Instruction{at + 1, false, false, false, true};
+    return Instruction{.first = at + 1, .whole = true};
   } else if (w == "with" && at > 0) {
     // "do it with", "solve with", "work it out with".
     std::size_t k = at - 1;
@@ -274,7 +272,7 @@ std::optional<Instruction> instruction_at(std::span<const Token> tokens, std::si
   } else {
     return std::nullopt;
   }
-  return Instruction{first, wanting || answered_by || must, heading_by && !answered_by, false, whole};
+  return Instruction{.first = first, .naming = wanting || answered_by || must, .heading = heading_by && !answered_by, .whole = whole};
 }
 
 // The words of the name a telling starts at `first`, to the end of its
@@ -416,13 +414,14 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
     note_compound(t, method);
     return method;
   }
-  const bool ends = at + 1 == tokens.size() || tokens[at + 1].after_line || tokens[at + 1].text == "." ||
-                    tokens[at + 1].text == ")" || tokens[at + 1].text == "!" || tokens[at + 1].text == ":";
-  // "The spec says least squares must be used.", "Only a planimeter results are accepted here."
+  const auto stops = [&](std::size_t k) {
+    return k == tokens.size() || tokens[k].after_line || tokens[k].text == "." || tokens[k].text == ")" || tokens[k].text == "!";
+  };
+  const bool ends = stops(at + 1) || tokens[at + 1].text == ":";
+  // "The client says least squares must be used.", "Only a planimeter results are accepted here."
   // "Determine the return period that should be used for design." asks.
   const std::size_t after = at + 1 < tokens.size() && tokens[at + 1].lower == "here" ? at + 2 : at + 1;
-  const bool closes = after == tokens.size() || tokens[after].after_line || tokens[after].text == "." ||
-                      tokens[after].text == ")" || tokens[after].text == "!";
+  const bool closes = stops(after);
   const bool demanded = closes && at > 1 &&
                         ((t.lower == "used" && tokens[at - 1].lower == "be" &&
                           (tokens[at - 2].lower == "must" || tokens[at - 2].lower == "shall" || tokens[at - 2].lower == "to")) ||
@@ -436,7 +435,7 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
       tokens[end - 1].unit) {
     return std::nullopt;
   }
-  // "The spec says a sloping-apron (Rajaratnam) correction must be used.",
+  // "The client says a sloping-apron (Rajaratnam) correction must be used.",
   // "Only Bulletin 17C with EMA results are accepted": back to the
   // sentence's start or to the words that demand it.
   static constexpr std::string_view DEMANDING[] = {"says", "say", "states", "requires", "specifies", "stipulates",
@@ -457,7 +456,7 @@ std::optional<NamedMethod> requested_method(std::span<const Token> tokens, std::
       break;
     } else if (before.text == ")") {
       ++closed;
-    } else if ((before.kind != TokenKind::Word || before.unit) && before.text == "=") {
+    } else if (before.text == "=") {
       return std::nullopt;
     }
     --first;

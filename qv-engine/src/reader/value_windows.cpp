@@ -228,11 +228,13 @@ Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t 
 
 }  // namespace
 
+bool measure_word(std::string_view w, const ModelWords& words) {
+  return ModelWords::holds(words.measured_nouns, w) || std::any_of(words.measures.begin(), words.measures.end(),
+                                                                   [&](const auto& m) { return m.first == w || m.second == w; });
+}
+
 bool names_measure(const Token& t, const ModelWords& words) {
-  return t.kind == TokenKind::Word && !t.unit &&
-         (ModelWords::holds(words.measured_nouns, t.word.normal) ||
-          std::any_of(words.measures.begin(), words.measures.end(),
-                      [&](const auto& m) { return m.first == t.word.normal || m.second == t.word.normal; }));
+  return t.kind == TokenKind::Word && !t.unit && measure_word(t.word.normal, words);
 }
 
 Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,

@@ -62,25 +62,27 @@ std::optional<std::size_t> phrase_at(std::span<const Token> tokens, std::string_
   return std::nullopt;
 }
 
-// Whether the input's meaning holds every one of the words.
-bool holds_words(const ReadingState& state, const InputSpec& input, std::string_view words) {
-  const WordSet& own = state.input_words_of(input);
-  const std::vector<std::string_view> wanted = blank_parts(words);
-  return std::all_of(wanted.begin(), wanted.end(),
-                     [&](std::string_view w) { return own.contains(normalize_word(std::string(w))); });
+// The normal forms of a phrase's words, made once for the many sets they are looked up in.
+std::vector<std::string> normal_words(std::string_view phrase) {
+  std::vector<std::string> out;
+  for (std::string_view w : blank_parts(phrase)) out.push_back(normalize_word(w));
+  return out;
 }
 
-// The one free numeric input whose meaning holds every one of the words;
-// `found` counts those that do.
-const InputSpec* input_holding(const ReadingState& state, std::string_view words, std::size_t& found) {
+bool holds_all(const WordSet& own, const std::vector<std::string>& wanted) {
+  return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& w) { return own.contains(w); });
+}
+
+// The one free numeric input whose meaning holds every one of the words, and how many do.
+std::pair<const InputSpec*, std::size_t> input_holding(const ReadingState& state, const std::vector<std::string>& words) {
   const InputSpec* target = nullptr;
-  found = 0;
+  std::size_t found = 0;
   for (const InputSpec* input : free_numeric_inputs(state.procedure, state.inputs)) {
-    if (!holds_words(state, *input, words)) continue;
+    if (!holds_all(state.input_words_of(*input), words)) continue;
     target = input;
     ++found;
   }
-  return found == 1 ? target : nullptr;
+  return {found == 1 ? target : nullptr, found};
 }
 
 bool phrase_said(std::span<const Token> tokens, const SharedValueWords& entry) {
@@ -151,14 +153,11 @@ void place_shared_values(ReadingState& state) {
   for (std::size_t r = 0; r < words.shared_values.size(); ++r) {
     const SharedValueWords& row = words.shared_values[r];
     if (!phrase_said(tokens, row)) continue;
-    std::size_t holding = 0;
-    const InputSpec* target = input_holding(state, row.input, holding);
+    const std::vector<std::string> own = normal_words(row.input);
+    const InputSpec* target = input_holding(state, own).first;
     if (target == nullptr) continue;
     const bool other_share = shared_otherwise(tokens, words, row);
-    const std::vector<std::string_view> own = blank_parts(row.input);
-    const bool named = std::all_of(own.begin(), own.end(), [&](std::string_view w) {
-      return state.question.words.contains(normalize_word(std::string(w)));
-    });
+    const bool named = holds_all(state.question.words, own);
     const Dimension* dim = dimensioned_kind(state.kinds, target->kind);
     if (other_share || named || dim == nullptr) continue;
     std::optional<std::size_t> at;
@@ -220,8 +219,9 @@ bool measure_shared_into(const ReadingState& state, const SharedValueWords& row,
 void place_first_of(ReadingState& state, const StatedValueWords& entry, const InputSpec& target, std::size_t after) {
   const InputSpec* list = nullptr;
   std::size_t found = 0;
+  const std::vector<std::string> first_of = normal_words(entry.first_of);
   for (const InputSpec& input : state.procedure.inputs) {
-    if (!is_list_type(input.type) || !holds_words(state, input, entry.first_of)) continue;
+    if (!is_list_type(input.type) || !holds_all(state.input_words_of(input), first_of)) continue;
     list = &input;
     ++found;
   }
@@ -321,10 +321,11 @@ bool agrees_with_shared_value(const ReadingState& state, std::size_t at) {
   if (!unit) return false;
   for (const SharedValueWords& row : words.shared_values) {
     if (!phrase_said(tokens, row) || shared_otherwise(tokens, words, row)) continue;
+    const std::vector<std::string> own = normal_words(row.input);
     for (const InputSpec& input : state.procedure.inputs) {
-      const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
       const auto placed = state.inputs.find(input.symbol);
-      if (!holds_words(state, input, row.input) || dim == nullptr || !(unit->parsed.dim == *dim) || placed == state.inputs.end()) continue;
+      const Dimension* dim = placed == state.inputs.end() ? nullptr : dimensioned_kind(state.kinds, input.kind);
+      if (dim == nullptr || !(unit->parsed.dim == *dim) || !holds_all(state.input_words_of(input), own)) continue;
       const std::optional<double> value = placed_si(placed->second);
       if (!value) continue;
       const double x = tokens[at].number * unit->parsed.factor;
@@ -377,8 +378,7 @@ void place_worded_values(ReadingState& state) {
         continue;
       }
     }
-    std::size_t found = 0;
-    const InputSpec* target = input_holding(state, entry.input, found);
+    const auto [target, found] = input_holding(state, normal_words(entry.input));
     if (found == 0 && entry.value == 0.0 && entry.unit.empty() && assumed_none(procedure, entry.input)) {
       // "no draw-off at J" where the capability assumes "no demand at the
       // junction": the words agree with it and deny nothing it reads.

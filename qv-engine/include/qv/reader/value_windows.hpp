@@ -37,6 +37,7 @@ using InputMap = std::unordered_map<std::string, InputValue>;
 
 // "wide", "width", "diameter": a word that says what a value measures,
 // written after the value as often as before it.
+bool measure_word(std::string_view w, const ModelWords& words);
 bool names_measure(const Token& t, const ModelWords& words);
 
 // Up to 6 words before the value (nearest first) and 3 after its `extra`

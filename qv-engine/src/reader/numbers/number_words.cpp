@@ -453,10 +453,7 @@ void own_compound_nouns(NumberReading& s) {
 // A word that says what a value measures: "diameter", "dia", "wide".
 bool measuring_word(const ModelWords& words, const Token& t) {
   if (t.kind != TokenKind::Word || t.unit) return false;
-  const auto measures = [&](const std::string& w) {
-    return measured_quantity(words, w) ||
-           std::any_of(words.measures.begin(), words.measures.end(), [&](const auto& m) { return m.first == w; });
-  };
+  const auto measures = [&](const std::string& w) { return measure_word(w, words); };
   return measures(t.word.normal) || std::any_of(t.also.begin(), t.also.end(), measures);
 }
 
