@@ -2749,7 +2749,7 @@ TEST(AskNeverWrong, SoilWords) {
       {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until ninety five percent consolidation?", "SOLVED",
        "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"3 m","U":0.95})", "t"},
       {"Clay layer, drainage path 3 m, cv = 2 m^2/yr. How long until one hundred and five percent consolidation?",
-       "NEEDS_INPUT", "degree_of_consolidation", R"({"cv":"2 m^2/yr","Hdr":"3 m"})"},
+       "NEEDS_INPUT", "consolidation_time", R"({"cv":"2 m^2/yr","Hdr":"3 m"})"},
       // The end of primary consolidation and the later time, said as a span or with an arrow.
       {"Cα=0.02, H=5 m, ep=1.10, tp=300 d → 3000 d: Ss?",
        "NEEDS_INPUT", "secondary_compression_settlement", R"({"Ca":0.02,"H":"5 m","ep":1.1})", "Ss"},

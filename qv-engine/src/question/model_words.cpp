@@ -177,6 +177,9 @@ ModelWords read_model_words(const Json& terms) {
   words.methods = rows_of<MethodWords>(member(r, "methods"), method_row);
   words.method_nouns = texts_of(member(r, "method_nouns"));
   words.method_generic = texts_of(member(r, "method_generic"));
+  words.way_heads = texts_of(member(r, "way_heads"));
+  words.way_things = texts_of(member(r, "way_things"));
+  words.own_words = rows_of<MethodWords>(member(r, "own_words"), method_row);
   words.context_kinds = texts_of(member(r, "context_kinds"));
   words.sized_things = texts_of(member(r, "sized_things"));
   words.watercourses = texts_of(member(r, "watercourses"));

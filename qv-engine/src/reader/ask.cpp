@@ -1084,6 +1084,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
 
   const std::vector<Doubt>& unread = revisions.unread;
   Question question = question_of(tokens, index);
+  question.letter = letter;
   // "... +44 161 496 0732 Analyse it by Neuman's method.": a method named
   // below the sign-off is still asked for.
   for (NamedMethod& m : named_methods(letter, index.model_words)) question.methods.push_back(std::move(m));

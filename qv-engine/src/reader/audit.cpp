@@ -1,6 +1,7 @@
 #include "qv/reader/audit.hpp"
 
 #include "reader/accounts.hpp"
+#include "reader/closed_world.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -355,6 +356,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_worded_numbers(c, *p, r);
   check_each_values(c, r);
   check_methods(c, *p, r);
+  if (std::optional<Doubt> unaccounted = unaccounted_asking(c, *p, r)) add_doubt(r, std::move(*unaccounted));
   check_better_rival(c, *p, r);
   // An input given twice holds neither value, nor one a later pass put in
   // its place ("K = 10 h ... K = 6 h ... a 4 h time step"); a result's

@@ -101,6 +101,7 @@ std::u32string column_line(std::u32string_view head, const std::vector<std::u32s
 struct Table {
   std::size_t end = 0;  // the line after its last row
   std::vector<std::u32string> columns;
+  std::u32string before;  // a sentence written in the first name's cell, ahead of the name
   bool lines = false;  // written as plain lines, no columns
 };
 
@@ -108,8 +109,19 @@ struct Table {
 std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std::size_t at,
                               std::span<const std::string> case_nouns) {
   char32_t split = 0;
-  const std::vector<std::u32string_view> head = cells_of(lines[at], split);
+  std::vector<std::u32string_view> head = cells_of(lines[at], split);
   if (head.size() < 2) return std::nullopt;
+  // "Use the USACE formula. Trial | Blows", "By Cunnane's formula: Year | Flow":
+  // the sentence stays a sentence.
+  std::u32string_view before;
+  for (std::size_t k = head[0].size(); k-- > 1;) {
+    if (blank(head[0][k]) && (head[0][k - 1] == U'.' || head[0][k - 1] == U'?' || head[0][k - 1] == U'!' || head[0][k - 1] == U':' ||
+                                     head[0][k - 1] == U'\u2014' || head[0][k - 1] == U'\u2013')) {
+      before = head[0].substr(0, k);
+      head[0] = trimmed(head[0].substr(k));
+      break;
+    }
+  }
   for (std::u32string_view name : head) {
     if (!any_of_chars(name, letter) && name.find(U'%') == std::u32string_view::npos) return std::nullopt;
   }
@@ -125,7 +137,7 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
     rows.push_back(std::move(row));
   }
   if (rows.size() < FEWEST_ROWS) return std::nullopt;
-  Table table{end, {}};
+  Table table{end, {}, std::u32string(before)};
   // "Row | interval" over "2 | 18.8 m": a case a row, written "Row 2 with interval 18.8 m".
   if (head.size() == 2 && case_noun(head[0], case_nouns)) {
     for (const auto& row : rows) {
@@ -324,6 +336,7 @@ PastedTables table_columns(std::u32string_view chars, std::span<const std::strin
     if (!table) table = table_at(lines, l, case_nouns);
     if (!table) table = named_rows_at(lines, l);
     if (table) {
+      if (!table->before.empty()) written.emplace_back(std::move(table->before), false);
       for (std::u32string& column : table->columns) written.emplace_back(std::move(column), !table->lines);
       l = table->end;
       any = true;

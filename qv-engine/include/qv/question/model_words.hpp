@@ -253,6 +253,15 @@ struct ModelWords {
   // Words that name no method of their own ("the usual method", "the same
   // formula"), normalised as a question's words are.
   std::vector<std::string> method_generic;
+  // Head nouns of a way of working ("method", "routing", "levelling"): a
+  // phrase they head names how to work, whatever frame it stands in.
+  std::vector<std::string> way_heads;
+  // Things and results a way of working may vary ("a compound curve", "the
+  // Clark unit hydrograph"): a name or a word the model does not know before one names a way.
+  std::vector<std::string> way_things;
+  // Words each capability says of its own thing and way beyond its texts
+  // ("wedge" of Coulomb's thrust, "crest" of a vertical curve).
+  std::vector<MethodWords> own_words;
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;

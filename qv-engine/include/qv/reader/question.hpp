@@ -43,6 +43,8 @@ struct Question {
   std::vector<std::string> aside;
   // Number tokens stated as a limit or target a result is checked against.
   std::vector<std::size_t> compared;
+  // The greeting and sign-off around it, read for the ways of working named there.
+  std::span<const Token> letter;
   // The methods it names ("by Coulomb's theory", "use Darcy-Weisbach").
   std::vector<NamedMethod> methods;
   // By token: a word some capability of the model says; empty when not worked out.

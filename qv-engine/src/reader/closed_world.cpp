@@ -1,0 +1,578 @@
+#include "reader/closed_world.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qv/base/unicode.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/asked_result.hpp"
+#include "qv/reader/symbol_values.hpp"
+#include "qv/solver/units.hpp"
+
+// The words that say what to compute and how are held as the numbers are:
+// closed-world. A way of working the question names is this capability's
+// only when every word of it is one the capability says; otherwise the
+// reading refuses, whatever frame the words stand in.
+namespace qv {
+
+namespace {
+
+bool capital(const Token& t) {
+  return t.kind == TokenKind::Word && !t.text.empty() && t.text[0] >= 'A' && t.text[0] <= 'Z';
+}
+
+bool all_capitals(const Token& t) {
+  return t.kind == TokenKind::Word && t.text.size() >= 2 &&
+         std::all_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+}
+
+bool possessive(const Token& t) { return t.kind == TokenKind::Word && (t.text.ends_with("'s") || t.text.ends_with("s'")); }
+
+bool year(const Token& t) { return t.kind == TokenKind::Number && t.text.size() == 4 && t.number >= 1800 && t.number <= 2100; }
+
+// "how many cubic metres", "in L/s": a unit asked in, no result.
+bool unit_word(const Token& t) {
+  static constexpr std::string_view SPELT[] = {"cubic", "square", "metre", "meter", "metres", "meters", "millimetres",
+                                               "millimeters", "litres", "liters", "seconds", "minutes", "hours", "days"};
+  if (is_one_of(t.lower, SPELT) || parse_unit_cached(t.text).ok()) return true;
+  return t.lower.size() > 2 && t.lower.back() == 's' && parse_unit_cached(t.lower.substr(0, t.lower.size() - 1)).ok();
+}
+
+constexpr std::string_view WAYS[] = {"method", "formula", "equation", "approach", "model", "theory", "solution", "way"};
+
+// Words an ask says beside the result it names.
+constexpr std::string_view ASKING_ASIDES[] = {
+    "please", "pls", "plz", "required", "need", "needed", "wanted", "want", "only", "just", "also", "both",
+    "tell", "give", "find", "get", "work", "calculate", "compute", "determine", "estimate", "check", "confirm",
+    "verify", "solve", "state", "thanks", "expected", "resulting", "total", "much", "many", "new", "exact",
+    "equivalent", "corresponding", "final", "estimated", "approximate", "actual", "nothing", "else",
+    "everything", "anything"};
+
+// Those, units ("in L/s") and words of a way, not a result.
+bool asks_nothing(const Token& t, const ModelWords& words) {
+  return t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
+         is_generic_asked_word(t.word.normal) || ModelWords::holds(words.way_heads, t.word.normal) ||
+         is_one_of(t.word.normal, WAYS) || unit_word(t);
+}
+
+// What the capability says of itself (its texts, its methods and own words
+// in the model's words, its symbols), what names no way of its own, and
+// what only sets the scene ("the highway", "a concrete lining").
+struct OwnWords {
+  WordSet words;
+  const ModelWords& model;
+  const CapabilityIndex& index;
+
+  bool setting(std::string_view w) const {
+    return ModelWords::holds(model.context_words, w) || ModelWords::holds(model.materials, w) ||
+           ModelWords::holds(model.watercourses, w) || ModelWords::holds(model.sized_things, w) ||
+           ModelWords::holds(model.abbreviations, w) ||
+           std::any_of(model.measures.begin(), model.measures.end(), [&](const auto& m) { return m.first == w; });
+  }
+  bool holds(const WordForm& f) const {
+    return f.normal.empty() || words.contains(f.normal) || is_stop_word(f.normal) || is_stop_word(f.bare) ||
+           ModelWords::holds(model.method_generic, f.normal) || is_generic_asked_word(f.normal) ||
+           setting(f.bare) || setting(f.normal);
+  }
+  bool holds(const Token& t) const {
+    if (t.kind != TokenKind::Word || t.unit) return true;
+    const std::span<const WordForm> pieces = word_pieces(t);
+    const WordForm name = possessor(t);
+    return holds(t.word) || (!name.normal.empty() && holds(name)) ||
+           std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return holds(f); });
+  }
+  // "Theis's", "Terzaghi's": the name itself.
+  static WordForm possessor(const Token& t) {
+    if (!t.text.ends_with("'s") || t.word.bare.size() < 2) return {};
+    std::string name = t.word.bare.substr(0, t.word.bare.size() - 1);
+    return {name, normalize_word(name)};
+  }
+  // A word the model says somewhere, or one of its scene words.
+  bool known(const Token& t) const {
+    const std::span<const WordForm> pieces = word_pieces(t);
+    const auto said = [&](const std::string& w) {
+      // "pump" where the model says "pumped" or "pumping".
+      return index.idf.contains(w) || index.idf.contains(w + "ed") || index.idf.contains(w + "ing");
+    };
+    return t.unit || !t.also.empty() ||
+           std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return said(f.normal) || holds(f); });
+  }
+};
+
+OwnWords own_words(const AuditContext& c, const ProcedureSpec& p) {
+  OwnWords own{capability_text_words(c.question, p), *c.question.model_words, c.index};
+  for (const std::vector<MethodWords>* rows : {&own.model.methods, &own.model.own_words}) {
+    for (const MethodWords& m : *rows) {
+      if (!ModelWords::holds(m.capabilities, p.key)) continue;
+      for (const std::vector<std::string>& said : m.said) own.words.insert(said.begin(), said.end());
+    }
+  }
+  for (const OutputNames& row : own.model.output_names) {
+    if (row.capability != p.key) continue;
+    for (const std::vector<std::string>& pieces : row.pieces) own.words.insert(pieces.begin(), pieces.end());
+  }
+  for (const OutputSpec& o : p.outputs) own.words.insert(to_lower_full(o.symbol));
+  for (const InputSpec& i : p.inputs) own.words.insert(to_lower_full(i.symbol));
+  return own;
+}
+
+enum class Head : std::uint8_t { None, Way, Thing };
+
+// "method", "routing": a way of working whatever its words; "curve",
+// "hydrograph", "NSE": a thing or result that a way may vary ("a compound
+// curve", "the relative NSE").
+Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words) {
+  if (t.kind != TokenKind::Word || t.unit) return Head::None;
+  const std::string& last = word_pieces(t).back().normal;
+  if (ModelWords::holds(words.way_heads, t.word.normal) || ModelWords::holds(words.way_heads, last)) return Head::Way;
+  if (ModelWords::holds(words.way_things, t.word.normal) || ModelWords::holds(words.way_things, last)) return Head::Thing;
+  const bool result = std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
+    return o.symbol == t.text && all_capitals(t);
+  });
+  return result ? Head::Thing : Head::None;
+}
+
+// Where the words that modify the head begin: a bracket inside the name
+// ("the mv (volume compressibility) method") and glued marks are kept; a
+// stop word, a word that tells how to work, a mark or a line break ends it.
+std::size_t phrase_start(std::span<const Token> tokens, std::size_t head, const ModelWords& words) {
+  std::size_t from = head;
+  while (from > 0 && !tokens[from].after_line) {
+    const Token& t = tokens[from - 1];
+    if (t.text == ")") {
+      std::size_t open = from - 1;
+      while (open > 0 && tokens[open].text != "(" && head - open < 12) --open;
+      if (tokens[open].text != "(") break;
+      from = open;
+      continue;
+    }
+    const bool glued = !t.after_space || !tokens[from].after_space;
+    if ((t.text == "&" || t.text == "'" || (t.text == "-" && glued)) && from - 1 > 0) {
+      --from;
+      continue;
+    }
+    // "BS ISO 3846", "TR-55": a standard's number stays with its name.
+    const bool numbered = t.kind == TokenKind::Number && from >= 2 && all_capitals(tokens[from - 2]);
+    if (t.kind == TokenKind::Punct || (t.kind == TokenKind::Number && !year(t) && !numbered)) break;
+    // "I'm levelling", "make levelling", "Required FS": no modifier.
+    const bool contraction = t.text.find('\'') != std::string::npos && !possessive(t);
+    if (t.kind == TokenKind::Word &&
+        (contraction || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
+         ModelWords::holds(words.method_telling.openers, t.word.bare) ||
+         ModelWords::holds(words.method_telling.doing, t.word.bare) ||
+         ModelWords::holds(words.method_telling.wanting, t.word.bare) || ModelWords::holds(words.revising_signals, t.word.bare))) {
+      break;
+    }
+    // "soil follows Horton's equation": a possessive name opens the phrase.
+    if (possessive(t)) return from - 1;
+    --from;
+  }
+  return from;
+}
+
+// "of" what names the way after its head: "the KGE of Pool et al.".
+std::size_t phrase_end(std::span<const Token> tokens, std::size_t head) {
+  std::size_t to = head + 1;
+  const auto name = [](const Token& t) {
+    return capital(t) && t.text.size() >= 3 && !all_capitals(t) &&
+           std::none_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+  };
+  if (to + 1 < tokens.size() && tokens[to].lower == "of" && name(tokens[to + 1])) {
+    ++to;
+    while (to < tokens.size() && !tokens[to].after_line &&
+           (capital(tokens[to]) || tokens[to].lower == "et" || tokens[to].lower == "al" || tokens[to].text == "&")) {
+      ++to;
+    }
+  }
+  return to;
+}
+
+// "rather than Manning's formula", "not the Bishop method": a way turned down.
+bool declined(std::span<const Token> tokens, std::size_t from) {
+  for (std::size_t k = from; k-- > 0 && from - k <= 3;) {
+    const std::string& w = tokens[k].lower;
+    if (w == "not" || w == "no" || w == "than" || w == "without" || (w == "of" && k > 0 && tokens[k - 1].lower == "instead")) {
+      return true;
+    }
+    if (tokens[k].kind == TokenKind::Punct) return false;
+  }
+  return false;
+}
+
+// The first word of a way's phrase that is not the capability's: any word
+// of a way of working; of a thing a way may vary, a name, a year or a
+// word the model does not know ("clothoid", "benchmark"), and for a result
+// named by its capitals any word at all ("the relative NSE").
+const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_t head, std::size_t to, Head kind,
+                     const OwnWords& own) {
+  // "the relative NSE", "the benchmark efficiency": the capability's own
+  // result or thing, varied by any word it does not say.
+  const Token& h = tokens[head];
+  // "a clothoid vertical transition": a thing said with the capability's own words is its own too.
+  const bool described = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                                     tokens.begin() + static_cast<std::ptrdiff_t>(head), [&](const Token& t) {
+                                       return t.kind == TokenKind::Word && !capital(t) && !is_stop_word(t.word.bare) &&
+                                              own.words.contains(t.word.normal);
+                                     });
+  const bool result = kind == Head::Thing && (all_capitals(h) || described ||
+                                              (own.words.contains(h.word.normal) &&
+                                               !ModelWords::holds(own.model.method_generic, h.word.normal)));
+  // "Leighton Brook flood routing", "the Sandy Creek model": a place
+  // ("Brook", "Road") is no way's name; "the Clark unit hydrograph" is.
+  bool place = false;
+  for (std::size_t k = head; k-- > from;) {
+    const Token& t = tokens[k];
+    if (!capital(t)) place = false;
+    if (capital(t) && own.setting(t.word.normal)) place = true;
+    if (place && capital(t)) continue;
+    if (year(t) && kind == Head::Thing) return &t;
+    if (t.kind != TokenKind::Word || own.holds(t)) continue;
+    // A capital opening a sentence or a line names nothing.
+    const bool opening = k == 0 || t.after_line || tokens[k - 1].kind == TokenKind::Punct;
+    if (kind == Head::Way || result || (capital(t) && !opening)) return &t;
+  }
+  for (std::size_t k = head + 1; k < to; ++k) {
+    if (tokens[k].kind == TokenKind::Word && !own.holds(tokens[k])) return &tokens[k];
+  }
+  if (kind == Head::Way && !own.holds(h)) return &h;
+  return nullptr;
+}
+
+std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Head kind = head_of(tokens[i], p, own.model);
+    if (kind == Head::None) continue;
+    // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
+    if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_line &&
+        !tokens[i + 1].unit && own.index.idf.contains(tokens[i + 1].word.normal) && !is_stop_word(tokens[i + 1].word.bare) &&
+        !ModelWords::holds(own.model.way_heads, tokens[i + 1].word.normal) && !is_one_of(tokens[i + 1].word.normal, WAYS)) {
+      continue;
+    }
+    // "BM RL 45.250 m": a value's name, not a way.
+    std::size_t next = i + 1;
+    while (next < tokens.size() && (tokens[next].text == "=" || tokens[next].text == ":")) ++next;
+    // "foundation layout S-101": a drawing's name.
+    const bool code = next + 2 < tokens.size() && all_capitals(tokens[next]) && tokens[next + 1].text == "-" &&
+                      tokens[next + 2].kind == TokenKind::Number;
+    if (next < tokens.size() && (tokens[next].kind == TokenKind::Number || code)) continue;
+    // "GW Solutions": a firm's name.
+    if (capital(tokens[i]) && tokens[i].text.ends_with("s") && i > 0 && capital(tokens[i - 1])) continue;
+    const std::size_t from = phrase_start(tokens, i, own.model);
+    const std::size_t to = phrase_end(tokens, i);
+    if (declined(tokens, from)) continue;
+    const Token* bad = unowned(tokens, from, i, to, kind, own);
+    if (bad == nullptr) continue;
+    return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, from, to)};
+  }
+  return std::nullopt;
+}
+
+
+// ---- the ask ---------------------------------------------------------------
+
+// Where an ask's words stop: a sentence's end, a colon, a dash or a line.
+bool ends_ask(const Token& t) {
+  static constexpr std::string_view ENDS[] = {".", "?", "!", ";", ":", "—", "–", "="};
+  return t.kind == TokenKind::Punct && is_one_of(t.text, ENDS);
+}
+
+constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their"};
+constexpr std::string_view NOT_ASKED[] = {
+    "by", "using", "with", "via", "through", "before", "after", "per", "for", "at", "of", "in", "on", "from",
+    "to", "under", "over", "between", "within", "without", "into", "is", "are", "was", "were", "do", "does",
+    "did", "can", "could", "will", "would", "should", "has", "have", "had", "if", "when", "so", "because"};
+
+// "->", "→": what follows is asked.
+bool arrow_at(std::span<const Token> tokens, std::size_t i) {
+  return tokens[i].text == "→" || (tokens[i].text == ">" && i > 0 && tokens[i - 1].text == "-" && !tokens[i].after_space);
+}
+
+// "what", "find", "tell me", "can you confirm": a word that asks; "give or take" does not.
+bool asking_word(std::span<const Token> tokens, std::size_t k) {
+  static constexpr std::string_view ASKING[] = {"tell", "confirm", "show", "know", "verify", "check"};
+  if (tokens[k].lower == "give") {
+    static constexpr std::string_view OBJECTS[] = {"me", "us", "the", "a", "an", "it", "them"};
+    return k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, OBJECTS);
+  }
+  return is_asking_at(tokens, k) || is_one_of(tokens[k].lower, ASKING);
+}
+
+// One result an ask names, as its tokens.
+struct Mention {
+  std::size_t from = 0;
+  std::size_t to = 0;
+  bool terse = false;  // "n=?", "-> P?", "find Pa:": a symbol alone asks
+};
+
+// The words that name the result: from the first that is not a stop word,
+// past brackets ("the sequent (conjugate) depth"), to the next stop word
+// or mark.
+PhraseWords asked_words_of(std::span<const Token> tokens, const Mention& m) {
+  PhraseWords out;
+  for (std::size_t k = m.from; k < m.to && k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (t.text == "(") {
+      while (k < m.to && tokens[k].text != ")") ++k;
+      continue;
+    }
+    if (t.kind == TokenKind::Number && out.head_tokens.empty()) continue;
+    if (t.kind != TokenKind::Word) {
+      if (!out.head_tokens.empty() && t.text != "-" && t.text != "'") break;
+      continue;
+    }
+    if (is_stop_word(t.word.bare)) {
+      if (!out.head_tokens.empty()) break;
+      continue;
+    }
+    out.head.push_back(t.word.normal);
+    out.head_tokens.push_back(&t);
+    if (out.head.size() == 8) break;
+  }
+  return out;
+}
+
+// The results a terse ask names: "-> P?", "T=?", "find Pa:", "Required:
+// discharge Q", "Kp & Pa?", "G & Q_T?": the words from the ask's mark to its
+// end, parted at "&", "," and "and".
+void split_mentions(std::span<const Token> tokens, std::size_t from, std::size_t to, std::vector<Mention>& out,
+                    bool terse = true) {
+  std::size_t start = from;
+  for (std::size_t k = from; k <= to; ++k) {
+    if (k == to || k >= tokens.size()) {
+      if (k > start) out.push_back({start, k, terse});
+      break;
+    }
+    // "Pa,h" is one symbol.
+    const bool comma = tokens[k].text == "," && (k + 1 >= tokens.size() || tokens[k + 1].after_space);
+    const bool part = tokens[k].text == "&" || comma || tokens[k].text == "+" || tokens[k].lower == "and";
+    if (!part) continue;
+    if (k > start) out.push_back({start, k, terse});
+    start = k + 1;
+  }
+}
+
+std::size_t ask_end(std::span<const Token> tokens, std::size_t from) {
+  std::size_t to = from;
+  while (to < tokens.size() && !ends_ask(tokens[to]) && !(to > from && tokens[to].after_line)) ++to;
+  return to;
+}
+
+std::size_t clause_start(std::span<const Token> tokens, std::size_t at) {
+  std::size_t from = at;
+  while (from > 0 && !ends_ask(tokens[from - 1]) && !tokens[from].after_line && !arrow_at(tokens, from - 1) &&
+         !(tokens[from - 1].text == "-" && tokens[from - 1].after_space)) {
+    --from;
+  }
+  return from;
+}
+
+std::vector<Mention> terse_asks(std::span<const Token> tokens, const ModelWords& words) {
+  std::vector<Mention> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    if (arrow_at(tokens, i)) {
+      split_mentions(tokens, i + 1, ask_end(tokens, i + 1), out);
+    } else if (t.text == "=" && i + 1 < tokens.size() && tokens[i + 1].text == "?") {
+      split_mentions(tokens, clause_start(tokens, i), i, out);
+    } else if (t.text == "?" && i > 0) {
+      // "What is the Reynolds number?", "Can you confirm the liquid limit?":
+      // from the clause's last asking word; "Kp & Pa?": a short ask of names.
+      const std::size_t start = clause_start(tokens, i);
+      std::size_t from = start;
+      bool asking = false;
+      for (std::size_t k = start; k < i; ++k) {
+        if (asking_word(tokens, k)) {
+          from = k + 1;
+          asking = true;
+        }
+      }
+      const bool values = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                                      tokens.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [](const Token& x) { return x.kind == TokenKind::Number || x.kind == TokenKind::List; });
+      const bool terse = !values && i - from <= 6 && from < i && !is_stop_word(tokens[from].word.bare);
+      if (asking || terse) split_mentions(tokens, from, i, out, !asking);
+    } else if ((t.lower == "find" || t.lower == "required" || t.lower == "need" || t.lower == "wanted") &&
+               (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
+      // "find Pa:", "Required: Q", "need T" at a clause's start.
+      std::size_t from = i + 1;
+      if (from < tokens.size() && tokens[from].text == ":") ++from;
+      const std::size_t to = ask_end(tokens, from);
+      // "Required capacity 0.9 m3/s" states a value to check against.
+      const bool values = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                                      tokens.begin() + static_cast<std::ptrdiff_t>(to),
+                                      [](const Token& x) { return x.kind == TokenKind::Number; });
+      if (to - from <= 6 && !values) split_mentions(tokens, from, to, out);
+    }
+    (void)words;
+  }
+  return out;
+}
+
+// "P", "Pa", "y_alt", "Q_T", "n": a symbol, not a word.
+bool symbol_like(const Token& t) {
+  if (t.kind != TokenKind::Word || t.text.empty()) return false;
+  if (t.text.find('_') != std::string::npos) return true;
+  const bool capitals = std::any_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
+  return t.text.size() <= 2 || (capitals && t.text.size() <= 4);
+}
+
+// Every input's and output's symbol of the model, as written.
+const std::unordered_set<std::string>& model_symbols(const Model& model) {
+  thread_local const Model* made_for = nullptr;
+  thread_local std::unordered_set<std::string> symbols;
+  if (made_for != &model) {
+    symbols.clear();
+    for (const ProcedureSpec& p : model.procedures) {
+      for (const InputSpec& i : p.inputs) symbols.insert(i.symbol);
+      for (const OutputSpec& o : p.outputs) symbols.insert(o.symbol);
+    }
+    made_for = &model;
+  }
+  return symbols;
+}
+
+// The results the model names, each as its head word and all its words:
+// every output's meaning and every plain name of one, by capability.
+struct NamedResult {
+  std::string key;
+  std::string head;
+  WordSet words;
+};
+
+const std::vector<NamedResult>& model_results(const Question& q) {
+  thread_local const CapabilityWords* made_for = nullptr;
+  thread_local std::vector<NamedResult> results;
+  if (q.capability_words == nullptr || made_for == q.capability_words) return results;
+  results.clear();
+  for (const ProcedureWords& p : q.capability_words->procedures) {
+    for (std::size_t k = 0; k < p.outputs_without_asides.size(); ++k) {
+      if (p.output_last_heads[k]) results.push_back({p.key, *p.output_last_heads[k], p.outputs_without_asides[k]});
+    }
+  }
+  for (const OutputNames& row : q.model_words->output_names) {
+    for (const std::vector<std::string>& pieces : row.pieces) {
+      if (!pieces.empty()) results.push_back({row.capability, pieces.back(), WordSet(pieces.begin(), pieces.end())});
+    }
+  }
+  made_for = q.capability_words;
+  return results;
+}
+
+
+// The word of an ask that names a result this reading does not give: a
+// symbol of another of the model's quantities, a word the model says of
+// another capability's result only, or a name before one ("the Reynolds
+// number").
+std::optional<std::string> unmatched(std::span<const Token> tokens, const Mention& m, const AuditContext& c,
+                                     const ProcedureSpec& p, const WordSet& said) {
+  // "by the prismoidal formula", "before any factor", "are we under the
+  // limit": a way, a circumstance or a question of another kind, no result.
+  if (m.from < tokens.size() && is_one_of(tokens[m.from].lower, NOT_ASKED)) return std::nullopt;
+  const ModelWords& words = *c.question.model_words;
+  // "how much water", "how far": asked by its kind, which the asked result's own reading decides.
+  if (m.from > 0 && tokens[m.from - 1].lower == "how") return std::nullopt;
+  const std::vector<NamedResult>& results = model_results(c.question);
+  const PhraseWords phrase = asked_words_of(tokens, m);
+  std::vector<const Token*> words_said;
+  bool unowned = false;
+  for (const Token* t : phrase.head_tokens) {
+    // "Pa", "T", "C": a symbol of the model before a unit of the same letters.
+    // A single letter alone in its ask is a symbol ("n=?"), beside words a
+    // pronoun or an article ("so I can", "a ring").
+    const bool alone = (m.terse && phrase.head_tokens.size() == 1) || t->text.size() > 1;
+    const bool symbol = symbol_like(*t) && alone && !t->unit &&
+                        (model_symbols(c.model).contains(t->text) || t->text.size() == 1 ||
+                         t->text.find('_') != std::string::npos);
+    if (!symbol && asks_nothing(*t, words)) continue;
+    if (symbol) {
+      const auto names = [&](const std::string& symbol) {
+        // "K" beside "frequency factor" names K_T.
+        return symbol == t->text || symbol.substr(0, symbol.find('_')) == t->text;
+      };
+      const bool given = output_named_by(p, t->text, words) != nullptr ||
+                         std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) { return names(o.symbol); });
+      const bool input = std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) { return i.symbol == t->text; });
+      // "RL": an acronym the capability's words say.
+      if (given || input || (all_capitals(*t) && said.contains(t->word.normal))) continue;
+      return t->text;
+    }
+    const std::size_t at = static_cast<std::size_t>(t - tokens.data());
+    const std::span<const WordForm> pieces = word_pieces(*t);
+    const auto own = [&](const WordForm& f) { return said.contains(f.normal) || is_stop_word(f.normal); };
+    words_said.push_back(t);
+    if (own(t->word) || std::all_of(pieces.begin(), pieces.end(), own) ||
+        std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return said.contains(w); })) {
+      continue;
+    }
+    unowned = true;
+    // "Reynolds number": a name before a result's head, mid-sentence.
+    const std::size_t next = static_cast<std::size_t>(t - tokens.data()) + 1;
+    const bool name = capital(*t) && !all_capitals(*t) && at > 0 && !ends_ask(tokens[at - 1]) && !t->after_line &&
+                      !c.index.idf.contains(t->word.normal) && next < tokens.size() &&
+                      std::any_of(results.begin(), results.end(),
+                                  [&](const NamedResult& r) { return r.head == tokens[next].word.normal; });
+    if (name) return t->text;
+  }
+  // "the Chezy coefficient", "the minimum specific energy": words that
+  // name another capability's result, its head among them.
+  if (!unowned) return std::nullopt;
+  for (const NamedResult& r : results) {
+    if (r.key == p.key) continue;
+    const bool head = std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) { return t->word.normal == r.head; });
+    const bool all = std::all_of(words_said.begin(), words_said.end(), [&](const Token* t) {
+      return r.words.contains(t->word.normal) ||
+             std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return r.words.contains(w); });
+    });
+    if (head && all) return written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
+                                         static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
+  }
+  return std::nullopt;
+}
+
+std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& p, const OwnWords& own) {
+  const std::span<const Token> tokens = c.question.tokens;
+  std::vector<Mention> asks = terse_asks(tokens, own.model);
+  // "What is the Reynolds number?": the asking clause's phrase.
+  const PhraseWords& asked = c.question.asked;
+  const bool verb = c.question.clause_start < tokens.size() && is_asking_verb(tokens[c.question.clause_start]) &&
+                    tokens[c.question.clause_start].lower != "how";
+  if (verb && !asked.head_tokens.empty()) {
+    const std::size_t from = static_cast<std::size_t>(asked.head_tokens.front() - tokens.data());
+    const std::size_t to = static_cast<std::size_t>(asked.head_tokens.back() - tokens.data()) + 1;
+    if (from < to && to <= tokens.size()) asks.push_back({from, to, false});
+  }
+  // "..., or just the alternate depth": a narrowed ask takes back those before it.
+  std::size_t narrowed = 0;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    // "just the alternate depth", "only the peak": not "only Run 3".
+    const bool names = k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, DETERMINERS);
+    if (names && (tokens[k].lower == "just" || ModelWords::holds(own.model.narrowing_words, tokens[k].lower))) {
+      narrowed = clause_start(tokens, k);
+      split_mentions(tokens, k + 1, ask_end(tokens, k + 1), asks);
+    }
+  }
+  const WordSet& said = own.words;
+  for (const Mention& m : asks) {
+    if (m.to <= narrowed) continue;
+    if (std::optional<std::string> named = unmatched(tokens, m, c, p, said)) {
+      return Doubt{.kind = DoubtKind::AskedNotWord, .words = *named};
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Doubt> unaccounted_asking(const AuditContext& c, const ProcedureSpec& p, const Reading&) {
+  const OwnWords own = own_words(c, p);
+  if (std::optional<Doubt> d = unasked_result(c, p, own)) return d;
+  if (std::optional<Doubt> d = unowned_way(c.question.tokens, p, own)) return d;
+  return unowned_way(c.question.letter, p, own);
+}
+
+}  // namespace qv
