@@ -888,6 +888,20 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
        "The word 'not' changes the meaning in a way the reader cannot follow: state the value."},
       // Words the reader may change one day: what it needs is still said.
       {"rectangular_weir_discharge", {"H"}, "H is wanted", "Missing: H, head over the crest."},
+      // A reason the reader gives twice is said once.
+      {"channel_froude_number", {},
+       "'pressure' is not a result of this calculation; 'pressure' is not a result of this calculation",
+       "'pressure' is not a result of this calculation."},
+      {"critical_depth_rectangular", {"Q"},
+       "'12 m3/s' is a second value of the discharge (Q): keep the one meant; '12 m3/s' is a second value of the "
+       "discharge (Q): keep the one meant",
+       "A second value for Q, discharge: '12 m3/s'; keep the one meant."},
+      // Another meaning keeps its "say which".
+      {"hydraulic_jump_rectangular", {},
+       "it does not say 'hydraulic': it may mean A instead; say which; 'pressure' is not a result of this "
+       "calculation",
+       "It does not say 'hydraulic': it may mean A instead; say which. 'pressure' is not a result of this "
+       "calculation."},
   };
   for (const Case& c : cases) {
     desktop::AskReading reading = reading_of(c.key, {});
@@ -903,6 +917,79 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
   EXPECT_EQ(parts.second_values[0].symbol, "Q");
   EXPECT_EQ(parts.second_values[0].value, "12 m3/s");
   EXPECT_EQ(parts.second_values[0].held, "8 m3/s");
+}
+
+// Under its headline the reader's message leaves out what the headline
+// says, and says each of its other parts once.
+TEST(GuiQuestion, TheMessageUnderAHeadlineSaysEachReasonOnce) {
+  const std::string lead = "This looks like X, but the question could not be read completely";
+  const std::string end = ". Check the inputs and solve it from the form.";
+  const std::string pressure = "'pressure' is not a result of this calculation";
+  struct Case {
+    const char* key;
+    std::vector<std::string> needs;
+    std::string parts;  // as the reader writes them
+    std::string below;  // the parts left between the brackets; none: no brackets
+  };
+  const Case cases[] = {
+      {"channel_froude_number", {}, pressure + "; " + pressure, ""},
+      {"manning_rectangular_discharge", {"S", "n"},
+       "it needs: bed slope (S), Manning roughness coefficient (n); type them as 'S = \u2026, n = \u2026'; " +
+           pressure + "; " + pressure,
+       "it needs: bed slope (S), Manning roughness coefficient (n); type them as 'S = \u2026, n = \u2026'"},
+      {"hydraulic_jump_rectangular", {},
+       pressure + "; it does not say 'hydraulic': it may mean A instead; say which; " +
+           "it does not say 'hydraulic': it may mean B instead; say which; " + pressure,
+       ""},
+      // The reader's other reason is the headline.
+      {"strip_footing_bearing_capacity", {},
+       "the word 'not' changes the meaning in a way the reader cannot follow: state the value", ""},
+      // The headline says these in its own words: the reader's stay.
+      {"critical_depth_rectangular", {"Q"},
+       "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; '12 m3/s' could not be placed; '12 m3/s' is a second "
+       "value of the discharge (Q), which holds '8 m3/s': keep the one meant",
+       "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; '12 m3/s' could not be placed; '12 m3/s' is a second "
+       "value of the discharge (Q), which holds '8 m3/s': keep the one meant"},
+      // Not in the headline, but twice in the message.
+      {"critical_depth_rectangular", {"Q"},
+       "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; the channel width (b) needs a unit; the channel width "
+       "(b) needs a unit",
+       "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; the channel width (b) needs a unit"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<desktop::FormInput> inputs = desktop::build_capability_form(c.key)->inputs;
+    desktop::AskReading reading = reading_of(c.key, {});
+    reading.needs = c.needs;
+    reading.message = lead + " (" + c.parts + ")" + end;
+    const desktop::Headline headline = desktop::refusal_headline(reading, inputs);
+    EXPECT_EQ(desktop::message_below_headline(reading.message, headline, inputs),
+              lead + (c.below.empty() ? "" : " (" + c.below + ")") + end)
+        << c.parts;
+  }
+  // A part that is only the end of a sentence of the headline stays.
+  EXPECT_EQ(desktop::message_below_headline(lead + " ('b' is given twice: keep one)" + end,
+                                            {"The input 'b' is given twice: keep one.", ""}, {}),
+            lead + " ('b' is given twice: keep one)" + end);
+  // A message of another shape is left as it is, as a sentence.
+  EXPECT_EQ(desktop::message_below_headline("no capability reads this", {pressure + ".", ""}, {}),
+            "No capability reads this");
+}
+
+// The card of a question the reader refuses for a reason it gives twice
+// says that reason once.
+TEST(GuiQuestion, ARefusedQuestionsCardSaysItsReasonOnce) {
+  Gui gui({}, false, 1320, 2000);
+  gui.app().ask =
+      "Froude number in a rectangular channel 4 m wide carrying 10 m3/s at 1.5 m depth; what is the pressure?";
+  desktop::submit_question(gui.app());
+  gui.frames(2);
+  ASSERT_TRUE(gui.app().ask_reading && !gui.app().ask_reading->answered);
+  const std::string reason = "'pressure' is not a result of this calculation";
+  int said = 0;
+  for (const std::string& label : gui.labels())
+    for (std::size_t at = label.find(reason); at != std::string::npos; at = label.find(reason, at + 1)) ++said;
+  EXPECT_EQ(said, 1);
+  EXPECT_TRUE(gui.shows(reason + "."));
 }
 
 // Once a refused question's form computes, its card says what the question
@@ -1572,7 +1659,10 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
     // The panel around the scroll area stays put.
     EXPECT_EQ(ImGui::FindWindowByName("page")->Scroll.y, 0.0f) << frame;
     // Before the reader's long sentence.
-    EXPECT_LT(gui.order_of(missing), gui.order_of(desktop::as_sentence(gui.app().ask_reading->message, {})));
+    const std::string message = desktop::message_below_headline(
+        gui.app().ask_reading->message, desktop::refusal_headline(*gui.app().ask_reading, page(gui).form.inputs),
+        page(gui).form.inputs);
+    EXPECT_LT(gui.order_of(missing), gui.order_of(message));
   }
   const auto focused = desktop::ui::focused_field();
   const auto* field = gui.find("value-" + gui.app().ask_reading->needs.front(), "field");
@@ -1857,7 +1947,26 @@ TEST(GuiEntry, TheAskBoxsExampleIsAnswered) {
   EXPECT_TRUE(page(gui).busy);
 }
 
-TEST(GuiQuestion, ALongQuestionTakesOneLine) {
+// The card quotes the question asked whole, wrapped, at any window size.
+TEST(GuiQuestion, ALongQuestionIsQuotedWhole) {
+  std::string question = "A rectangular channel 4 m wide carries 10 m3/s at a depth of 1.5 m";
+  while (question.size() < 300) question += ", and the banks are lined with grass";
+  question += "; what is the Froude number?";
+  for (const ImVec2 size : {ImVec2(800, 600), ImVec2(1400, 900)}) {
+    Gui gui({}, false, size.x, size.y);
+    gui.app().ask = question;
+    desktop::submit_question(gui.app());
+    gui.frames(2);
+    const auto* shown = gui.find("Your question: " + question);
+    ASSERT_NE(shown, nullptr) << size.x;
+    EXPECT_GT(shown->max.y - shown->min.y, 1.5f * shown->size) << size.x;
+    EXPECT_EQ(shown->family, "italic");
+  }
+}
+
+// One too long for the reader is quoted up to the reader's length, after a
+// word, and whole on hover.
+TEST(GuiQuestion, AQuestionTooLongToReadIsCutAndWholeOnHover) {
   Gui gui;
   std::string question = "Flow in a channel 2 m wide\nand the rest.";
   for (int i = 0; i < 700; ++i) question += " word" + std::to_string(i);
@@ -1868,8 +1977,13 @@ TEST(GuiQuestion, ALongQuestionTakesOneLine) {
   for (const auto& record : desktop::ui::recorded())
     if (record.label.rfind("Your question: ", 0) == 0) shown = &record;
   ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->label, "Your question: Flow in a channel 2 m wide");
-  EXPECT_LT(shown->max.y - shown->min.y, 2 * shown->size);
+  EXPECT_EQ(shown->label, desktop::question_quote(question).text);
+  EXPECT_EQ(shown->label.rfind("Your question: Flow in a channel 2 m wide\nand the rest. word0 word1", 0), 0u);
+  EXPECT_TRUE(gui.shows("The question is too long."));
+  EXPECT_FALSE(gui.shows(question, "hover"));
+  ImGui::GetIO().MousePos = ImVec2(shown->min.x + 40, shown->min.y + 4);
+  gui.frames(2);
+  EXPECT_TRUE(gui.shows(question, "hover"));
 
   gui.app().asked_question = "   " + question.substr(question.find('\n') + 1) + "  ";
   gui.frames(2);
@@ -1883,8 +1997,36 @@ TEST(GuiQuestion, ALongQuestionTakesOneLine) {
   EXPECT_TRUE(tail.size() > 5 && tail.substr(tail.size() - 4) == " \xE2\x80\xA6" &&
               tail.substr(1, 4) == "word")
       << shown->label;
-  EXPECT_LT(shown->max.y - shown->min.y, 2 * shown->size);
-  EXPECT_TRUE(gui.shows("The question is too long."));
+  EXPECT_TRUE(gui.shows(desktop::trim_unicode(gui.app().asked_question), "hover"));
+}
+
+// Any question the reader reads is quoted whole; a longer one up to the
+// reader's length in characters, not bytes, and after its last whole word.
+TEST(GuiQuestion, TheQuotedQuestionIsCutOnlyPastTheReadersLength) {
+  const std::string ellipsis = " \xE2\x80\xA6";
+  const std::string e_acute = "\xC3\xA9";
+  std::string accented;
+  for (int i = 0; i < 400; ++i) accented += "caf" + e_acute + " ";
+  const struct Case {
+    std::string question;
+    std::string quoted;  // after "Your question: "
+    bool cut;
+  } cases[] = {
+      {"How deep?", "How deep?", false},
+      {std::string(2000, 'x'), std::string(2000, 'x'), false},
+      {"ab " + std::string(1997, 'x') + " tail", "ab " + std::string(1997, 'x') + ellipsis, true},
+      {"ab " + std::string(1996, 'x') + " tail", "ab " + std::string(1996, 'x') + ellipsis, true},
+      {"ab " + std::string(1998, 'x'), "ab" + ellipsis, true},
+      {std::string(2500, 'x'), std::string(2000, 'x') + ellipsis, true},
+      // 2000 characters in 2400 bytes; one more word is past the length.
+      {accented, accented, false},
+      {accented + "end", accented.substr(0, accented.size() - 1) + ellipsis, true},
+  };
+  for (const Case& c : cases) {
+    const desktop::QuestionQuote quote = desktop::question_quote(c.question);
+    EXPECT_EQ(quote.text, "Your question: " + c.quoted) << c.question.size();
+    EXPECT_EQ(quote.cut, c.cut) << c.question.size();
+  }
 }
 
 TEST(GuiFrame, ACaretFrameIsDueWhenItShowsOrHides) {

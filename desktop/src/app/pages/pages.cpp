@@ -303,11 +303,13 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
 
 namespace {
 
-// A question of any length takes one line: the reader's message says why a
-// long one was refused, and the whole text stays in the ask box.
+// The question wraps whole at any width; one too long to be read is cut,
+// and its whole text shows on hover as far as the screen holds it.
 void your_question_ui(std::string_view ask, ImU32 weak) {
-  const ui::Text style{"", 0, weak, true};
-  ui::label(ui::first_line("Your question: " + trim_unicode(ask), style, ui::avail_width()), style);
+  const std::string question = trim_unicode(ask);
+  const QuestionQuote quote = question_quote(question);
+  ui::label(quote.text, {"", 0, weak, true});
+  if (quote.cut) ui::hover_text(question.c_str());
 }
 
 // What the user entered in a form the question filled, once it computed.
@@ -361,7 +363,8 @@ void read_from_question_ui(const CapabilityPage& page, std::string_view page_mod
     const AskReading& told = is_own ? reading : shown;
     if (!computed) {
       if (const std::string whole = headline.whole(); !whole.empty()) ui::label(whole, {BOLD, 0, red});
-      if (!told.answered && !told.message.empty()) ui::label(as_sentence(told.message, form_inputs), {"", 0, red});
+      if (!told.answered && !told.message.empty())
+        ui::label(message_below_headline(told.message, headline, form_inputs), {"", 0, red});
     } else if (!headline.reasons.empty()) {
       ui::label(headline.reasons, {"", 0, red});
     }

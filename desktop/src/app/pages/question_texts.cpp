@@ -7,6 +7,7 @@
 #include "compute.hpp"
 #include "pages.hpp"
 #include "qv/base/number_text.hpp"
+#include "qv/question/tokens.hpp"
 #include "qv/solver/units.hpp"
 
 namespace desktop {
@@ -118,20 +119,28 @@ constexpr std::string_view NOT_THIS[] = {" is not a result of this calculation",
                                          " names an input here",
                                          "which this calculation does not name"};
 
+// Where a refusal lists its parts: the bytes between its brackets.
+std::optional<std::pair<std::size_t, std::size_t>> parts_span(std::string_view message) {
+  const std::size_t open = message.find(PARTS_OPEN);
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t begin = open + PARTS_OPEN.size();
+  const std::size_t close = message.rfind(PARTS_CLOSE);
+  if (close == std::string_view::npos || close < begin) return std::nullopt;
+  return std::pair(begin, close);
+}
+
 // The parts of a refusal; the "type it as …" that follows the inputs it
-// needs stays with them.
+// needs stays with them, and the "say which" that follows another meaning
+// with it.
 std::vector<std::string> refusal_parts(std::string_view message) {
   std::vector<std::string> parts;
-  const std::size_t open = message.find(PARTS_OPEN);
-  if (open == std::string_view::npos) return parts;
-  std::string_view inner = message.substr(open + PARTS_OPEN.size());
-  const std::size_t close = inner.rfind(PARTS_CLOSE);
-  if (close == std::string_view::npos) return parts;
-  inner = inner.substr(0, close);
+  const auto span = parts_span(message);
+  if (!span) return parts;
+  std::string_view inner = message.substr(span->first, span->second - span->first);
   while (true) {
     const std::size_t semicolon = inner.find("; ");
     const std::string_view part = inner.substr(0, semicolon);
-    if (!parts.empty() && (part.starts_with("type it as ") || part.starts_with("type them as ")))
+    if (!parts.empty() && (part.starts_with("type it as ") || part.starts_with("type them as ") || part == "say which"))
       parts.back() += "; " + std::string(part);
     else
       parts.emplace_back(part);
@@ -255,16 +264,27 @@ Headline refusal_headline(const AskReading& reading, const std::vector<FormInput
   if (reading.answered) return {};
   const RefusalParts parts = read_refusal(reading.message);
   Headline headline;
-  // Which values were placed is beside the point then.
-  for (const std::string& reason : parts.not_this)
-    headline.reasons += (headline.reasons.empty() ? "" : " ") + as_sentence(reason, form_inputs) + ".";
-  if (!headline.reasons.empty()) return headline;
   std::vector<std::string> sentences;
+  // The reader may give one reason more than once.
+  auto say = [&](std::string sentence) {
+    if (std::find(sentences.begin(), sentences.end(), sentence) == sentences.end())
+      sentences.push_back(std::move(sentence));
+  };
+  auto joined = [&] {
+    std::string text;
+    for (const std::string& sentence : sentences) text += (text.empty() ? "" : " ") + sentence;
+    return text;
+  };
+  // Which values were placed is beside the point then.
+  for (const std::string& reason : parts.not_this) say(as_sentence(reason, form_inputs) + ".");
+  if (!sentences.empty()) {
+    headline.reasons = joined();
+    return headline;
+  }
   std::vector<std::string> twice;  // symbols and values said of a second value
   for (const SecondValue& second : parts.second_values) {
     const std::string name = named(second.symbol, form_inputs);
-    sentences.push_back(second.held.empty()
-                            ? "A second value for " + name + ": " + quoted(second.value) + "; keep the one meant."
+    say(second.held.empty() ? "A second value for " + name + ": " + quoted(second.value) + "; keep the one meant."
                             : "Two values for " + name + ": " + quoted(second.held) + " and " + quoted(second.value) +
                                   "; keep the one meant.");
     twice.insert(twice.end(), {second.symbol, second.value, second.held});
@@ -277,17 +297,63 @@ Headline refusal_headline(const AskReading& reading, const std::vector<FormInput
     for (const std::string& value : parts.unplaced_values)
       if (!said(value)) unplaced += (unplaced.empty() ? "" : ", ") + quoted(value);
   }
-  if (!unplaced.empty()) sentences.push_back(unplaced + " could not be placed.");
+  if (!unplaced.empty()) say(unplaced + " could not be placed.");
   std::vector<std::string> needs;
   for (const std::string& symbol : reading.needs)
     if (!said(symbol)) needs.push_back(symbol);
   // Nothing else to name: the reader's other reasons are the headline.
   if (sentences.empty() && needs.empty())
-    for (const std::string& other : parts.others) sentences.push_back(as_sentence(other, form_inputs) + ".");
-  for (const std::string& sentence : sentences) headline.reasons += (headline.reasons.empty() ? "" : " ") + sentence;
+    for (const std::string& other : parts.others) say(as_sentence(other, form_inputs) + ".");
+  headline.reasons = joined();
   // A value left unplaced, or given twice, may be the one an input needs.
   if (!needs.empty()) headline.missing = inputs_sentence(parts.unplaced.empty(), needs, form_inputs);
   return headline;
+}
+
+std::string message_below_headline(std::string_view message, const Headline& headline,
+                                   const std::vector<FormInput>& form_inputs) {
+  const auto span = parts_span(message);
+  if (!span) return as_sentence(message, form_inputs);
+  const std::string said = headline.whole();
+  // A whole sentence of the headline, not a piece of a longer one.
+  auto in_headline = [&](const std::string& sentence) {
+    for (std::size_t at = said.find(sentence); at != std::string::npos; at = said.find(sentence, at + 1)) {
+      const std::size_t end = at + sentence.size();
+      const bool starts = at == 0 || (at >= 2 && said.compare(at - 2, 2, ". ") == 0);
+      if (starts && (end == said.size() || said[end] == ' ')) return true;
+    }
+    return false;
+  };
+  std::vector<std::string> kept;
+  for (std::string& part : refusal_parts(message))
+    if (!in_headline(as_sentence(part, form_inputs) + ".") && std::find(kept.begin(), kept.end(), part) == kept.end())
+      kept.push_back(std::move(part));
+  // No part left, no brackets.
+  std::string text(message.substr(0, span->first - 2));
+  if (!kept.empty()) {
+    text += " (";
+    for (std::size_t i = 0; i < kept.size(); ++i) text += (i > 0 ? "; " : "") + kept[i];
+    text += ")";
+  }
+  text += message.substr(span->second + 1);
+  return as_sentence(text, form_inputs);
+}
+
+QuestionQuote question_quote(std::string_view question) {
+  const std::string lead = "Your question: ";
+  std::size_t end = 0;
+  for (std::size_t chars = 0; end < question.size(); ++end)
+    if ((static_cast<unsigned char>(question[end]) & 0xC0) != 0x80 && chars++ == qv::QUESTION_CHAR_LIMIT) break;
+  if (end == question.size()) return {lead + std::string(question), false};
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::string_view kept = question.substr(0, end);
+  // After a whole word, unless one word fills the length.
+  if (!blank(question[end])) {
+    const std::size_t last = kept.find_last_of(" \t\n\r");
+    if (last != std::string_view::npos) kept = kept.substr(0, last);
+  }
+  while (!kept.empty() && blank(kept.back())) kept.remove_suffix(1);
+  return {lead + std::string(kept) + " \xE2\x80\xA6", true};
 }
 
 AskReading as_offered(const AskReading& reading, const OfferedReading& offered) {

@@ -61,6 +61,20 @@ struct Headline {
 };
 Headline refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs);
 
+// The reader's message as the card says it under the headline: without the
+// parts the headline already says, each other part once.
+std::string message_below_headline(std::string_view message, const Headline& headline,
+                                   const std::vector<FormInput>& form_inputs);
+
+// The question asked as the card quotes it, "Your question: …": whole up to
+// the length the reader takes; a longer one up to its last word within that
+// length, and " …".
+struct QuestionQuote {
+  std::string text;
+  bool cut = false;
+};
+QuestionQuote question_quote(std::string_view question);
+
 // The question's reading as the answer offered it for another capability:
 // the values it read, what it lacks and why, and what it left aside.
 AskReading as_offered(const AskReading& reading, const OfferedReading& offered);
