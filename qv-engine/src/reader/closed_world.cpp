@@ -285,7 +285,9 @@ constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their"};
 constexpr std::string_view NOT_ASKED[] = {
     "by", "using", "with", "via", "through", "before", "after", "per", "for", "at", "of", "in", "on", "from",
     "to", "under", "over", "between", "within", "without", "into", "is", "are", "was", "were", "do", "does",
-    "did", "can", "could", "will", "would", "should", "has", "have", "had", "if", "when", "so", "because"};
+    "did", "can", "could", "will", "would", "should", "has", "have", "had", "if", "when", "so", "because",
+    "against", "along", "across", "below", "above", "beneath", "near", "around", "towards", "toward", "behind",
+    "beyond", "during", "until", "since", "versus", "vs"};
 
 // "->", "→": what follows is asked.
 bool arrow_at(std::span<const Token> tokens, std::size_t i) {
@@ -325,7 +327,7 @@ PhraseWords asked_words_of(std::span<const Token> tokens, const Mention& m) {
       if (!out.head_tokens.empty() && t.text != "-" && t.text != "'") break;
       continue;
     }
-    if (is_stop_word(t.word.bare)) {
+    if (is_stop_word(t.word.bare) || is_one_of(t.lower, NOT_ASKED)) {
       if (!out.head_tokens.empty()) break;
       continue;
     }
@@ -394,7 +396,7 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens, const ModelWords&
       const bool values = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
                                       tokens.begin() + static_cast<std::ptrdiff_t>(i),
                                       [](const Token& x) { return x.kind == TokenKind::Number || x.kind == TokenKind::List; });
-      const bool terse = !values && i - from <= 6 && from < i && !is_stop_word(tokens[from].word.bare);
+      const bool terse = !values && i - from <= 6 && from < i && !is_one_of(tokens[from].lower, NOT_ASKED);
       if (asking || terse) split_mentions(tokens, from, i, out, !asking);
     } else if ((t.lower == "find" || t.lower == "required" || t.lower == "need" || t.lower == "wanted") &&
                (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
@@ -521,6 +523,14 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   // "the Chezy coefficient", "the minimum specific energy": words that
   // name another capability's result, its head among them.
   if (!unowned) return std::nullopt;
+  // "-> Darcy f?": a terse ask names nothing but its result; a word the
+  // model says of something else names something else.
+  if (m.terse && std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) {
+        return !said.contains(t->word.normal) && c.index.idf.contains(t->word.normal);
+      })) {
+    return written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
+                        static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
+  }
   for (const NamedResult& r : results) {
     if (r.key == p.key) continue;
     const bool head = std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) { return t->word.normal == r.head; });
@@ -551,9 +561,14 @@ std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& 
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     // "just the alternate depth", "only the peak": not "only Run 3".
     const bool names = k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, DETERMINERS);
-    if (names && (tokens[k].lower == "just" || ModelWords::holds(own.model.narrowing_words, tokens[k].lower))) {
+    const bool narrowing = tokens[k].lower == "just" || ModelWords::holds(own.model.narrowing_words, tokens[k].lower);
+    if (names && narrowing) {
       narrowed = clause_start(tokens, k);
       split_mentions(tokens, k + 1, ask_end(tokens, k + 1), asks);
+    } else if (narrowing && k > 0 && (k + 1 == tokens.size() || ends_ask(tokens[k + 1]))) {
+      // "PBIAS only.": the words before it.
+      narrowed = clause_start(tokens, k);
+      split_mentions(tokens, narrowed, k, asks, false);
     }
   }
   const WordSet& said = own.words;
