@@ -180,6 +180,7 @@ ModelWords read_model_words(const Json& terms) {
   words.way_heads = texts_of(member(r, "way_heads"));
   words.way_things = texts_of(member(r, "way_things"));
   words.own_words = rows_of<MethodWords>(member(r, "own_words"), method_row);
+  words.own_parts = rows_of<MethodWords>(member(r, "own_parts"), method_row);
   words.context_kinds = texts_of(member(r, "context_kinds"));
   words.sized_things = texts_of(member(r, "sized_things"));
   words.watercourses = texts_of(member(r, "watercourses"));

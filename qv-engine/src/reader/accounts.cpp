@@ -613,6 +613,29 @@ bool counts_a_list(const Reading& r, std::span<const Token> tokens, const Stated
   });
 }
 
+// "A hydraulic jump forms on an apron sloping at 6 degrees": a quantity of
+// a part of the capability's own thing, in the model's words for its parts,
+// that no input takes; the capability assumes it away, so it decides.
+bool said_of_own_part(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const auto part = [&](const Token& t) {
+    return t.kind == TokenKind::Word &&
+           std::any_of(c.question.model_words->own_parts.begin(), c.question.model_words->own_parts.end(),
+                       [&](const MethodWords& row) {
+                         return ModelWords::holds(row.capabilities, p.key) &&
+                                std::any_of(row.said.begin(), row.said.end(), [&](const std::vector<std::string>& w) {
+                                  return w.size() == 1 && w.front() == t.word.normal;
+                                });
+                       });
+  };
+  if (v.thing != StatedValue::NONE) return part(tokens[v.thing]);
+  // Its clause's words before it: "an apron sloping at 6 degrees".
+  for (std::size_t k = v.at; k-- > 0 && v.at - k <= 6 && !stops_clause(tokens[k]) && !tokens[k + 1].after_line;) {
+    if (part(tokens[k])) return true;
+  }
+  return false;
+}
+
 // How a number of the question is accounted for. Every number needs one
 // account; a reading whose numbers are not all accounted for is refused.
 enum class Account : std::uint8_t {
@@ -999,7 +1022,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
                decimals(t.text) == decimals(tokens[v.at].text);
       });
   if (takers_of(c.model, p, v).empty() && !v.list && !of_a_list && !side && !entry_like &&
-      (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
+      (gives_kind(c, p, v) || !names_a_quantity(c, v)) && !said_of_own_part(c, p, v)) {
     return Ground::Kind;
   }
   if (v.tolerance_of != StatedValue::NONE && accounted(accounts, v.tolerance_of)) return Ground::Tolerance;

@@ -126,11 +126,16 @@ enum class Head : std::uint8_t { None, Way, Thing };
 // "method", "routing": a way of working whatever its words; "curve",
 // "hydrograph", "NSE": a thing or result that a way may vary ("a compound
 // curve", "the relative NSE").
-Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words) {
+Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words, const WordSet& own) {
   if (t.kind != TokenKind::Word || t.unit) return Head::None;
   const std::string& last = word_pieces(t).back().normal;
   if (ModelWords::holds(words.way_heads, t.word.normal) || ModelWords::holds(words.way_heads, last)) return Head::Way;
-  if (ModelWords::holds(words.way_things, t.word.normal) || ModelWords::holds(words.way_things, last)) return Head::Thing;
+  if (ModelWords::holds(words.way_things, t.word.normal) || ModelWords::holds(words.way_things, last)) {
+    // "the proportional loss model": a generic way's word heads a way where
+    // the capability itself is no such thing ("the rainfall-runoff model" of a model's efficiency).
+    const bool generic = ModelWords::holds(words.method_generic, t.word.normal);
+    return generic && !own.contains(t.word.normal) ? Head::Way : Head::Thing;
+  }
   const bool result = std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
     return o.symbol == t.text && all_capitals(t);
   });
@@ -245,7 +250,7 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
 
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const Head kind = head_of(tokens[i], p, own.model);
+    const Head kind = head_of(tokens[i], p, own.model, own.words);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
     if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_line &&
@@ -259,7 +264,10 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
     // "foundation layout S-101": a drawing's name.
     const bool code = next + 2 < tokens.size() && all_capitals(tokens[next]) && tokens[next + 1].text == "-" &&
                       tokens[next + 2].kind == TokenKind::Number;
-    if (next < tokens.size() && (tokens[next].kind == TokenKind::Number || code)) continue;
+    // "hydraulic model rev 2": a document's name.
+    static constexpr std::string_view REVISIONS[] = {"rev", "revision", "version", "ver"};
+    const bool revised = next < tokens.size() && is_one_of(tokens[next].lower, REVISIONS);
+    if (next < tokens.size() && (tokens[next].kind == TokenKind::Number || code || revised)) continue;
     // "GW Solutions": a firm's name.
     if (capital(tokens[i]) && tokens[i].text.ends_with("s") && i > 0 && capital(tokens[i - 1])) continue;
     const std::size_t from = phrase_start(tokens, i, own.model);
@@ -487,9 +495,10 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
     // A single letter alone in its ask is a symbol ("n=?"), beside words a
     // pronoun or an article ("so I can", "a ring").
     const bool alone = (m.terse && phrase.head_tokens.size() == 1) || t->text.size() > 1;
-    const bool symbol = symbol_like(*t) && alone && !t->unit &&
-                        (model_symbols(c.model).contains(t->text) || t->text.size() == 1 ||
-                         t->text.find('_') != std::string::npos);
+    // "PBIAS": a symbol of the model written in capitals; "peak" and "mean" stay words.
+    const bool listed = model_symbols(c.model).contains(t->text) && (symbol_like(*t) || all_capitals(*t));
+    const bool symbol = (symbol_like(*t) || (listed && t->text.size() > 1)) && alone && !t->unit &&
+                        (listed || t->text.size() == 1 || t->text.find('_') != std::string::npos);
     if (!symbol && asks_nothing(*t, words)) continue;
     if (symbol) {
       const auto names = [&](const std::string& symbol) {

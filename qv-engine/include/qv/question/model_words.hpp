@@ -262,6 +262,9 @@ struct ModelWords {
   // Words each capability says of its own thing and way beyond its texts
   // ("wedge" of Coulomb's thrust, "crest" of a vertical curve).
   std::vector<MethodWords> own_words;
+  // Parts of a capability's own thing whose quantities it assumes away
+  // ("the apron" of a hydraulic jump, which it takes as horizontal).
+  std::vector<MethodWords> own_parts;
   // Lines an angle is measured from ("12° to the horizontal"): only an input
   // whose words hold the line takes such an angle.
   std::vector<std::string> reference_lines;
