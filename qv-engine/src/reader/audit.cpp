@@ -210,37 +210,14 @@ const OutputSpec* result_named(const AuditContext& c, const ProcedureSpec& p, co
   return nullptr;
 }
 
-// Whether a method named in plain words names one of its own: a word that
-// is neither generic ("the usual method") nor the capability's; of a loose
-// one ("by least squares"), a word another capability says.
-bool names_own_method(const AuditContext& c, const ProcedureSpec& p, const NamedMethod& m) {
-  const WordSet words = capability_text_words(c.question, p);
-  const ModelWords& model = *c.question.model_words;
-  const auto said_whole = [&](const std::string& compound) { return says_compound(p, compound); };
-  if (!std::all_of(m.compounds.begin(), m.compounds.end(), said_whole)) return true;
-  const CapabilityWords* said = c.question.capability_words;
-  return std::any_of(m.words.begin(), m.words.end(), [&](const std::string& w) {
-    return !words.contains(w) && !ModelWords::holds(model.method_generic, w) &&
-           !ModelWords::holds(model.method_nouns, w) && !is_stop_word(w) && w.size() > 1 &&
-           (!m.loose || (said != nullptr && said->said.contains(w)));
-  });
-}
-
-// A method the question names that another capability works by, or that
-// none does; one whose result the capability gives leads the answer.
+// A method the question names that another capability works by, or a name
+// that none does; a plain one whose result the capability gives leads the
+// answer. The way's own words are judged closed-world at the end of reading.
 void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
-  const PhraseWords& asked = c.question.asked;
   for (const NamedMethod& m : c.question.methods) {
-    // "Flow please.", "Discharge for option 2 please": a loose way that says
-    // the asked words, or a request that opens with one, asks for a result.
-    const auto said = [&](const Token* t) { return ModelWords::holds(m.words, t->word.normal); };
-    const auto opens = [&](const Token* t) { return !m.words.empty() && t->word.normal == m.words.front(); };
-    const bool asks = (m.loose && std::ranges::any_of(asked.head_tokens, said)) ||
-                      (m.requested && std::ranges::any_of(asked.head_tokens, opens));
-    if (m.declined || asks) continue;
+    if (m.declined) continue;
     // "the prismoidal rule": a plain method's result leads; a name ("Hardy Cross") asks for none.
-    if (const OutputSpec* result = result_named(c, p, m);
-        result != nullptr && !m.proper && !m.listed && !m.loose) {
+    if (const OutputSpec* result = result_named(c, p, m); result != nullptr && !m.proper && !m.listed) {
       // "Thiessen mean rainfall? Use the arithmetic mean method": the
       // capability's own method named by its name too; which one is meant is not said.
       static constexpr std::string_view WAYS[] = {"method", "approach", "technique", "procedure", "formula", "rule"};
@@ -265,7 +242,7 @@ void check_methods(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     if (owns(c, p, m)) continue;
     if (const ProcedureSpec* other = owner(c, m)) {
       add_doubt(r, {.kind = DoubtKind::SiblingNamed, .words = m.written, .other = other->name, .other_key = other->key});
-    } else if (m.proper || m.listed || names_own_method(c, p, m)) {
+    } else if (m.proper || m.listed) {
       add_doubt(r, {.kind = DoubtKind::MethodLacking, .words = m.written});
     }
   }

@@ -53,6 +53,16 @@ constexpr std::string_view ASKING_ASIDES[] = {
     "equivalent", "corresponding", "final", "estimated", "approximate", "actual", "nothing", "else",
     "everything", "anything"};
 
+// Words that open no result: a way ("by the prismoidal formula"), a
+// circumstance ("before any factor") or a question of another kind ("are we
+// under the limit").
+constexpr std::string_view NOT_ASKED[] = {
+    "by", "using", "with", "via", "through", "before", "after", "per", "for", "at", "of", "in", "on", "from",
+    "to", "under", "over", "between", "within", "without", "into", "is", "are", "was", "were", "do", "does",
+    "did", "can", "could", "will", "would", "should", "has", "have", "had", "if", "when", "so", "because",
+    "against", "along", "across", "below", "above", "beneath", "near", "around", "towards", "toward", "behind",
+    "beyond", "during", "until", "since", "versus", "vs"};
+
 // Those, units ("in L/s") and words of a way, not a result.
 bool asks_nothing(const Token& t, const ModelWords& words) {
   return t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
@@ -140,6 +150,55 @@ Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words, co
     return o.symbol == t.text && all_capitals(t);
   });
   return result ? Head::Thing : Head::None;
+}
+
+// "Our spec requires laser diffraction", "The examiner wants the Vedernikov
+// number": what a want asks to work with, where it says a process or a name
+// the model does not know.
+std::optional<Doubt> unowned_wanted(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  const MethodTelling& telling = own.model.method_telling;
+  if (!ModelWords::holds(telling.wanting, tokens[at].lower)) return std::nullopt;
+  std::size_t from = at + 1;
+  while (from < tokens.size() && (tokens[from].lower == "the" || tokens[from].lower == "a" || tokens[from].lower == "an")) ++from;
+  // "wants to know", "requires that": what is asked, not how.
+  if (from >= tokens.size() || ModelWords::holds(telling.asking, tokens[from].lower)) return std::nullopt;
+  std::size_t to = from;
+  while (to < tokens.size() && tokens[to].kind == TokenKind::Word && !tokens[to].unit && !tokens[to].after_line &&
+         !is_stop_word(tokens[to].word.bare) && !is_one_of(tokens[to].lower, NOT_ASKED)) {
+    ++to;
+  }
+  for (std::size_t k = from; k < to; ++k) {
+    if (own.holds(tokens[k]) || unit_word(tokens[k])) continue;
+    const bool opening = k == 0 || tokens[k].after_line || tokens[k - 1].kind == TokenKind::Punct;
+    // "laser diffraction": a process the model has no word for.
+    const std::string& w = tokens[k].word.bare;
+    const bool process = w.size() >= 7 && !ModelWords::holds(own.model.not_processes, w) &&
+                         std::any_of(own.model.process_endings.begin(), own.model.process_endings.end(),
+                                     [&](const std::string& e) { return w.ends_with(e); });
+    if ((capital(tokens[k]) && !opening && !own.known(tokens[k])) || (process && !own.known(tokens[k]))) {
+      return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, from, to)};
+    }
+  }
+  return std::nullopt;
+}
+
+// "by TR-55", "(Bulletin 17C)": a standard or an edition, a name and its
+// number, said as the way to work or beside it.
+std::optional<Doubt> unowned_standard(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  const Token& t = tokens[at];
+  // "by Friday 9 am", "by March 2025": a day or a month is no standard.
+  const bool date = ModelWords::holds(own.model.day_names, t.lower) || ModelWords::holds(own.model.months, t.lower);
+  if (!capital(t) || date || own.holds(t) || own.known(t) || ModelWords::holds(own.model.label_nouns, t.word.normal)) {
+    return std::nullopt;
+  }
+  std::size_t number = at + 1;
+  if (number < tokens.size() && tokens[number].text == "-" && !tokens[number].after_space) ++number;
+  if (number >= tokens.size() || tokens[number].kind != TokenKind::Number) return std::nullopt;
+  static constexpr std::string_view BY[] = {"by", "per", "using", "via"};
+  // "(Bulletin 17C)": a name in words, not a reference in capitals ("(JN 7730").
+  const bool bracketed = at > 0 && tokens[at - 1].text == "(" && !all_capitals(t) && t.text.size() >= 4;
+  if (at == 0 || !(is_one_of(tokens[at - 1].lower, BY) || bracketed)) return std::nullopt;
+  return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, number + 1)};
 }
 
 // Where the words that modify the head begin: a bracket inside the name
@@ -241,6 +300,9 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
     const bool opening = k == 0 || t.after_line || tokens[k - 1].kind == TokenKind::Punct;
     if (kind == Head::Way || result || (capital(t) && !opening)) return &t;
   }
+  // "the W-index": the pieces before the head's own last one modify it.
+  const std::span<const WordForm> pieces = word_pieces(h);
+  if (std::any_of(pieces.begin(), pieces.end() - 1, [&](const WordForm& f) { return !own.holds(f); })) return &h;
   for (std::size_t k = head + 1; k < to; ++k) {
     if (tokens[k].kind == TokenKind::Word && !own.holds(tokens[k])) return &tokens[k];
   }
@@ -250,6 +312,8 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
 
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
+    if (std::optional<Doubt> standard = unowned_standard(tokens, i, own)) return standard;
     const Head kind = head_of(tokens[i], p, own.model, own.words);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
@@ -290,12 +354,7 @@ bool ends_ask(const Token& t) {
 }
 
 constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their"};
-constexpr std::string_view NOT_ASKED[] = {
-    "by", "using", "with", "via", "through", "before", "after", "per", "for", "at", "of", "in", "on", "from",
-    "to", "under", "over", "between", "within", "without", "into", "is", "are", "was", "were", "do", "does",
-    "did", "can", "could", "will", "would", "should", "has", "have", "had", "if", "when", "so", "because",
-    "against", "along", "across", "below", "above", "beneath", "near", "around", "towards", "toward", "behind",
-    "beyond", "during", "until", "since", "versus", "vs"};
+
 
 // "->", "→": what follows is asked.
 bool arrow_at(std::span<const Token> tokens, std::size_t i) {
@@ -480,8 +539,6 @@ const std::vector<NamedResult>& model_results(const Question& q) {
 // number").
 std::optional<std::string> unmatched(std::span<const Token> tokens, const Mention& m, const AuditContext& c,
                                      const ProcedureSpec& p, const WordSet& said) {
-  // "by the prismoidal formula", "before any factor", "are we under the
-  // limit": a way, a circumstance or a question of another kind, no result.
   if (m.from < tokens.size() && is_one_of(tokens[m.from].lower, NOT_ASKED)) return std::nullopt;
   const ModelWords& words = *c.question.model_words;
   // "how much water", "how far": asked by its kind, which the asked result's own reading decides.

@@ -20,14 +20,9 @@ struct NamedMethod {
   std::vector<std::string> capabilities;
   bool listed = false;     // named by the model's words
   bool proper = false;     // a person's or a body's name ("Meyerhof's", "SCS")
-  std::vector<std::string> figures;  // numbers in its name ("3/8" of "Simpson's 3/8 rule")
-  bool instructed = false;  // said as what to work it out with ("please use the planimeter")
+  std::vector<std::string> figures = {};  // numbers in its name ("3/8" of "Simpson's 3/8 rule")
   bool declined = false;    // the way not taken ("rather than the prismoidal rule")
-  std::vector<std::string> compounds;  // "one point" of "one-point": said only as a whole
-  // Said only in a shape that names a way where its words are the model's or
-  // written as a name ("by least squares", "Least squares, please.").
-  bool loose = false;
-  bool requested = false;  // "Linear interpolation, please.": a request of its own
+  std::vector<std::string> compounds = {};  // "one point" of "one-point": said only as a whole
 };
 
 std::vector<NamedMethod> named_methods(std::span<const Token> tokens, const ModelWords& words);
