@@ -56,7 +56,7 @@ auto fields(T& v) {
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places, hedges,
            trailing_hedges, context_words, linking_words, case_nouns, revising_words, narrowing_words,
            revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first, checking_words, reporting_words,
-           entry_revising_words, working_nouns, process_endings, not_processes, months, day_names, when_words,
+           entry_revising_words, process_endings, not_processes, months, day_names, when_words,
            clock_events, meeting_events, days_from_now, year_words, making_words, part_heads, load_nouns,
            doubting_words, correction_openers, method_telling, steady_words] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
@@ -68,13 +68,13 @@ auto fields(T& v) {
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units,
                     layer_places, hedges, trailing_hedges, context_words, linking_words, case_nouns, revising_words,
                     narrowing_words, revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first,
-                    checking_words, reporting_words, entry_revising_words, working_nouns, process_endings,
+                    checking_words, reporting_words, entry_revising_words, process_endings,
                     not_processes, months, day_names, when_words, clock_events, meeting_events, days_from_now,
                     year_words, making_words, part_heads, load_nouns, doubting_words, correction_openers,
                     method_telling, steady_words);
   } else if constexpr (std::is_same_v<U, MethodTelling>) {
-    auto& [openers, doing, wanting, answered, asking, name_ends, dates, not_taken] = v;
-    return std::tie(openers, doing, wanting, answered, asking, name_ends, dates, not_taken);
+    auto& [openers, doing, wanting, asking] = v;
+    return std::tie(openers, doing, wanting, asking);
   } else if constexpr (std::is_same_v<U, CustomaryUnits>) {
     auto& [rows, system_words, angle_words] = v;
     return std::tie(rows, system_words, angle_words);

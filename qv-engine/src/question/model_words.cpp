@@ -213,7 +213,6 @@ ModelWords read_model_words(const Json& terms) {
   words.checking_words = texts_of(member(r, "checking_words"));
   words.reporting_words = texts_of(member(r, "reporting_words"));
   words.entry_revising_words = texts_of(member(r, "entry_revising_words"));
-  words.working_nouns = texts_of(member(r, "working_nouns"));
   words.process_endings = texts_of(member(r, "process_endings"));
   words.not_processes = texts_of(member(r, "not_processes"));
   words.months = texts_of(member(r, "months"));
@@ -241,8 +240,7 @@ ModelWords read_model_words(const Json& terms) {
   if (const Json* telling = member(r, "method_telling")) {
     const auto list = [&](const char* name) { return texts_of(member(*telling, name)); };
     words.method_telling = {.openers = list("openers"), .doing = list("doing"), .wanting = list("wanting"),
-                            .answered = list("answered"), .asking = list("asking"), .name_ends = list("name_ends"),
-                            .dates = list("dates"), .not_taken = list("not_taken")};
+                            .asking = list("asking")};
   }
   return words;
 }

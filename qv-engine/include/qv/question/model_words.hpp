@@ -189,20 +189,13 @@ struct CustomaryUnits {
 
 // Words that tell how the asker wants a question worked out: before a way
 // named in lower case ("by the rational method"), verbs of doing it ("solve
-// with"), of wanting it ("requires"), what is answered by one ("the answer
-// by"), what a want asks for instead of a way ("wants to know"), words that
-// end a way's name ("for", "instead"), dates, which name no way ("by
-// Monday"), and words before a telling of the way not taken ("rather than
-// using").
+// with") and of wanting it ("requires"), and what a want asks for instead of
+// a way ("wants to know").
 struct MethodTelling {
   std::vector<std::string> openers;
   std::vector<std::string> doing;
   std::vector<std::string> wanting;
-  std::vector<std::string> answered;
   std::vector<std::string> asking;
-  std::vector<std::string> name_ends;
-  std::vector<std::string> dates;
-  std::vector<std::string> not_taken;
 };
 
 struct ModelWords {
@@ -348,11 +341,6 @@ struct ModelWords {
   std::vector<std::string> checking_words;
   std::vector<std::string> reporting_words;
   std::vector<std::string> entry_revising_words;
-  // Nouns that name a way of working only where the asker says to work by
-  // it ("the sand replacement test", "a flow net"), and the endings of a
-  // process noun ("laser diffraction"), but the words with such an ending
-  // that name a thing or a place ("section", "station").
-  std::vector<std::string> working_nouns;
   std::vector<std::string> process_endings;
   std::vector<std::string> not_processes;
   // Words of the calendar and the clock around a number that make it a
