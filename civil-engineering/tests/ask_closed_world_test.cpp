@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "civil/ask.hpp"
+#include "qv/base/json.hpp"
+
+// The words that say what to compute and how are read closed-world: a result
+// asked that the reading does not give, or a way of working whose words the
+// capability does not say, refuses in any frame; a result or a way the
+// capability has still solves.
+namespace {
+
+struct Solved {
+  const char* question;
+  const char* capability;
+  const char* target;
+};
+
+void expect_solved(const Solved& c) {
+  const qv::Json answer = civil::ask(c.question);
+  const std::string text = qv::json_write(answer);
+  EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
+  const qv::Json* capability = answer.find("capability");
+  const qv::Json* target = answer.find("target");
+  EXPECT_TRUE(capability != nullptr && capability->is_string() && capability->as_string() == c.capability) << text;
+  EXPECT_TRUE(target != nullptr && target->is_string() && target->as_string() == c.target) << text;
+}
+
+// Refused, and the message names what the reading could not account for.
+void expect_refused(const char* question, const char* named) {
+  const qv::Json answer = civil::ask(question);
+  const std::string text = qv::json_write(answer);
+  EXPECT_NE(answer.find("outcome")->as_string(), "SOLVED") << question << "\n" << text;
+  EXPECT_NE(answer.find("message")->as_string().find(named), std::string::npos) << question << "\n" << text;
+}
+
+TEST(AskClosedWorld, AResultAskedMustBeGiven) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"Chezy C = 62 m^0.5/s, R = 0.9 m, S = 0.0006.\nf=?", "'f'"},
+      {"Coulomb active case: H 5 m, phi 32 deg, delta 20 deg, beta 0, gamma 19 kN/m3. Kp & Pa?", "'Kp'"},
+      {"Rectangular channel b = 4 m, y = 1.2 m, n = 0.015, S = 0.001.\nfind T:", "'T'"},
+      {"Froude number for 6 m3/s in a 3 m wide rectangular channel 0.8 m deep; also the Weber number?", "'Weber'"},
+      {"Return periods by Weibull for peaks 120, 340, 210, 95, 180 m3/s. Q_100 only.", "'Q_100'"},
+      {"Manning n 0.014, hydraulic radius 0.7 m, slope 0.001. What Darcy friction factor does that give?", "factor"},
+      {"Rectangular concrete channel 2.5 m wide, flowing 0.75 m deep, bed slope 0.0015, n = 0.013. -> P?", "'P'"},
+  };
+  for (const auto& [question, named] : refused) expect_refused(question, named);
+  const Solved solved[] = {
+      {"A rectangular channel 3 m wide carries 6 m3/s at 0.5 m depth. -> Fr?", "channel_froude_number", "Fr"},
+      {"Chezy C = 62 m^0.5/s, R = 0.9 m, S = 0.0006.\nV=?", "chezy_velocity", "V"},
+      {"find Pa: Coulomb active case, H 5 m, phi 32 deg, delta 20 deg, beta 0, gamma 19 kN/m3.", "coulomb_active_thrust",
+       "Pa"},
+      {"A rectangular flume 1.2 m wide carries 0.9 m3/s at 0.4 m depth. Specific energy -> ?",
+       "alternate_depth_rectangular", "E"},
+  };
+  for (const Solved& c : solved) expect_solved(c);
+}
+
+TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
+  const std::pair<const char*, const char*> refused[] = {
+      {"Phi-index for rainfall 5, 18, 27, 12, 4 mm in 1 h blocks with 30 mm of direct runoff, worked as a Horton-type "
+       "decaying loss curve.",
+       "loss curve"},
+      {"Earthwork volume from end areas 20, 26, 31, 24 m2 at 25 m spacing, by the mass haul diagram.", "mass haul"},
+      {"Unit hydrograph derivation: direct runoff 0, 8, 30, 45, 28, 12, 3, 0 m3/s, excess 1.0 and 0.8 cm. Use the "
+       "S-curve method.",
+       "S-curve"},
+      {"Observed flows 5.2, 8.1, 14.6, 22.3, 16.8 and simulated 4.8, 8.9, 13.2, 24.1, 15.5. What is the weighted NSE?",
+       "weighted NSE"},
+      {"Curve number 75, storm 120 mm: runoff depth with the proportional loss model?", "proportional loss model"},
+      {"Crest curve g1 = +4%, g2 = -2%, L = 300 m, PVI at ch 1250 m, RL 64.80 m. RL at ch 1200 m as a cubic parabola?",
+       "cubic parabola"},
+      {"Rational method: C = 0.45, i = 60 mm/h, A = 40 ha. Peak flow by TR-55?", "TR-55"},
+      {"Sieve sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. Uniformity "
+       "coefficient? Our lab requires laser diffraction.",
+       "laser diffraction"},
+  };
+  for (const auto& [question, named] : refused) expect_refused(question, named);
+  const Solved solved[] = {
+      {"Levelling by rise and fall: BM 100.000 m, BS 1.200, FS 1.800. RL of the last point? Work it by the rise and "
+       "fall method.",
+       "levelling_rise_and_fall", "last_RL"},
+      {"Hazen-Williams: 0.05 m3/s through 800 m of 200 mm pipe, C = 120. Head loss by the Hazen-Williams formula "
+       "please.",
+       "hazen_williams_head_loss", "hf"},
+      {"Muskingum routing please: K 8 h, X 0.25, dt 4 h, inflow 10, 40, 90, 70, 45, 25, 15 m3/s. Peak outflow?",
+       "muskingum_routing", "peak_outflow"},
+      {"Offsets 0, 2.4, 3.9, 4.2, 3.1, 1.5, 0 m at 10 m intervals. Area by Simpson's rule?", "area_from_offsets",
+       "A_simpson"},
+      {"The usual rational method: C 0.6, i 50 mm/h, A 2 km2. Peak runoff?", "rational_method_peak_runoff", "Q"},
+      {"Leighton Brook flood routing: Muskingum K = 12 h, X = 0.2, dt = 6 h, inflow 10, 30, 60, 40, 20 m3/s. Peak "
+       "outflow?",
+       "muskingum_routing", "peak_outflow"},
+  };
+  for (const Solved& c : solved) expect_solved(c);
+}
+
+// A quantity of a part the capability assumes away ("horizontal bed") is no
+// context to set aside.
+TEST(AskClosedWorld, APartTheCapabilityAssumesAwayRefuses) {
+  expect_refused("A hydraulic jump forms on an apron sloping at 6 degrees in a 3 m wide channel carrying 15 m3/s; the "
+                 "depth before the jump is 0.5 m. Sequent depth?",
+                 "'6 deg'");
+}
+
+}  // namespace
