@@ -77,6 +77,7 @@ struct OwnWords {
   WordSet words;
   const ModelWords& model;
   const CapabilityIndex& index;
+  std::string key;
 
   bool setting(std::string_view w) const {
     return ModelWords::holds(model.context_words, w) || ModelWords::holds(model.materials, w) ||
@@ -102,6 +103,14 @@ struct OwnWords {
     std::string name = t.word.bare.substr(0, t.word.bare.size() - 1);
     return {name, normalize_word(name)};
   }
+  bool part(const Token& t) const {
+    return std::any_of(model.own_parts.begin(), model.own_parts.end(), [&](const MethodWords& row) {
+      return ModelWords::holds(row.capabilities, key) &&
+             std::any_of(row.said.begin(), row.said.end(), [&](const std::vector<std::string>& w) {
+               return w.size() == 1 && w.front() == t.word.normal;
+             });
+    });
+  }
   // A word the model says somewhere, or one of its scene words.
   bool known(const Token& t) const {
     const std::span<const WordForm> pieces = word_pieces(t);
@@ -115,7 +124,7 @@ struct OwnWords {
 };
 
 OwnWords own_words(const AuditContext& c, const ProcedureSpec& p) {
-  OwnWords own{capability_text_words(c.question, p), *c.question.model_words, c.index};
+  OwnWords own{capability_text_words(c.question, p), *c.question.model_words, c.index, p.key};
   for (const std::vector<MethodWords>* rows : {&own.model.methods, &own.model.own_words}) {
     for (const MethodWords& m : *rows) {
       if (!ModelWords::holds(m.capabilities, p.key)) continue;
@@ -146,10 +155,18 @@ Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words, co
     const bool generic = ModelWords::holds(words.method_generic, t.word.normal);
     return generic && !own.contains(t.word.normal) ? Head::Way : Head::Thing;
   }
+  // "the relative NSE", "radial drainage": a result in capitals, or a part
+  // of the capability's thing in the model's words for its parts.
   const bool result = std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
     return o.symbol == t.text && all_capitals(t);
   });
-  return result ? Head::Thing : Head::None;
+  const bool part = std::any_of(words.own_parts.begin(), words.own_parts.end(), [&](const MethodWords& row) {
+    return ModelWords::holds(row.capabilities, p.key) &&
+           std::any_of(row.said.begin(), row.said.end(), [&](const std::vector<std::string>& w) {
+             return w.size() == 1 && w.front() == t.word.normal;
+           });
+  });
+  return result || part ? Head::Thing : Head::None;
 }
 
 // "Our spec requires laser diffraction", "The examiner wants the Vedernikov
@@ -283,7 +300,7 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
                                        return t.kind == TokenKind::Word && !capital(t) && !is_stop_word(t.word.bare) &&
                                               own.words.contains(t.word.normal);
                                      });
-  const bool result = kind == Head::Thing && (all_capitals(h) || described ||
+  const bool result = kind == Head::Thing && (all_capitals(h) || described || own.part(h) ||
                                               (own.words.contains(h.word.normal) &&
                                                !ModelWords::holds(own.model.method_generic, h.word.normal)));
   // "Leighton Brook flood routing", "the Sandy Creek model": a place
