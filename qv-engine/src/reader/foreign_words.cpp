@@ -480,4 +480,19 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
   }
 }
 
+void check_named_method(const ProcedureSpec& procedure, const Model& model, const Question& question,
+                        std::vector<Doubt>& doubts) {
+  for (const NamedMethod& method : question.methods) {
+    if (!method.listed || method.capabilities.empty() || ModelWords::holds(method.capabilities, procedure.key)) {
+      continue;
+    }
+    const ProcedureSpec* named = find_capability(model.procedures, method.capabilities.front());
+    doubts.push_back({.kind = DoubtKind::SiblingNamed,
+                      .words = method.written,
+                      .other = named != nullptr ? named->name : method.capabilities.front(),
+                      .other_key = method.capabilities.front()});
+    return;
+  }
+}
+
 }  // namespace qv

@@ -287,6 +287,7 @@ Reading read_procedure(const Model& model, const CapabilityIndex& index, const P
   keep_asides_of_kind_asked(procedure, question, asked, reading);
   check_foreign_words(question, procedure, index, threshold, reading.doubts);
   check_siblings(procedure, index, model, question, asked, reading.doubts);
+  check_named_method(procedure, model, question, reading.doubts);
   check_asked_phrase(question, procedure, index, asked, reading);
   return reading;
 }
