@@ -1,6 +1,7 @@
 #include "reader/closed_world.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 #include <string>
 #include <string_view>
@@ -70,24 +71,49 @@ bool asks_nothing(const Token& t, const ModelWords& words) {
          is_one_of(t.word.normal, WAYS) || unit_word(t);
 }
 
+// The model a per-thread cache was made for, known by its address and its
+// capabilities' keys, so that a model made later at the same address (a
+// test's) is not taken for it.
+struct ModelStamp {
+  const Model* at = nullptr;
+  std::vector<std::string> keys;
+
+  // Whether the cache must be made again for `model`; notes it as made for it.
+  bool renew(const Model& model) {
+    const bool same = at == &model && keys.size() == model.procedures.size() &&
+                      std::equal(keys.begin(), keys.end(), model.procedures.begin(),
+                                 [](const std::string& k, const ProcedureSpec& p) { return k == p.key; });
+    if (same) return false;
+    at = &model;
+    keys.clear();
+    for (const ProcedureSpec& p : model.procedures) keys.push_back(p.key);
+    return true;
+  }
+};
+
 // What the capability says of itself (its texts, its methods and own words
 // in the model's words, its symbols), what names no way of its own, and
 // what only sets the scene ("the highway", "a concrete lining").
+// The model's lists this step reads for every word, as sets.
+struct WaySets {
+  WordSet neutral;  // scene words and words of no way of their own
+  WordSet heads;    // way_heads
+  WordSet things;   // way_things
+  WordSet generic;  // method_generic
+  WordSet stops;    // words that tell how to work, before a way's name
+};
+
 struct OwnWords {
-  WordSet words;
+  const WordSet& words;
+  const WaySets& sets;
   const ModelWords& model;
   const CapabilityIndex& index;
   std::string key;
 
-  bool setting(std::string_view w) const {
-    return ModelWords::holds(model.context_words, w) || ModelWords::holds(model.materials, w) ||
-           ModelWords::holds(model.watercourses, w) || ModelWords::holds(model.sized_things, w) ||
-           ModelWords::holds(model.abbreviations, w) ||
-           std::any_of(model.measures.begin(), model.measures.end(), [&](const auto& m) { return m.first == w; });
-  }
+  bool setting(std::string_view w) const { return sets.neutral.contains(std::string(w)); }
   bool holds(const WordForm& f) const {
     return f.normal.empty() || words.contains(f.normal) || is_stop_word(f.normal) || is_stop_word(f.bare) ||
-           ModelWords::holds(model.method_generic, f.normal) || is_generic_asked_word(f.normal) ||
+           is_generic_asked_word(f.normal) ||
            setting(f.bare) || setting(f.normal);
   }
   bool holds(const Token& t) const {
@@ -123,21 +149,46 @@ struct OwnWords {
   }
 };
 
+// Made once per capability and thread: every reading of every question reads them.
 OwnWords own_words(const AuditContext& c, const ProcedureSpec& p) {
-  OwnWords own{capability_text_words(c.question, p), *c.question.model_words, c.index, p.key};
-  for (const std::vector<MethodWords>* rows : {&own.model.methods, &own.model.own_words}) {
-    for (const MethodWords& m : *rows) {
-      if (!ModelWords::holds(m.capabilities, p.key)) continue;
-      for (const std::vector<std::string>& said : m.said) own.words.insert(said.begin(), said.end());
+  thread_local ModelStamp made_for;
+  thread_local std::unordered_map<const ProcedureSpec*, WordSet> own;
+  thread_local WaySets sets;
+  const ModelWords& model = *c.question.model_words;
+  if (made_for.renew(c.model)) {
+    own.clear();
+    sets = {};
+    for (const auto* list : {&model.context_words, &model.materials, &model.watercourses, &model.sized_things,
+                             &model.abbreviations, &model.method_generic}) {
+      sets.neutral.insert(list->begin(), list->end());
+    }
+    for (const auto& [adjective, measure] : model.measures) sets.neutral.insert(adjective);
+    sets.heads.insert(model.way_heads.begin(), model.way_heads.end());
+    sets.things.insert(model.way_things.begin(), model.way_things.end());
+    sets.generic.insert(model.method_generic.begin(), model.method_generic.end());
+    for (const auto* list : {&model.method_telling.openers, &model.method_telling.doing, &model.method_telling.wanting,
+                             &model.revising_signals}) {
+      sets.stops.insert(list->begin(), list->end());
     }
   }
-  for (const OutputNames& row : own.model.output_names) {
-    if (row.capability != p.key) continue;
-    for (const std::vector<std::string>& pieces : row.pieces) own.words.insert(pieces.begin(), pieces.end());
+  auto [found, made] = own.try_emplace(&p);
+  if (made) {
+    WordSet& words = found->second;
+    words = capability_text_words(c.question, p);
+    for (const std::vector<MethodWords>* rows : {&model.methods, &model.own_words}) {
+      for (const MethodWords& m : *rows) {
+        if (!ModelWords::holds(m.capabilities, p.key)) continue;
+        for (const std::vector<std::string>& said : m.said) words.insert(said.begin(), said.end());
+      }
+    }
+    for (const OutputNames& row : model.output_names) {
+      if (row.capability != p.key) continue;
+      for (const std::vector<std::string>& pieces : row.pieces) words.insert(pieces.begin(), pieces.end());
+    }
+    for (const OutputSpec& o : p.outputs) words.insert(to_lower_full(o.symbol));
+    for (const InputSpec& i : p.inputs) words.insert(to_lower_full(i.symbol));
   }
-  for (const OutputSpec& o : p.outputs) own.words.insert(to_lower_full(o.symbol));
-  for (const InputSpec& i : p.inputs) own.words.insert(to_lower_full(i.symbol));
-  return own;
+  return OwnWords{found->second, sets, model, c.index, p.key};
 }
 
 enum class Head : std::uint8_t { None, Way, Thing };
@@ -145,14 +196,14 @@ enum class Head : std::uint8_t { None, Way, Thing };
 // "method", "routing": a way of working whatever its words; "curve",
 // "hydrograph", "NSE": a thing or result that a way may vary ("a compound
 // curve", "the relative NSE").
-Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words, const WordSet& own) {
+Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words, const WaySets& sets, const WordSet& own) {
   if (t.kind != TokenKind::Word || t.unit) return Head::None;
   const std::string& last = word_pieces(t).back().normal;
-  if (ModelWords::holds(words.way_heads, t.word.normal) || ModelWords::holds(words.way_heads, last)) return Head::Way;
-  if (ModelWords::holds(words.way_things, t.word.normal) || ModelWords::holds(words.way_things, last)) {
+  if (sets.heads.contains(t.word.normal) || sets.heads.contains(last)) return Head::Way;
+  if (sets.things.contains(t.word.normal) || sets.things.contains(last)) {
     // "the proportional loss model": a generic way's word heads a way where
     // the capability itself is no such thing ("the rainfall-runoff model" of a model's efficiency).
-    const bool generic = ModelWords::holds(words.method_generic, t.word.normal);
+    const bool generic = sets.generic.contains(t.word.normal);
     return generic && !own.contains(t.word.normal) ? Head::Way : Head::Thing;
   }
   // "the relative NSE", "radial drainage": a result in capitals, or a part
@@ -221,7 +272,7 @@ std::optional<Doubt> unowned_standard(std::span<const Token> tokens, std::size_t
 // Where the words that modify the head begin: a bracket inside the name
 // ("the mv (volume compressibility) method") and glued marks are kept; a
 // stop word, a word that tells how to work, a mark or a line break ends it.
-std::size_t phrase_start(std::span<const Token> tokens, std::size_t head, const ModelWords& words) {
+std::size_t phrase_start(std::span<const Token> tokens, std::size_t head, const WordSet& stops) {
   std::size_t from = head;
   while (from > 0 && !tokens[from].after_line) {
     const Token& t = tokens[from - 1];
@@ -244,9 +295,7 @@ std::size_t phrase_start(std::span<const Token> tokens, std::size_t head, const 
     const bool contraction = t.text.find('\'') != std::string::npos && !possessive(t);
     if (t.kind == TokenKind::Word &&
         (contraction || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
-         ModelWords::holds(words.method_telling.openers, t.word.bare) ||
-         ModelWords::holds(words.method_telling.doing, t.word.bare) ||
-         ModelWords::holds(words.method_telling.wanting, t.word.bare) || ModelWords::holds(words.revising_signals, t.word.bare))) {
+         stops.contains(t.word.bare))) {
       break;
     }
     // "soil follows Horton's equation": a possessive name opens the phrase.
@@ -302,7 +351,7 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
                                      });
   const bool result = kind == Head::Thing && (all_capitals(h) || described || own.part(h) ||
                                               (own.words.contains(h.word.normal) &&
-                                               !ModelWords::holds(own.model.method_generic, h.word.normal)));
+                                               !own.sets.generic.contains(h.word.normal)));
   // "Leighton Brook flood routing", "the Sandy Creek model": a place
   // ("Brook", "Road") is no way's name; "the Clark unit hydrograph" is.
   bool place = false;
@@ -331,12 +380,12 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
     if (std::optional<Doubt> standard = unowned_standard(tokens, i, own)) return standard;
-    const Head kind = head_of(tokens[i], p, own.model, own.words);
+    const Head kind = head_of(tokens[i], p, own.model, own.sets, own.words);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
     if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_line &&
         !tokens[i + 1].unit && own.index.idf.contains(tokens[i + 1].word.normal) && !is_stop_word(tokens[i + 1].word.bare) &&
-        !ModelWords::holds(own.model.way_heads, tokens[i + 1].word.normal) && !is_one_of(tokens[i + 1].word.normal, WAYS)) {
+        !own.sets.heads.contains(tokens[i + 1].word.normal) && !is_one_of(tokens[i + 1].word.normal, WAYS)) {
       continue;
     }
     // "BM RL 45.250 m": a value's name, not a way.
@@ -351,7 +400,7 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
     if (next < tokens.size() && (tokens[next].kind == TokenKind::Number || code || revised)) continue;
     // "GW Solutions": a firm's name.
     if (capital(tokens[i]) && tokens[i].text.ends_with("s") && i > 0 && capital(tokens[i - 1])) continue;
-    const std::size_t from = phrase_start(tokens, i, own.model);
+    const std::size_t from = phrase_start(tokens, i, own.sets.stops);
     const std::size_t to = phrase_end(tokens, i);
     if (declined(tokens, from)) continue;
     const Token* bad = unowned(tokens, from, i, to, kind, own);
@@ -509,15 +558,14 @@ bool symbol_like(const Token& t) {
 
 // Every input's and output's symbol of the model, as written.
 const std::unordered_set<std::string>& model_symbols(const Model& model) {
-  thread_local const Model* made_for = nullptr;
+  thread_local ModelStamp made_for;
   thread_local std::unordered_set<std::string> symbols;
-  if (made_for != &model) {
+  if (made_for.renew(model)) {
     symbols.clear();
     for (const ProcedureSpec& p : model.procedures) {
       for (const InputSpec& i : p.inputs) symbols.insert(i.symbol);
       for (const OutputSpec& o : p.outputs) symbols.insert(o.symbol);
     }
-    made_for = &model;
   }
   return symbols;
 }
@@ -530,22 +578,22 @@ struct NamedResult {
   WordSet words;
 };
 
-const std::vector<NamedResult>& model_results(const Question& q) {
-  thread_local const CapabilityWords* made_for = nullptr;
+const std::vector<NamedResult>& model_results(const AuditContext& c) {
+  thread_local ModelStamp made_for;
   thread_local std::vector<NamedResult> results;
-  if (q.capability_words == nullptr || made_for == q.capability_words) return results;
+  if (!made_for.renew(c.model)) return results;
   results.clear();
-  for (const ProcedureWords& p : q.capability_words->procedures) {
-    for (std::size_t k = 0; k < p.outputs_without_asides.size(); ++k) {
-      if (p.output_last_heads[k]) results.push_back({p.key, *p.output_last_heads[k], p.outputs_without_asides[k]});
+  for (const ProcedureSpec& procedure : c.model.procedures) {
+    const std::shared_ptr<const ProcedureWords> p = procedure_words_of(c.question, procedure);
+    for (std::size_t k = 0; k < p->outputs_without_asides.size(); ++k) {
+      if (p->output_last_heads[k]) results.push_back({p->key, *p->output_last_heads[k], p->outputs_without_asides[k]});
     }
   }
-  for (const OutputNames& row : q.model_words->output_names) {
+  for (const OutputNames& row : c.question.model_words->output_names) {
     for (const std::vector<std::string>& pieces : row.pieces) {
       if (!pieces.empty()) results.push_back({row.capability, pieces.back(), WordSet(pieces.begin(), pieces.end())});
     }
   }
-  made_for = q.capability_words;
   return results;
 }
 
@@ -560,7 +608,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   const ModelWords& words = *c.question.model_words;
   // "how much water", "how far": asked by its kind, which the asked result's own reading decides.
   if (m.from > 0 && tokens[m.from - 1].lower == "how") return std::nullopt;
-  const std::vector<NamedResult>& results = model_results(c.question);
+  const std::vector<NamedResult>& results = model_results(c);
   const PhraseWords phrase = asked_words_of(tokens, m);
   std::vector<const Token*> words_said;
   bool unowned = false;
