@@ -220,39 +220,6 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
   }
 }
 
-// The complement of the asked phrase names something of the capability.
-void check_asked_complement(const PhraseWords& phrase, const Question& question, const ProcedureSpec& procedure,
-                            const CapabilityIndex& index, Reading& reading) {
-  if (phrase.complement.empty()) return;
-  WordSet named = procedure_words_of(question, procedure)->all;
-  // Its symbols too: "Froude number for Q = ...".
-  for (const InputSpec& i : procedure.inputs) word_set_insert(named, normalize_word(lower_text(i.symbol)));
-  for (const OutputSpec& o : procedure.outputs) word_set_insert(named, normalize_word(lower_text(o.symbol)));
-  // "the return period of the flood": a plain name of a result names it whole.
-  for (const OutputNames& row : question.model_words->output_names) {
-    if (row.capability != procedure.key || row.output.empty()) continue;
-    for (const std::string& name : row.names) extend_words(named, name);
-  }
-  for (const Token* t : phrase.complement_tokens) {
-    // "of my rainfall-runoff model": a word before the complement's noun
-    // only qualifies it.
-    if (t != phrase.complement_tokens.back() && (t + 1)->kind == TokenKind::Word && t + 1 <= phrase.complement_tokens.back()) {
-      continue;
-    }
-    for (const WordForm& form : word_pieces(*t)) {
-      const std::string& piece = form.normal;
-      if (piece.empty() || skipped_word(piece)) continue;
-      // "the mean velocity of the flow": a word most capabilities share says
-      // whose result it is, not which.
-      if (!named.contains(piece) && index.result_words.contains(piece) &&
-          telling_word(index, piece, mention_threshold(index.items.size()))) {
-        reading.doubts.push_back({.kind = DoubtKind::ComplementUnnamed, .words = form.bare});
-        return;
-      }
-    }
-  }
-}
-
 }  // namespace
 
 AskedResult check_target_wording(const Question& question, const ProcedureSpec& procedure, Reading& reading) {
@@ -400,7 +367,6 @@ void check_asked_phrase(const Question& question, const ProcedureSpec& procedure
   const PhraseWords& phrase = question.asked.head.empty() ? none : question.asked;
   fit_asked_phrase(phrase, procedure, *procedure_words_of(question, procedure), asked, reading);
   check_asked_head_words(phrase, question, procedure, index, asked, reading);
-  check_asked_complement(phrase, question, procedure, index, reading);
 }
 
 }  // namespace qv
