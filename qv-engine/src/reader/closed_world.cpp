@@ -675,6 +675,42 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   return std::nullopt;
 }
 
+// "How wide is the water surface?", "How much will the ground settle?":
+// everyday words asking for a kind of result (the model's table of them),
+// of which the reading gives none.
+std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSpec& p, std::size_t from) {
+  const std::span<const Token> tokens = c.question.tokens;
+  for (std::size_t k = from; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].lower != "how") continue;
+    bool matched = false;
+    bool given = false;
+    std::size_t end = k;
+    for (const AskedKind& row : c.question.model_words->asked_kinds) {
+      for (const std::string& phrase : row.asking) {
+        const std::vector<std::string> words = split_pieces(phrase, ' ');
+        bool same = k + words.size() <= tokens.size();
+        for (std::size_t w = 0; same && w < words.size(); ++w) same = tokens[k + w].lower == words[w];
+        if (!same) continue;
+        // Its verb close by: "how far will it settle", not "how far is it ... down to".
+        const std::size_t near = std::min(ask_end(tokens, k), k + words.size() + 4);
+        const bool verb = row.verbs.empty() ||
+                          std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(near),
+                                      [&](const Token& t) { return ModelWords::holds(row.verbs, t.lower); });
+        if (!verb) continue;
+        matched = true;
+        end = std::max(end, near);
+        // "how much water": a row that does not say what it asks for decides
+        // nothing; "how fast does it come out" may ask any result of its kind.
+        given = given || row.means.empty() || std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
+                  return ModelWords::holds(row.kinds, o.kind);
+                });
+      }
+    }
+    if (matched && !given) return written_span(tokens, k, end);
+  }
+  return std::nullopt;
+}
+
 std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& p, const OwnWords& own) {
   const std::span<const Token> tokens = c.question.tokens;
   std::vector<Mention> asks = terse_asks(tokens, own.model);
@@ -702,6 +738,7 @@ std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& 
       split_mentions(tokens, narrowed, k, asks, false);
     }
   }
+  if (std::optional<std::string> kind = unasked_kind(c, p, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
   const WordSet& said = own.words;
   for (const Mention& m : asks) {
     if (m.to <= narrowed) continue;

@@ -101,7 +101,7 @@ std::u32string column_line(std::u32string_view head, const std::vector<std::u32s
 struct Table {
   std::size_t end = 0;  // the line after its last row
   std::vector<std::u32string> columns;
-  std::u32string before;  // a sentence written in the first name's cell, ahead of the name
+  std::u32string before = {};  // a sentence written in the first name's cell, ahead of the name
   bool lines = false;  // written as plain lines, no columns
 };
 
