@@ -196,6 +196,8 @@ ModelWords read_model_words(const Json& terms) {
   }
   words.hedges = texts_of(member(r, "hedges"));
   words.trailing_hedges = texts_of(member(r, "trailing_hedges"));
+  words.placeholders = texts_of(member(r, "placeholders"));
+  words.placeholder_words = texts_of(member(r, "placeholder_words"));
   words.context_words = texts_of(member(r, "context_words"));
   words.linking_words = texts_of(member(r, "linking_words"));
   words.case_nouns = texts_of(member(r, "case_nouns"));

@@ -1148,9 +1148,33 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   return true;
 }
 
+// "Gs = ??", "PI at chainage TBC": the one input a placeholder's symbol or
+// words name, which it leaves empty; none where they name no one input.
+const InputSpec* held_open(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words);
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const InputSpec* best = nullptr;
+  std::size_t best_score = 0;
+  for (const InputSpec& input : p.inputs) {
+    if (symbol_before(c.question.tokens, v.at, input.symbol)) return &input;
+    const WordSet& words = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+    const std::size_t score = static_cast<std::size_t>(
+        std::count_if(said.begin(), said.end(), [&](const std::string& w) { return words.contains(w); }));
+    if (score == best_score) best = nullptr;
+    if (score > best_score) best = &input, best_score = score;
+  }
+  return best;
+}
+
 // A number nothing accounts for: which value is meant is not known, so the
 // form shows none of its kind but values that stand apart from it.
 void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, Reading& r) {
+  if (const InputSpec* open = v.placeholder ? held_open(c, p, v) : nullptr) {
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == open->symbol; });
+    if (std::find(r.needs.begin(), r.needs.end(), open->symbol) == r.needs.end()) r.needs.push_back(open->symbol);
+    add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
+    return;
+  }
   std::vector<std::pair<std::string, std::string>> held;
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string value = held_value(r, input->symbol);

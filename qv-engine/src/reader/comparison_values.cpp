@@ -24,20 +24,6 @@ bool sentence_end(const Token& t) {
   return t.kind == TokenKind::Punct && std::string_view(".;?!").find(t.text) != std::string_view::npos;
 }
 
-// The blank-separated words of `phrase` are the tokens from `at` on; the
-// token past them, or `at` when they are not.
-std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase) {
-  std::size_t k = at;
-  for (std::size_t from = 0; from < phrase.size();) {
-    const std::size_t blank = std::min(phrase.find(' ', from), phrase.size());
-    const std::string_view word = phrase.substr(from, blank - from);
-    if (k >= tokens.size() || tokens[k].lower != word) return at;
-    ++k;
-    from = blank + 1;
-  }
-  return k;
-}
-
 // A phrase of `phrases` starts at `at`, and no word before it makes it the
 // name of a quantity ("liquid limit", "speed limit").
 bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases,

@@ -15,17 +15,9 @@ namespace {
 
 // The end of a trailing hedge that starts at `at` after a value, or 0.
 std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  if (at == 0) return 0;
+  if (at == 0 || !ends_value(tokens, at - 1)) return 0;
   for (std::string_view phrase : words.trailing_hedges) {
-    // Each word of the phrase, blank-separated, against the tokens from `at`.
-    std::size_t k = at;
-    while (!phrase.empty() && k < tokens.size()) {
-      const std::size_t blank = phrase.find(' ');
-      if (tokens[k].lower != phrase.substr(0, blank)) break;
-      ++k;
-      phrase = blank == std::string_view::npos ? std::string_view() : phrase.substr(blank + 1);
-    }
-    if (phrase.empty() && k > at && ends_value(tokens, at - 1)) return k;
+    if (const std::size_t k = phrase_end(tokens, at, phrase); k > at) return k;
   }
   return 0;
 }

@@ -58,29 +58,94 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
   return after == "pm"sv || after == "am"sv || after == "p.m"sv || after == "a.m"sv;
 }
 
-// "c = TBC kPa", "surcharge n/a", "c = – kPa", "phi NaN", "inf":
-// a placeholder where a value stands, which states none; where it ends, or 0.
-std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k) {
-  static constexpr std::string_view SAID[] = {"tbc", "tbd", "tba", "unknown", "nan", "-", "--"};
+// "XX.X", "??", "#.##", "___": x's or one mark repeated, glued, points
+// between, which hold a number's place; one "x" is a symbol or a times sign.
+// Where the mask ends, or `k`; `asks` is set for question marks.
+std::size_t mask_end(std::span<const Token> tokens, std::size_t k, bool& asks) {
+  const auto mark = [](const std::string& t) { return t.find_first_not_of(t[0] == 'x' ? "x" : "?#_") == std::string::npos ? t[0] : 0; };
+  const char kind = mark(tokens[k].lower);
+  std::size_t end = k, count = 0;
+  for (; kind != 0 && end < tokens.size() && (end == k || !tokens[end].after_space); ++end) {
+    const std::string& t = tokens[end].lower;
+    if (mark(t) == kind) {
+      count += t.size();
+    } else if (t != "."sv) {
+      break;
+    }
+  }
+  while (end > k && tokens[end - 1].lower == "."sv) --end;
+  asks = kind == '?';
+  return count >= 2 ? end : k;
+}
+
+// "??:1", "XX.X horizontal to 1 vertical": the ratio a placeholder heads,
+// whose other number is no value either; where it ends, or `end`.
+std::size_t ratio_tail_end(std::span<const Token> tokens, std::size_t end) {
+  std::size_t k = end;
+  const auto side = [&](std::size_t at) {
+    return at < tokens.size() && (tokens[at].lower == "h"sv || tokens[at].lower == "v"sv ||
+                                  tokens[at].lower == "horizontal"sv || tokens[at].lower == "vertical"sv);
+  };
+  if (side(k)) ++k;
+  if (k + 1 >= tokens.size() || (tokens[k].text != ":"sv && tokens[k].lower != "to"sv) ||
+      tokens[k + 1].kind != TokenKind::Number) {
+    return end;
+  }
+  return side(k + 2) ? k + 3 : k + 2;
+}
+
+// "c = TBC kPa", "Q ?? m³/s", "Gs = XX.X", "side slopes ??:1", "the PI is
+// at chainage (pending)", "phi NaN", "inf": a placeholder where a value
+// stands, which states none; where it ends, or 0. A value stands where a
+// symbol, a sign, a label's colon, a link or a table's cell puts one, or a
+// unit or a ratio follows; "y2 = ??." at the end of its sentence asks.
+std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k, const ModelWords& words,
+                            const std::vector<ProcedureWords>& capabilities) {
   const Token& t = tokens[k];
   if (k == 0) return 0;
   const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv || (t.lower == "nan"sv && t.text != "nan"sv);
   if ((t.kind == TokenKind::Word && infinite) || t.text == "\u221e"sv) return k + 1;
-  const bool na = k + 2 < tokens.size() && t.lower == "n"sv && tokens[k + 1].text == "/"sv &&
-                  tokens[k + 2].lower == "a"sv && !tokens[k + 1].after_space && !tokens[k + 2].after_space;
-  const std::size_t end = na ? k + 3 : k + 1;
-  if (!na && std::find(std::begin(SAID), std::end(SAID), t.lower) == std::end(SAID)) return 0;
-  const bool unit = end < tokens.size() && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1));
-  const bool stands = tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv;
-  // "phi nan", "surcharge n/a": said of a symbol or a name; "the unknown depth" asks.
+  const bool bracket = t.text == "("sv;
+  const std::size_t from = bracket ? k + 1 : k;
+  if (from >= tokens.size()) return 0;
+  bool asks = false;
+  std::size_t end = mask_end(tokens, from, asks);
+  const std::size_t mask = end;
+  for (const std::string& phrase : words.placeholders) end = std::max(end, phrase_end(tokens, from, phrase));
+  const std::size_t short_end = end;
+  for (const std::string& phrase : words.placeholder_words) end = std::max(end, phrase_end(tokens, from, phrase));
+  const bool dash = end == from && tokens[from].text == "-"sv && tokens[from].after_space;
+  if (dash) end = from + 1;
+  if (end == from) return 0;
+  if (bracket) {
+    if (end >= tokens.size() || tokens[end].text != ")"sv || asks || dash) return 0;
+    ++end;
+  }
+  const std::size_t tail = ratio_tail_end(tokens, end);
+  const bool unit = tail > end || (end < tokens.size() && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1)));
   const Token& before = tokens[k - 1];
-  const bool named = before.kind == TokenKind::Word && (na || (before.text.size() <= 3 && t.lower != "unknown"sv));
-  if (t.kind != TokenKind::Punct) return unit || stands || named ? end : 0;
-  // A mark holds a value's place only standing apart before its unit, or
-  // alone after "=" ("100-year" is a word).
-  const bool alone =
-      end == tokens.size() || tokens[end].after_line || stated_sentence_end(tokens[end]) || tokens[end].text == ","sv;
-  return t.after_space && (unit || (stands && alone)) ? end : 0;
+  const bool stands = before.text == "="sv || before.text == ":"sv;
+  const bool alone = end == tokens.size() || tokens[end].after_line || stated_sentence_end(tokens[end]) ||
+                     tokens[end].text == ","sv;
+  // "Gs = ??;" goes on where "y2 = ??." asks.
+  const bool goes_on = end < tokens.size() && !tokens[end].after_line && tokens[end].text != "."sv && tokens[end].text != "!"sv;
+  const bool after_value = before.kind == TokenKind::Number || before.unit;
+  if (asks) return !after_value && ((unit && !stands) || (stands && goes_on)) ? tail : 0;
+  // "3 m – S 0.001": a dash after a value parts it from the next.
+  if (dash) return !after_value && (unit || (stands && alone)) ? tail : 0;
+  if (unit || stands || bracket || mask > from || t.in_table) return tail;
+  // "phi nan", "Ia ratio n/a", "the PI chainage is TBC", "moisture deficit
+  // to be confirmed": said of what names a value; a word that may be the
+  // story's ("the survey is pending") only of what names an input, and
+  // "the unknown depth" asks.
+  const bool linked = (before.lower == "is"sv || before.lower == "was"sv) && k >= 2;
+  const Token& name = linked ? tokens[k - 2] : before;
+  if (name.kind != TokenKind::Word || name.unit) return 0;
+  if (short_end > from || name.text.size() <= 3) return tokens[from].lower == "unknown"sv ? 0 : tail;
+  const bool input = std::any_of(capabilities.begin(), capabilities.end(), [&](const ProcedureWords& p) {
+    return std::any_of(p.inputs.begin(), p.inputs.end(), [&](const WordSet& w) { return w.contains(name.word.normal); });
+  });
+  return input && tokens[from].lower != "unknown"sv ? tail : 0;
 }
 
 // "twenty", "eighty-four", "point": a word of a number written out.
@@ -147,23 +212,24 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
 }
 
 // The values the tokens state, each with its unit, in order.
-std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
+std::vector<StatedValue> values_walked(std::span<const Token> tokens, const ModelWords& words,
+                                      const std::vector<ProcedureWords>& capabilities) {
   std::vector<StatedValue> values;
   std::size_t sentence = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
     // A placeholder or a number written in words: a value no reader reads.
-    const std::size_t placeholder = placeholder_end(tokens, k);
+    const std::size_t placeholder = placeholder_end(tokens, k, words, capabilities);
     if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
       StatedValue v;
       v.at = k;
       v.end = end;
       v.sentence_from = sentence;
       v.unreadable = true;
+      v.placeholder = placeholder > k;
       v.written = written_span(tokens, k, end);
-      const bool worded = placeholder <= k && end < tokens.size();
-      if (const std::optional<UnitReading> unit = worded ? stated_unit(tokens, end - 1) : std::nullopt;
+      if (const std::optional<UnitReading> unit = end < tokens.size() ? stated_unit(tokens, end - 1) : std::nullopt;
           unit && !(unit->parsed.dim == Dimension{})) {
         v.dim = unit->parsed.dim;
       }
@@ -573,8 +639,9 @@ void mark_things(std::span<const Token> tokens, const ModelWords& words, std::ve
   }
 }
 
-std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
-  std::vector<StatedValue> values = values_walked(tokens);
+std::vector<StatedValue> stated_values(std::span<const Token> tokens, const ModelWords& words,
+                                       const std::vector<ProcedureWords>& capabilities) {
+  std::vector<StatedValue> values = values_walked(tokens, words, capabilities);
   mark_sentence_ends(tokens, values);
   share_list_units(tokens, values);
   relate_neighbours(tokens, values);

@@ -16,7 +16,7 @@ namespace {
 std::vector<qv::StatedValue> values_of(const std::string& text) {
   std::vector<qv::Token> tokens = qv::tokenize_question(text);
   qv::mark_unit_tokens(tokens);
-  return qv::stated_values(tokens);
+  return qv::stated_values(tokens, qv::ModelWords{}, {});
 }
 
 constexpr std::size_t NONE = qv::StatedValue::NONE;
@@ -126,7 +126,7 @@ TEST(StatedValues, WhatEachValueIsSaidOf) {
   for (const Case& c : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(c.text);
     qv::mark_unit_tokens(tokens);
-    std::vector<qv::StatedValue> values = qv::stated_values(tokens);
+    std::vector<qv::StatedValue> values = qv::stated_values(tokens, words, {});
     qv::mark_things(tokens, words, values);
     ASSERT_LT(c.index, values.size()) << c.text;
     const qv::StatedValue& v = values[c.index];

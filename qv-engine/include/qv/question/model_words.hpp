@@ -304,6 +304,11 @@ struct ModelWords {
   // value and nothing of what it is.
   std::vector<std::string> hedges;
   std::vector<std::string> trailing_hedges;
+  // Marks that hold a value's place and state none ("TBC", "n/a"), and
+  // words that do where a value stands ("pending", "to be confirmed"),
+  // lower case, blank-separated.
+  std::vector<std::string> placeholders;
+  std::vector<std::string> placeholder_words;
   // Words that name a thing a question may size for context only ("the
   // site office", "the existing pipe", "last year's flood"): a value said of
   // one, whose words name no input of a capability read, is left aside.

@@ -67,6 +67,9 @@ void extend_words(WordSet& set, std::string_view text);
 // "stresse"), so that a doubt quotes no fragment of a word.
 std::string written_word(std::span<const Token> tokens, const std::string& normal);
 std::string written_word(std::string_view text, const std::string& normal);
+// The blank-separated words of `phrase` are the tokens from `at` on; the
+// token past them, or `at` when they are not.
+std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase);
 // The tokens from `from` to `to` as written, a blank where one stood.
 std::string written_span(std::span<const Token> tokens, std::size_t from, std::size_t to);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qv/question/model_words.hpp"
+#include "qv/question/capability_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/solver/dimension.hpp"
 
@@ -29,6 +30,7 @@ struct StatedValue {
   bool time_of_day = false;  // "4 pm"
   // "21..3", "inf", "NaN": written where a value stands, read as none.
   bool unreadable = false;
+  bool placeholder = false;  // "??", "TBC": unreadable, holding a value's place
   std::string written;  // "14 m³/s", as the form would show it
   // "5 m (16.4 ft)": the value this one says again in brackets, by index.
   std::size_t twin = NONE;
@@ -62,7 +64,9 @@ struct StatedValue {
 // The tokens of the sentence the value is said in.
 std::span<const Token> sentence_tokens(std::span<const Token> tokens, const StatedValue& v);
 
-std::vector<StatedValue> stated_values(std::span<const Token> tokens);
+// `capabilities`: whose inputs' words may name what a placeholder stands for.
+std::vector<StatedValue> stated_values(std::span<const Token> tokens, const ModelWords& words,
+                                       const std::vector<ProcedureWords>& capabilities);
 // What each value is said of, its measure, its symbol and its pair.
 void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values);
 

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <span>
+#include <string>
+
+#include "civil/ask.hpp"
+#include "qv/base/json.hpp"
+
+// Values as people write them: a place held for a value not known yet, a
+// hedged value, a value said again in other units, a number that is no
+// quantity. Each question is answered with exactly the form given.
+namespace {
+
+struct Case {
+  const char* question;
+  const char* outcome;
+  const char* capability;
+  const char* inputs;  // exactly what the form gets
+};
+
+void expect_answers(std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const qv::Json answer = civil::ask(c.question);
+    const std::string text = qv::json_write(answer);
+    const qv::Json* capability = answer.find("capability");
+    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
+    EXPECT_EQ(capability->is_string() ? capability->as_string() : "(none)", c.capability) << c.question << "\n" << text;
+    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
+  }
+}
+
+// A mark or word where a value stands holds its place: that input stays
+// empty, whatever number or default is near; a question mark that ends an
+// ask, a dash between values or such a word in the story holds none.
+TEST(AskValueWords, PlaceholdersLeaveTheirInputEmpty) {
+  const Case cases[] = {
+      {"Rectangular channel 3 m wide, depth TBC, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, depth (pending), n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel b = 3 m, y = — m, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel b = 3 m, y = n/a, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel b = 3 m, y = ?? m, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel b = 3 m, flow depth to be confirmed, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel b = 3 m, flow depth x.xx m, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","S":0.001,"n":0.015})"},
+      {"A trapezoidal channel with a 4 m bed, side slopes TBC to 1 and a depth of 1.2 m: area and wetted perimeter?",
+       "NEEDS_INPUT", "trapezoidal_channel_section", R"({"b":"4 m","y":"1.2 m"})"},
+      {"Strip footing 2 m wide at 1.5 m depth, c = 10 kPa, φ = 30°, γ = 18 kN/m³, FS = ??, allowable bearing capacity please.",
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1.5 m"})"},
+      {"Horizontal curve: R = 400 m, Δ = 30°, the PI is at chainage ###.# m. Chainage of the PC?",
+       "NEEDS_INPUT", "horizontal_circular_curve", R"({"R":"400 m","Delta":30.0})"},
+      {"SCS runoff: CN = 75, P = 100 mm, Ia ratio n/a. Runoff depth?",
+       "NEEDS_INPUT", "scs_curve_number_runoff", R"({"P":"100 mm","CN":75.0})"},
+      {"Rational method: C = 0.6, i = 50 mm/h, A = -- ha. Peak flow?",
+       "NEEDS_INPUT", "rational_method_peak_runoff", R"({"C":0.6,"i":"50 mm/h"})"},
+      {"Gumbel: annual peaks 120, 150, 180, 140, 200, 170 m³/s; return period ?? years. Design flood?",
+       "NEEDS_INPUT", "gumbel_design_flood", R"({"peaks":[120.0,150.0,180.0,140.0,200.0,170.0]})"},
+      {"Rectangular channel b = 3 m, y = 1.2 m, n = 0.015, S = 0.001. Q = ? (m³/s)",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, 1.2 m deep, n 0.015, S 0.001 -> Q??",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel, width 3 m – depth 1.2 m – n 0.015 – S 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Manning velocity with R = 0.8 m, S = 0.0005 and n = 0.015? The channel survey is pending.",
+       "SOLVED", "manning_velocity", R"({"R":"0.8 m","S":0.0005,"n":0.015})"},
+      {"The discharge is unknown; a 3 m wide rectangular channel flows 1.2 m deep with n = 0.015 and S = 0.001. Find the discharge.",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+  };
+  expect_answers(cases);
+}
+
+}  // namespace
