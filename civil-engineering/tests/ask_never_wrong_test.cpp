@@ -4754,6 +4754,9 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
        "elevation at sta 30+50?",
        "SOLVED", "vertical_parabolic_curve",
        R"({"g1":0.03,"g2":-0.02,"L":"600 ft","PVI":"32+00 ft","elev_PVI":"512.40 ft","x":"30+50 ft"})"},
+      // A tolerance's sides are no value; the value it is of is.
+      {"trapezoidal section: bed 3.5 m, side slopes 1.5 +/- 0.08H:1V, depth 1.15 m. Flow area?",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"3.5 m","y":"1.15 m","z":1.5})"},
   };
   expect_answers(solved);
   const struct {
@@ -4775,11 +4778,10 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Annual peaks (m³/s): 1,240; 985; 1,610; 2,050; 1,130; 870; 1,455; 1,920; 1,075; 1,330; 2,480; 1,190. "
        "100-year flood by log-Pearson III? The client wants a weighted regional skew (Bulletin 17C).",
        "Bulletin"},
-      // Two values offered, a tolerance's sides, a percent and its fraction: no value picked.
+      // Two values offered, a percent and its fraction: no value picked.
       {"Concrete rectangular channel 3.5 m wide, slope 0.0015, Manning n 0.014. Flow is 6 m3 or 7.5 m3 per second. "
        "Normal depth?",
        "\"Q\""},
-      {"trapezoidal section: bed 3.5 m, side slopes 1.5 +/- 0.08H:1V, depth 1.15 m. Flow area?", "0.08"},
       {"Concrete rect channel (n = 0.015), 2.4 m wide, laid at 0.2 % / 0.002 grade, flowing 0.9 m deep. "
        "Discharge?",
        "0.002"},

@@ -74,4 +74,43 @@ TEST(AskValueWords, PlaceholdersLeaveTheirInputEmpty) {
   expect_answers(cases);
 }
 
+// A hedge, a tolerance and the range a value is picked from say how sure the
+// value is: the value meant is placed in the unit written, never the
+// tolerance or an end of the range; a range with no value picked refuses.
+TEST(AskValueWords, HedgedValuesAreTheValueMeant) {
+  const Case cases[] = {
+      {"trap channel, base 10 ft, side slopes 3-ish to 1, flowing 4 ft deep: hydraulic radius?",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"10 ft","y":"4 ft","z":3.0})"},
+      {"Dupuit with recharge: K = 15-ish m/d, h1 = 20 m, h2 = 18 m, L = 1 km, W = 0.6 mm/day. Flow into the downstream river per metre width?",
+       "SOLVED", "dupuit_flow_with_recharge", R"({"K":"15 m/d","h1":"20 m","h2":"18 m","L":"1 km","W":"0.6 mm/day"})"},
+      {"Rectangular channel c. 3 m wide, flow depth in the region of 1.2 m, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, depth of the order of 1.2 m, n nominally 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, 1.2 m deep, n = 0.015 (+/- 10 %), S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, 1.2 ± 0.05 m deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, 1.2 m give or take 0.05 m deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"A 1.5 m (tolerance ±0.03 m) diameter culvert flows 0.6 m deep. Compute the flow area, wetted perimeter and hydraulic radius.",
+       "SOLVED", "circular_channel_section", R"({"D":"1.5 m","y":"0.6 m"})"},
+      {"Rectangular channel 3 m wide, 1.2 m deep, n 0.013–0.017 (call it 0.015), S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, 1.2 m deep, n = 0.015, S somewhere between 0.0008 and 0.0012, most likely 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, depth between 1.1 m and 1.3 m; take 1.2 m. n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Circular tank 14 m in diameter, uniform contact pressure 110 kPa. Disregard the 110 kPa I gave earlier, use somewhere between 151.9 and 185.7 kPa (call it 168.8 kPa) (full operating level). Vertical stress increase 6 m below the centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"168.8 kPa","a":"7 m","z":"6 m"})"},
+      {"Rectangular channel 3 m wide, depth between 1.1 m and 1.3 m, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, 1.2 m deep, n 0.013–0.017, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001})"},
+      {"Rectangular channel 3 m wide, depth 1.1-1.3 m, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"S":0.001,"n":0.015})"},
+  };
+  expect_answers(cases);
+}
+
 }  // namespace

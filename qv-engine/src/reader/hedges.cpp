@@ -108,25 +108,77 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
   return {before_at, m, inside->end, close + 1};
 }
 
+// The longest of `phrases` at `at`: where it ends, or `at`.
+std::size_t phrases_end(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases) {
+  std::size_t end = at;
+  for (const std::string& phrase : phrases) end = std::max(end, phrase_end(tokens, at, phrase));
+  return end;
+}
+
+// The tokens after the number at `at` that its unit or percent sign takes.
+std::size_t unit_tokens(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 < tokens.size() && tokens[at + 1].text == "%") return 1;
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  return unit ? unit->count : 0;
+}
+
+// The number of the value that ends at `last`, itself or its unit's last token.
+std::optional<std::size_t> value_ending(std::span<const Token> tokens, std::size_t last) {
+  for (std::size_t k = last + 1; k-- > 0 && last - k <= 8;) {
+    if (tokens[k].kind == TokenKind::Number) {
+      return k == last || k + unit_tokens(tokens, k) == last ? std::optional<std::size_t>(k) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-void carry_tolerance_units(std::vector<Token>& tokens) {
-  for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Number || tokens[k + 1].text != "\u00b1" || tokens[k + 2].kind != TokenKind::Number ||
-        unit_after_number(tokens, k)) {
+void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
+  const auto erase = [&](std::size_t from, std::size_t to) {
+    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
+  };
+  for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+    const std::size_t n = tokens.size();
+    // "1.5 m ± 0.03 m", "150 ± 3 kPa", "3.5 give or take 0.07 m", "0.016 (+/- 5 %)", "2.71 (uncertainty ±0.05)".
+    const bool bracket = tokens[k].text == "(";
+    std::size_t mark = bracket ? k + 1 : k;
+    while (bracket && mark < n && tokens[mark].kind == TokenKind::Word && phrases_end(tokens, mark, words.tolerance_marks) == mark) {
+      ++mark;
+    }
+    const std::size_t d = phrases_end(tokens, mark, words.tolerance_marks);
+    const std::optional<std::size_t> x = value_ending(tokens, k - 1);
+    if (d > mark && d < n && tokens[d].kind == TokenKind::Number && x) {
+      std::size_t end = d + 1 + unit_tokens(tokens, d);
+      // A bare value takes the unit after its tolerance; a percent only where it is no share of the value.
+      if (*x == k - 1 && !bracket && (tokens[d + 1].text != "%" || tokens[d].number < tokens[*x].number)) end = d + 1;
+      if (bracket && (end >= n || tokens[end].text != ")")) continue;
+      erase(k, bracket ? end + 1 : end);
+      k = *x;
       continue;
     }
-    std::size_t count = 0;
-    if (tokens[k + 3].text == "%") {
-      count = 1;
-    } else if (const std::optional<UnitReading> unit = unit_after_number(tokens, k + 2)) {
-      count = unit->count;
+    // "0.0144-0.0176, say 0.016", "somewhere between 151.9 and 185.7 kPa (call it 168.8 kPa)".
+    const std::size_t lo = phrases_end(tokens, k, words.range_openers);
+    if (lo >= n || tokens[lo].kind != TokenKind::Number) continue;
+    const std::size_t join = lo + 1 + unit_tokens(tokens, lo);
+    const bool joined = join + 1 < n && (tokens[join].text == "-" || tokens[join].lower == "to" || (lo > k && tokens[join].lower == "and"));
+    if (!joined || tokens[join + 1].kind != TokenKind::Number) continue;
+    const std::size_t hi_unit = unit_tokens(tokens, join + 1);
+    std::size_t pick = join + 2 + hi_unit;
+    const bool opened = pick < n && tokens[pick].text == "(";
+    if (pick < n && (opened || tokens[pick].text == "," || tokens[pick].text == ";")) ++pick;
+    const std::size_t picked = phrases_end(tokens, pick, words.range_picks);
+    if (picked == pick || picked >= n || tokens[picked].kind != TokenKind::Number) continue;
+    const std::size_t picked_end = picked + 1 + unit_tokens(tokens, picked);
+    if (opened && (picked_end >= n || tokens[picked_end].text != ")")) continue;
+    if (opened) erase(picked_end, picked_end + 1);
+    // A bare value picked is in the unit the range is written in.
+    if (picked_end == picked + 1 && hi_unit > 0) {
+      tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(picked_end), tokens.begin() + static_cast<std::ptrdiff_t>(join + 2),
+                    tokens.begin() + static_cast<std::ptrdiff_t>(join + 2 + hi_unit));
     }
-    if (count == 0) continue;
-    std::vector<Token> unit(tokens.begin() + static_cast<std::ptrdiff_t>(k + 3),
-                            tokens.begin() + static_cast<std::ptrdiff_t>(k + 3 + count));
-    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1), unit.begin(), unit.end());
-    k += count + 2;
+    tokens[picked].after_space = tokens[k].after_space;
+    erase(k, picked);
   }
 }
 
@@ -168,7 +220,7 @@ void drop_unit_twins(std::vector<Token>& tokens) {
   }
 }
 
-void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
+void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leading) {
   if (words.hedges.empty() && words.trailing_hedges.empty()) return;
   // Decided on the tokens as written, before any moves.
   const std::size_t n = tokens.size();
@@ -182,9 +234,12 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
       continue;
     }
     const Token& t = tokens[i];
-    if (!ModelWords::holds(words.hedges, t.lower)) continue;
+    if (!leading) continue;
+    std::size_t head = i;
+    for (const std::string& phrase : words.hedges) head = std::max(head, phrase_end(tokens, i, phrase));
+    if (head == i) continue;
     // "approx. 372": the point of a word cut short.
-    const std::size_t at = i + 2 < n && tokens[i + 1].text == "." && !tokens[i + 1].after_space ? i + 2 : i + 1;
+    const std::size_t at = head + 1 < n && tokens[head].text == "." && !tokens[head].after_space ? head + 1 : head;
     if (at >= n || tokens[at].kind != TokenKind::Number) continue;
     // "n ~ 0.013", "n~0.013": a mark set alike on both sides says "is
     // about" of the word before it.
@@ -217,7 +272,7 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
     if (dropped[i]) continue;
     // The number takes the place of what stood before it.
     std::size_t first = i;
-    while (first > 0 && dropped[first - 1] && i - first < 3) --first;
+    while (first > 0 && dropped[first - 1] && i - first < 6) --first;
     std::string written;
     if (unsure[i]) {
       for (std::size_t k = first; k <= i; ++k) written += (k > first && tokens[k].after_space ? " " : "") + tokens[k].text;
