@@ -113,4 +113,41 @@ TEST(AskValueWords, HedgedValuesAreTheValueMeant) {
   expect_answers(cases);
 }
 
+// A value said again in other units, to its rounding, with any mark or
+// words between, is one value: the first writing is placed. A second
+// number of another size is no conversion, and refuses.
+TEST(AskValueWords, ConversionsAreTheValueSaidAgain) {
+  const Case cases[] = {
+      {"y_alt & E? rect chan, Q 5 m³/s / 176.6 cfs, b 2.5 m, y 0.45 m",
+       "SOLVED", "alternate_depth_rectangular", R"({"Q":"5 m³/s","b":"2.5 m","y":"0.45 m"})"},
+      {"Is the flow tranquil or shooting in a 3 m wide rectangular channel carrying 6 m³/s, which converts to 211.9 cfs, at a depth of 0.5 m?",
+       "SOLVED", "channel_froude_number", R"({"Q":"6 m³/s","b":"3 m","y":"0.5 m"})"},
+      {"0.6 Cd, 45° notch, head 9.84252 in, which is 250 mm,. Flow?",
+       "SOLVED", "v_notch_weir_discharge", R"({"Cd":0.6,"theta":45.0,"H":"9.84252 in"})"},
+      {"Rectangular channel 3 m ~ 9.843 ft wide, 1.2 m deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m [9.84 ft] wide, 1.2 m deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 9.84 ft [3 m] wide, 1.2 m deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"9.84 ft","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m | 9.84 ft wide, 1.2 m deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel, width 3 m (that's 9.84 ft), depth 1.2 m, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Rectangular channel, width 3 m, i.e. 9.84 ft, depth 1.2 m, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Strip footing 2 m wide, 1.5 m deep, c = 10 kN m-2 (209 psf), φ = 30°, γ = 18 kN/m^3 {114.6 pcf}, FS 3. Allowable bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kN*m^-2","phi":30.0,"gam":"18 kN/m^3","B":"2 m","Df":"1.5 m","FS":3.0})"},
+      {"Rectangular channel 3 m / 12 ft wide, 1.2 m deep, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide, carrying 250 cfs (5.8 m³/s), n = 0.015, S = 0.001. Normal depth?",
+       "NEEDS_INPUT", "normal_depth_rectangular", R"({"b":"3 m"})"},
+      {"Rectangular channel, width 12 ft, which is 3 m, depth 1.2 m, n = 0.015, S = 0.001. Discharge?",
+       "NEEDS_INPUT", "manning_rectangular_discharge", R"({"S":0.001,"n":0.015})"},
+      {"Rectangular channel 3 m wide and 300 cm deep, n = 0.015, S = 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"300 cm","S":0.001,"n":0.015})"},
+  };
+  expect_answers(cases);
+}
+
 }  // namespace

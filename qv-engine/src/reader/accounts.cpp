@@ -809,32 +809,6 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
       return other.account == Account::Placed && other.input == input.symbol;
     });
   };
-  // "5 m (16.4 ft) wide": a conversion in brackets is its partner said
-  // again, never a value of another input; where the conversion was placed
-  // alone, the value as first written takes its place.
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::size_t partner = values[i].twin;
-    if (partner == StatedValue::NONE || accounts[i].input.empty()) continue;
-    if (accounts[partner].input.empty() && accounts[partner].account == Account::None && !values[partner].bare()) {
-      for (auto& [symbol, value] : r.inputs) {
-        if (symbol == accounts[i].input && value.is_text()) value = InputValue::text(values[partner].written);
-      }
-      continue;
-    }
-    // Read by its symbol ("b=12 ft / 3.66 m"), the first is the input's; the conversion is no other's.
-    if (accounts[partner].input.empty()) {
-      if (accounts[partner].account == Account::Read) {
-        accounts[i].account = Account::Unfounded;
-        accounts[i].by_kind = false;
-      }
-      continue;
-    }
-    if (accounts[i].input != accounts[partner].input) {
-      accounts[i].account = Account::Unfounded;
-      accounts[partner].account = Account::Unfounded;
-      accounts[i].by_kind = accounts[partner].by_kind = false;
-    }
-  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     NumberAccount& a = accounts[i];
     if (a.account != Account::Unfounded || !a.by_kind) continue;
@@ -888,9 +862,7 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
     const std::string held = held_value(r, input->symbol);
     if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
   }
-  // "5 m (16.4 ft)": the same quantity in other units, to its rounding.
-  const auto twins = [&](std::size_t j) { return accounted(accounts, j) && same_quantity(values[j].si, v.si, 0.015); };
-  return (v.twin != StatedValue::NONE && twins(v.twin)) || (i + 1 < values.size() && values[i + 1].twin == i && twins(i + 1));
+  return false;
 }
 
 // Whether `text` is the number written first: "10 m", not "100 kPa".

@@ -1058,7 +1058,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
   join_written_numbers(tokens);
   drop_hedges(tokens, index.model_words, false);
   keep_values_meant(tokens, index.model_words);
-  drop_unit_twins(tokens);
+  drop_unit_twins(tokens, index.model_words);
   Revisions revisions = read_cases(tokens, index.model_words);
   Revisions corrected = read_revisions(tokens, index.model_words);
   revisions.replaced.insert(revisions.replaced.end(), corrected.replaced.begin(), corrected.replaced.end());

@@ -5,9 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_values.hpp"
+#include "qv/reader/value_windows.hpp"
 
 namespace qv {
 
@@ -48,64 +51,9 @@ std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t a
   if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) {
     return std::nullopt;
   }
-  const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
   if (!unit) return std::nullopt;
   return UnitValue{tokens[at].number * unit->parsed.factor + unit->parsed.offset, unit->parsed.dim, at + 1 + unit->count};
-}
-
-// A bracket holding the quantity before it again in other units: the
-// number before it, the number inside and its unit's end, and the token
-// after its close (0 for none).
-struct UnitTwin {
-  std::size_t before = 0;
-  std::size_t inside = 0;
-  std::size_t inside_end = 0;
-  std::size_t end = 0;
-};
-
-// Where the bracket at `open` holds the quantity before it again in other
-// units, whatever words stand beside it ("5 m (16.4 ft)", "14 m (≈ 14000
-// mm)", "(that is, 14 m)", "(158.3 ft for the US office)", "10 % (0.1)").
-UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
-  std::optional<UnitValue> before;
-  std::size_t before_at = 0;
-  for (std::size_t j = open; j-- > 0 && open - j <= 4;) {
-    if (const std::optional<UnitValue> v = unit_value(tokens, j); v && v->end == open) {
-      before = v;
-      before_at = j;
-      break;
-    }
-  }
-  if (!before) return {};
-  const auto words = [&](std::size_t k) {
-    while (k < tokens.size() && tokens[k].kind != TokenKind::Number && tokens[k].text != ")" && tokens[k].text != "(") {
-      ++k;
-    }
-    return k;
-  };
-  const std::size_t m = words(open + 1);
-  std::optional<UnitValue> inside = unit_value(tokens, m);
-  // "10 % (0.1)": a percent and the fraction it is.
-  if (!inside && m < tokens.size() && tokens[m].kind == TokenKind::Number && tokens[open - 1].text == "%") {
-    inside = UnitValue{tokens[m].number, before->dim, m + 1};
-  }
-  if (!inside || !(inside->dim == before->dim)) return {};
-  const std::size_t close = words(inside->end);
-  if (close >= tokens.size() || tokens[close].text != ")" || close > inside->end + 5) return {};
-  // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
-  if (close + 1 < tokens.size() && !tokens[close + 1].after_space) {
-    static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
-    const std::string& next = tokens[close + 1].text;
-    if (std::any_of(std::begin(GOES_ON), std::end(GOES_ON), [&](std::string_view g) { return next.starts_with(g); })) {
-      return {};
-    }
-  }
-  // To the rounding of either, within 1.5 %, in another unit: "86.40 m (86.83 m ...)" is another value.
-  const bool same_unit = written_span(tokens, before_at + 1, before->end) == written_span(tokens, m + 1, inside->end);
-  if (same_unit && tokens[before_at].number != tokens[m].number) return {};
-  const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
-  if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return {};
-  return {before_at, m, inside->end, close + 1};
 }
 
 // The longest of `phrases` at `at`: where it ends, or `at`.
@@ -122,14 +70,89 @@ std::size_t unit_tokens(std::span<const Token> tokens, std::size_t at) {
   return unit ? unit->count : 0;
 }
 
-// The number of the value that ends at `last`, itself or its unit's last token.
+// The number of the value that ends at `last`, itself or its unit's last
+// token ("10 kN m-2", "0.02 m^3/s": the number, not a power).
 std::optional<std::size_t> value_ending(std::span<const Token> tokens, std::size_t last) {
-  for (std::size_t k = last + 1; k-- > 0 && last - k <= 8;) {
-    if (tokens[k].kind == TokenKind::Number) {
-      return k == last || k + unit_tokens(tokens, k) == last ? std::optional<std::size_t>(k) : std::nullopt;
-    }
+  for (std::size_t k = last; k-- > 0 && last - k <= 8;) {
+    const bool power = k > 0 && tokens[k - 1].text == "^";
+    const std::size_t unit = tokens[k].kind == TokenKind::Number && !power ? unit_tokens(tokens, k) : 0;
+    if (unit > 0 && k + unit == last) return k;
   }
-  return std::nullopt;
+  return tokens[last].kind == TokenKind::Number ? std::optional<std::size_t>(last) : std::nullopt;
+}
+
+// The quantity before `at` said again in other units: the number before,
+// the second writing's number and its unit's end, and the token after what
+// goes with it (0 for none).
+struct UnitTwin {
+  std::size_t before = 0;
+  std::size_t inside = 0;
+  std::size_t inside_end = 0;
+  std::size_t end = 0;
+};
+
+// Half the last digit a number is written to, relative to the number.
+double rounding(const Token& t) {
+  const std::string_view mantissa = std::string_view(t.text).substr(0, t.text.find_first_of("eE"));
+  const std::size_t dot = mantissa.find('.');
+  const double digits = dot == std::string_view::npos ? 0.0 : static_cast<double>(mantissa.size() - dot - 1);
+  return 0.5 * std::pow(10.0, -digits) / std::fabs(parse_double(mantissa).value_or(0.0));
+}
+
+// Where the value that ends right before `at` is said again in other units,
+// to the rounding of the finer writing, after a mark or a few words that
+// say it again ("5 m (16.4 ft)", "5 m³/s / 176.6 cfs", "250 mm, i.e. 9.843
+// in", "9.84 in, which is 250 mm", "0.38 m [1.247 ft]", "10 % (0.1)"); no
+// measure or joining word stands between, which would make it a value of
+// its own ("3 m wide and 300 cm deep").
+UnitTwin unit_twin(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const std::optional<std::size_t> a = at > 0 ? value_ending(tokens, at - 1) : std::nullopt;
+  const std::optional<UnitValue> before = a ? unit_value(tokens, *a) : std::nullopt;
+  if (!before || before->end != at) return {};
+  static constexpr std::string_view MARKS[] = {"(", "/", "~", "\u2248", "|", ",", "=", ":", "'"};
+  static constexpr std::string_view JOINS[] = {"and", "by", "x", "from", "between", "than", "at", "of", "per"};
+  bool open = false;
+  std::size_t m = at;
+  for (; m < tokens.size() && m < at + 6 && tokens[m].kind != TokenKind::Number && tokens[m].kind != TokenKind::List; ++m) {
+    const Token& t = tokens[m];
+    const bool point = t.text == "." && m > at && !t.after_space && tokens[m - 1].kind == TokenKind::Word;
+    if (t.after_line || (t.kind == TokenKind::Word && (is_one_of(t.lower, JOINS) || names_measure(t, words))) ||
+        (t.kind == TokenKind::Punct && !point && !is_one_of(t.text, MARKS)) || (t.text == "(" && m != at)) {
+      return {};
+    }
+    open = open || t.text == "(";
+  }
+  if (m >= tokens.size()) return {};
+  // "0.38 m [1.247 ft]": a bracket read as one list holds the second writing.
+  const bool listed = tokens[m].kind == TokenKind::List && tokens[m].text.starts_with('[');
+  const std::vector<Token> inner = listed ? tokenize_question(tokens[m].text.substr(1, tokens[m].text.size() - 2)) : std::vector<Token>();
+  std::optional<UnitValue> inside = listed ? unit_value(inner, 0) : unit_value(tokens, m);
+  if (listed && (!inside || inside->end != inner.size())) return {};
+  // "10 % (0.1)": a percent and the fraction it is.
+  if (!inside && tokens[m].kind == TokenKind::Number && tokens[at - 1].text == "%") {
+    inside = UnitValue{tokens[m].number, before->dim, m + 1};
+  }
+  if (!inside || !(inside->dim == before->dim)) return {};
+  std::size_t close = listed ? m + 1 : inside->end;
+  if (open) {
+    while (close < tokens.size() && close < inside->end + 5 && tokens[close].kind == TokenKind::Word) ++close;
+    if (close >= tokens.size() || tokens[close].text != ")") return {};
+    // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
+    static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
+    const bool goes_on = close + 1 < tokens.size() && !tokens[close + 1].after_space &&
+                         std::any_of(std::begin(GOES_ON), std::end(GOES_ON),
+                                     [&](std::string_view g) { return tokens[close + 1].text.starts_with(g); });
+    if (goes_on) return {};
+    ++close;
+  }
+  // "86.40 m (86.83 m ...)" is another value, and "depth 3 m, 3 m from the
+  // centreline" another quantity: in one unit, only the same number in brackets.
+  const Token& second = listed ? inner[0] : tokens[m];
+  const bool same_unit = written_span(tokens, *a + 1, at) == (listed ? written_span(inner, 1, inner.size()) : written_span(tokens, m + 1, inside->end));
+  if (same_unit && (tokens[*a].number != second.number || !(open || listed))) return {};
+  const double slack = std::min(rounding(tokens[*a]), rounding(second)) + 0.005;
+  if (!same_quantity(before->si, inside->si, slack)) return {};
+  return {*a, listed ? 0 : m, listed ? 0 : inside->end, close};
 }
 
 }  // namespace
@@ -182,14 +205,13 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
   }
 }
 
-void drop_unit_twins(std::vector<Token>& tokens) {
+void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t k = 1; k < tokens.size(); ++k) {
-    if (tokens[k].text != "(") continue;
     // "ten (10 m) diameter": the number said in words, then with its unit.
     const double said = tokens[k - 1].kind == TokenKind::Number ? tokens[k - 1].number
                         : tokens[k - 1].kind == TokenKind::Word  ? number_word_value(tokens[k - 1].lower)
                                                                  : 0.0;
-    if (said > 0.0 && !unit_after_number(tokens, k - 1)) {
+    if (tokens[k].text == "(" && said > 0.0 && !unit_after_number(tokens, k - 1)) {
       const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
       if (inside && tokens[k + 1].number == said && inside->end < tokens.size() &&
           tokens[inside->end].text == ")") {
@@ -199,12 +221,12 @@ void drop_unit_twins(std::vector<Token>& tokens) {
         continue;
       }
     }
-    const UnitTwin twin = unit_twin(tokens, k);
+    const UnitTwin twin = unit_twin(tokens, k, words);
     if (twin.end == 0) continue;
     // "14.8 and 18300 N/m3 (18.3 kN/m3)": the values before it share the
     // unit of the writing of like size with them.
     const std::size_t b = twin.before;
-    const bool listed = b >= 2 && (tokens[b - 1].lower == "and" || tokens[b - 1].text == ",") &&
+    const bool listed = twin.inside != 0 && b >= 2 && (tokens[b - 1].lower == "and" || tokens[b - 1].text == ",") &&
                         tokens[b - 2].kind == TokenKind::Number && !unit_after_number(tokens, b - 2);
     const auto apart = [&](double v) { return std::fabs(std::log10(std::fabs(tokens[b - 2].number / v))); };
     if (listed && tokens[b - 2].number != 0.0 && tokens[b].number != 0.0 && tokens[twin.inside].number != 0.0 &&

@@ -340,7 +340,7 @@ void share_list_units(std::span<const Token> tokens, std::vector<StatedValue>& v
 }
 
 // What one value holds of its neighbour: a tolerance, a range's other end,
-// the same value in brackets.
+// another value offered beside it.
 void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   for (std::size_t i = 0; i + 1 < values.size(); ++i) {
     StatedValue& a = values[i];
@@ -403,17 +403,7 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
     if (offered && (a.dim == b.dim || a.bare() || b.bare() || cut_short())) {
       a.alternative_to = i + 1;
       b.alternative_to = i;
-      continue;
     }
-    // "5 m (16.4 ft)", "14 m³/s (about 494 cfs)", "1.2 m (approx. 3.94 ft)"; "12 ft / 3.66 m".
-    const bool same_dim = a.dim && b.dim && *a.dim == *b.dim;
-    const bool bracketed = a.end < tokens.size() && tokens[a.end].text == "("sv && b.at > a.end && b.at <= a.end + 3 &&
-                           b.end < tokens.size() && tokens[b.end].text == ")"sv;
-    const bool slashed = gap == 1 && tokens[a.end].text == "/"sv && tokens[a.end].after_space && tokens[b.at].after_space &&
-                         same_quantity(a.si, b.si, 0.01);
-    // "0.2 % / 0.002": a percent and the fraction it is.
-    const bool percent_twin = (a.percent && b.bare()) || (b.percent && a.bare());
-    if ((same_dim && (bracketed || slashed)) || (percent_twin && slashed)) b.twin = i;
   }
 }
 

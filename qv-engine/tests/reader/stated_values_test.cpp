@@ -8,7 +8,9 @@
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/tokens.hpp"
+#include "qv/reader/hedges.hpp"
 #include "qv/reader/plain_text.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace {
 
@@ -26,25 +28,23 @@ TEST(StatedValues, WhatIsAttachedToEachNumber) {
     const char* text;
     std::vector<std::string> written;
     std::size_t index;  // the value the last fields describe
-    std::size_t twin, tolerance_of, range_with, alternative_to;
+    std::size_t tolerance_of, range_with, alternative_to;
     bool bare;
   };
   const Case cases[] = {
-      // A conversion in brackets says its partner again.
-      {"a channel 5 m (16.4 ft) wide", {"5 m", "16.4 ft"}, 1, 0, NONE, NONE, NONE, false},
       // A tolerance belongs to the nominal value, which takes its unit.
-      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 1, NONE, 0, NONE, NONE, false},
-      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 0, NONE, NONE, NONE, NONE, false},
+      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 1, 0, NONE, NONE, false},
+      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 0, NONE, NONE, NONE, false},
       // A range's ends, the first borrowing the second's unit; a change is no range.
-      {"allowable head loss 4.5-6 m", {"4.5", "6 m"}, 0, NONE, NONE, 1, NONE, false},
-      {"between 4 and 6 m deep", {"4", "6 m"}, 1, NONE, NONE, 0, NONE, false},
-      {"the head fell from 95 cm to 52 cm", {"95 cm", "52 cm"}, 0, NONE, NONE, NONE, NONE, false},
-      {"between day 300 and day 3000", {"300", "3000"}, 0, NONE, NONE, NONE, NONE, true},
+      {"allowable head loss 4.5-6 m", {"4.5", "6 m"}, 0, NONE, 1, NONE, false},
+      {"between 4 and 6 m deep", {"4", "6 m"}, 1, NONE, 0, NONE, false},
+      {"the head fell from 95 cm to 52 cm", {"95 cm", "52 cm"}, 0, NONE, NONE, NONE, false},
+      {"between day 300 and day 3000", {"300", "3000"}, 0, NONE, NONE, NONE, true},
       // Values offered side by side, neither picked.
-      {"1.5 m or 1.2 m deep", {"1.5 m", "1.2 m"}, 1, NONE, NONE, NONE, 0, false},
-      {"a width of 5 m (or maybe 6 m?)", {"5 m", "6 m"}, 0, NONE, NONE, NONE, 1, false},
+      {"1.5 m or 1.2 m deep", {"1.5 m", "1.2 m"}, 1, NONE, NONE, 0, false},
+      {"a width of 5 m (or maybe 6 m?)", {"5 m", "6 m"}, 0, NONE, NONE, 1, false},
       // A scaled number keeps its unit.
-      {"it holds about 30 million m³", {"30 million m³"}, 0, NONE, NONE, NONE, NONE, false},
+      {"it holds about 30 million m³", {"30 million m³"}, 0, NONE, NONE, NONE, false},
   };
   for (const Case& c : cases) {
     const std::vector<qv::StatedValue> values = values_of(c.text);
@@ -53,11 +53,34 @@ TEST(StatedValues, WhatIsAttachedToEachNumber) {
     EXPECT_EQ(written, c.written) << c.text;
     if (c.index >= values.size()) continue;
     const qv::StatedValue& v = values[c.index];
-    EXPECT_EQ(v.twin, c.twin) << c.text;
     EXPECT_EQ(v.tolerance_of, c.tolerance_of) << c.text;
     EXPECT_EQ(v.range_with, c.range_with) << c.text;
     EXPECT_EQ(v.alternative_to, c.alternative_to) << c.text;
     EXPECT_EQ(v.bare(), c.bare) << c.text;
+  }
+}
+
+// A value said again in other units, to its rounding, is taken out with
+// the marks and words that say so; another value, or another quantity in
+// the same unit, stays.
+TEST(StatedValues, SaidAgainInOtherUnits) {
+  qv::ModelWords words;
+  words.measures = {{"wide", "width"}, {"deep", "depth"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"a channel 5 m (16.4 ft) wide", "a channel 5 m wide"},
+      {"Q 5 m³/s / 176.6 cfs, b 2.5 m", "Q 5 m³/s, b 2.5 m"},
+      {"head 250 mm, i.e. 9.843 in, Cd 0.6", "head 250 mm, Cd 0.6"},
+      {"head 9.84252 in, which is 250 mm, Cd 0.6", "head 9.84252 in, Cd 0.6"},
+      {"head 0.38 m [1.247 ft] over the crest", "head 0.38 m over the crest"},
+      {"S = 0.2 % / 0.002", "S = 0.2 %"},
+      {"a channel 5 m (18 ft) wide", "a channel 5 m (18 ft) wide"},
+      {"a channel 3 m wide and 300 cm deep", "a channel 3 m wide and 300 cm deep"},
+      {"depth 3 m, 3 m from the centreline", "depth 3 m, 3 m from the centreline"},
+  };
+  for (const auto& [text, read_as] : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::drop_unit_twins(tokens, words);
+    EXPECT_EQ(qv::written_span(tokens, 0, tokens.size()), read_as) << text;
   }
 }
 

@@ -17,9 +17,10 @@ namespace qv {
 // about" of a symbol ("n ~ 0.013") and stays.
 void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leading);
 
-// "5 m (16.4 ft)": a bracket that says the value before it again in other
-// units is taken out; the value is said once.
-void drop_unit_twins(std::vector<Token>& tokens);
+// "5 m (16.4 ft)", "5 m³/s / 176.6 cfs", "250 mm, i.e. 9.843 in": a value
+// said again in other units, equal to its rounding, is taken out with the
+// marks and words that say so; the value is said once.
+void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words);
 
 // A tolerance after a value ("1.5 m ± 0.03 m", "3.5 give or take 0.07 m",
 // "0.016 (+/- 5 %)") and the ends of a range a value is picked from

@@ -12,8 +12,7 @@
 #include "qv/solver/dimension.hpp"
 
 // Every number a question states, read once with what is attached to it:
-// its unit, the value it says again in brackets, the tolerance or the other
-// end of a range it belongs to. The audit accounts for each of them.
+// its unit, the tolerance or the other end of a range it belongs to. The audit accounts for each of them.
 namespace qv {
 
 struct StatedValue {
@@ -32,8 +31,6 @@ struct StatedValue {
   bool unreadable = false;
   bool placeholder = false;  // "??", "TBC": unreadable, holding a value's place
   std::string written;  // "14 m³/s", as the form would show it
-  // "5 m (16.4 ft)": the value this one says again in brackets, by index.
-  std::size_t twin = NONE;
   // "150 ± 3 kPa": the tolerance of the value at this index.
   std::size_t tolerance_of = NONE;
   // "4.5–6 m", "between 4 and 6 m": the other end of the range.
