@@ -150,4 +150,30 @@ TEST(AskValueWords, ConversionsAreTheValueSaidAgain) {
   expect_answers(cases);
 }
 
+// A number that labels a room, a level, a clause or an item is no quantity:
+// it is set aside by its shape, never placed; a size said of another thing
+// ("The tool shed is ...") is no capability's value, its own sentence begun
+// by its capital.
+TEST(AskValueWords, NumbersThatAreNoQuantity) {
+  const Case cases[] = {
+      {"From room 3.14, level 2: rect channel 6 ft wide, 18 in deep, n .016, S 0.004 -> Q?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"6 ft","y":"18 in","S":0.004,"n":0.016})"},
+      {"Building 4, floor 3, room 12. Rectangular channel 3 m wide, 1.2 m deep, n 0.015, S 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"See section 5.2.1: rectangular channel 3 m wide, 1.2 m deep, n 0.015, S 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"As in Table 3.2.1, rectangular channel 3 m wide, 1.2 m deep, n 0.015, S 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Item 7(b)(iii): rectangular channel 3 m wide, 1.2 m deep, n 0.015, S 0.001. Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
+      {"Clause 12.4.1 applies. Strip footing 2 m wide at 1.5 m depth, c = 10 kPa, φ = 30°, γ = 18 kN/m³, FS 3. Allowable bearing capacity?",
+       "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1.5 m","FS":3.0})"},
+      {"Oil tank T-2 foundation check\nTank diameter: 15 m\nUniform contact pressure: 110 kPa\nDepth of point below the centre: 6 m\nRequired: vertical stress increase at that point The tool shed is 10.2 m by 7.8 m.",
+       "NEEDS_INPUT", "stress_below_rectangular_load", R"({"q":"110 kPa","z":"6 m","position":"centre"})"},
+      {"Rectangular channel 3 m wide, 1.2 m deep, n 0.015, level 2. Discharge?",
+       "NEEDS_INPUT", "rectangular_channel_section", R"({"b":"3 m","y":"1.2 m"})"},
+  };
+  expect_answers(cases);
+}
+
 }  // namespace

@@ -450,29 +450,35 @@ bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityInde
   return at >= 2 && tokens[at - 1].lower == "of" && counts(at - 2);
 }
 
-// "problem 4.6", "Table 3.2": a numbered part of a text, written with a
-// point after a word that heads one.
+// "problem 4.6", "Table 3.2", "clause 4.3.2": a numbered part of a text,
+// written with points after a word that heads one.
 bool numbered_part(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  const Token& t = tokens[at];
-  const std::size_t point = t.text.find('.');
-  if (at == 0 || point == std::string::npos || point == 0 || t.text.front() == '0' || !bare(tokens, at) ||
-      !digits(std::string_view(t.text).substr(0, point)) || !digits(std::string_view(t.text).substr(point + 1))) {
+  const std::string& text = tokens[at].text;
+  if (at == 0 || text.find('.') == std::string::npos || text.front() == '0' || text.front() == '.' ||
+      text.back() == '.' || text.find("..") != std::string::npos || !bare(tokens, at) ||
+      text.find_first_not_of("0123456789.") != std::string::npos) {
     return false;
   }
+  // "section 5.2.1": two points or more make a reference whatever heads it.
   std::size_t k = at - 1;
   if (tokens[k].text == "." && k > 0) --k;
-  return ModelWords::holds(words.part_heads, tokens[k].lower);
+  return std::count(text.begin(), text.end(), '.') >= 2 || ModelWords::holds(words.part_heads, tokens[k].lower);
 }
 
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
-// to a label.
+// to a label; "room 3.14, level 2": the next part of an address it heads;
+// "clause 4.3.2": the next part of a number it is written in.
 bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<bool>& labels) {
+  if (at >= 1 && labels[at - 1] && glued(tokens[at]) && tokens[at].text.starts_with('.')) return true;
   if (at < 2 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
   const Token& joint = tokens[at - 1];
   const bool joins = joint.lower == "to" || joint.lower == "and" || joint.lower == "of" || joint.text == "," ||
                      joint.text == "&" ||
                      (joint.text == "-" && glued(joint) && glued(tokens[at]));
-  return joins && labels[at - 2];
+  // The part before is a noun's label too ("room 3.14"), not a year "in 1968".
+  const bool part = at >= 4 && joint.kind == TokenKind::Word && !joint.unit && tokens[at - 2].text == "," && labels[at - 3] &&
+                    tokens[at - 4].kind == TokenKind::Word && !is_stop_word(tokens[at - 4].word.normal);
+  return (joins && labels[at - 2]) || part;
 }
 
 // "6-hourly": the number counts the steps of a worded interval ("hourly" is

@@ -23,6 +23,13 @@ bool stated_sentence_end(const Token& t) {
   return t.text == "."sv || t.text == "?"sv || t.text == "!"sv || t.text == ";"sv;
 }
 
+// "... at that point The tool shed is 10.2 m by 7.8 m.": a capitalised word
+// that only opens a sentence opens one where no mark ended the last.
+bool opens_sentence(const Token& t) {
+  static constexpr std::string_view OPENERS[] = {"The", "This", "These", "There", "Our", "We", "It"};
+  return t.after_space && std::find(std::begin(OPENERS), std::end(OPENERS), t.text) != std::end(OPENERS);
+}
+
 // "±", "+/-", "+-": what stands between a value and its tolerance; the
 // token after it, or 0.
 std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
@@ -218,7 +225,7 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens, const Mode
   std::size_t sentence = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
-    if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
+    if (k > 0 && (stated_sentence_end(tokens[k - 1]) || opens_sentence(t)) && !glued_dots(tokens, k)) sentence = k;
     // A placeholder or a number written in words: a value no reader reads.
     const std::size_t placeholder = placeholder_end(tokens, k, words, capabilities);
     if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
@@ -311,7 +318,10 @@ void mark_sentence_ends(std::span<const Token> tokens, std::vector<StatedValue>&
       continue;
     }
     v.sentence_to = v.end;
-    while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to])) ++v.sentence_to;
+    while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to]) &&
+           !opens_sentence(tokens[v.sentence_to])) {
+      ++v.sentence_to;
+    }
     walked_from = v.end;
     walked_to = v.sentence_to;
   }
@@ -474,7 +484,7 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
       if (head != StatedValue::NONE) break;
       continue;
     }
-    if (opens_clause(t)) break;
+    if (opens_clause(t) || (k + 1 < end && opens_sentence(tokens[k + 1]))) break;
     // "the blorpet across the road", "K of the sand": the noun before the
     // phrase that places or qualifies it heads it.
     static constexpr std::string_view PLACING[] = {"of", "in", "on", "at", "across", "behind", "near", "by", "under",
@@ -512,7 +522,11 @@ std::size_t symbol_of(std::span<const Token> tokens, const ModelWords& words, co
                       std::size_t& before) {
   before = v.at;
   if (v.bare() && v.end < tokens.size() && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) return v.end;
-  while (before > 0 && link(tokens[before - 1], words) && !tokens[before].after_line) --before;
+  // "the tool shed is 10.2 m": a noun spelt like a verb's form is the subject of its "is".
+  const auto subject = [&](std::size_t k) {
+    return tokens[k].lower.ends_with("ed") && (tokens[k + 1].lower == "is"sv || tokens[k + 1].lower == "was"sv);
+  };
+  while (before > 0 && link(tokens[before - 1], words) && !subject(before - 1) && !tokens[before].after_line) --before;
   // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
   if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {
     before -= 3;
