@@ -583,16 +583,6 @@ bool names_a_quantity(const AuditContext& c, const StatedValue& v) {
   return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); });
 }
 
-// "use 5 m", "take 0.013", "design value 5 m": a value said as the one picked.
-bool picked(std::span<const Token> tokens, const StatedValue& v) {
-  static constexpr std::string_view PICKING[] = {"use", "take", "adopt", "assume", "pick", "choose", "design", "say"};
-  for (std::size_t k = v.at, steps = 0; k-- > 0 && steps < 3; ++steps) {
-    if (std::find(std::begin(PICKING), std::end(PICKING), tokens[k].lower) != std::end(PICKING)) return true;
-    if (tokens[k].kind == TokenKind::Number || tokens[k].text == "." || tokens[k].text == ";") return false;
-  }
-  return false;
-}
-
 // Whether a result of the capability is of the value's kind ("design flow
 // 60 L/s" beside the flow a main delivers): a figure of it, then.
 bool gives_kind(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
@@ -630,8 +620,6 @@ enum class Account : std::uint8_t {
 enum class Ground : std::uint8_t {
   Kind,       // no input of the capability takes its kind
   Shape,      // a bare number that is a label, date, count, reference or address
-  Tolerance,  // the tolerance of a placed value
-  RangeEnd,   // an end of a range beside the value picked
   Limit,      // a limit the result is checked against, or a figure for a result
   Span,       // the time a placed series spans
   Context,    // said of a thing the model's context words name
@@ -790,9 +778,8 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
         continue;
       }
       a.input = source.input;
-      // A range's end, a tolerance or a value offered beside another is no value.
-      const bool no_value = v.range_with != StatedValue::NONE || v.tolerance_of != StatedValue::NONE ||
-                            v.alternative_to != StatedValue::NONE;
+      // A range's end or a value offered beside another is no value.
+      const bool no_value = v.range_with != StatedValue::NONE || v.alternative_to != StatedValue::NONE;
       const Founded founded = no_value ? Founded::No : placing_founded(c, p, v, *input, source.tied);
       a.account = founded == Founded::Yes ? Account::Placed : Account::Unfounded;
       a.by_kind = founded == Founded::ByKind;
@@ -974,7 +961,6 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
       (gives_kind(c, p, v) || !names_a_quantity(c, v))) {
     return Ground::Kind;
   }
-  if (v.tolerance_of != StatedValue::NONE && accounted(accounts, v.tolerance_of)) return Ground::Tolerance;
   if (spans_a_list(r, v.written) || spans_sections(p, r, v) || steps_a_list(c, p, r, v)) {
     return Ground::Span;
   }
@@ -982,14 +968,6 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   // A bare number is no measure of the thing its clause names.
   if (!entry_like && said_for_context(c, p, v)) return Ground::Context;
   if (said_of_other(c, p, v)) return Ground::Measure;
-  // An end of a range beside a value picked in its sentence ("between 4
-  // and 6 m; use 5 m").
-  if (v.range_with != StatedValue::NONE) {
-    for (std::size_t j = 0; j < values.size(); ++j) {
-      const StatedValue& w = values[j];
-      if (j != i && j != v.range_with && accounted(accounts, j) && w.dim == v.dim && picked(tokens, w)) return Ground::RangeEnd;
-    }
-  }
   return std::nullopt;
 }
 
@@ -1015,8 +993,6 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   }
   switch (ground) {
     case Ground::Kind: return Aside{v.written, AsideGround::Beside};
-    case Ground::Tolerance: return Aside{v.written, AsideGround::Tolerance};
-    case Ground::RangeEnd: return Aside{v.written, AsideGround::RangeEnd};
     case Ground::Context: return Aside{v.written, AsideGround::Story, sentence_of(tokens, v)};
     case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
     case Ground::Measure: {

@@ -30,17 +30,6 @@ bool opens_sentence(const Token& t) {
   return t.after_space && std::find(std::begin(OPENERS), std::end(OPENERS), t.text) != std::end(OPENERS);
 }
 
-// "±", "+/-", "+-": what stands between a value and its tolerance; the
-// token after it, or 0.
-std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
-  if (at >= tokens.size()) return 0;
-  if (tokens[at].text == "\u00b1"sv) return at + 1;
-  if (tokens[at].text != "+"sv || at + 1 >= tokens.size()) return 0;
-  if (tokens[at + 1].text == "-"sv) return at + 2;
-  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && tokens[at + 2].text == "-"sv) return at + 3;
-  return 0;
-}
-
 // "21..3": a number, a point and a number starting with a point, glued.
 bool glued_dots(std::span<const Token> tokens, std::size_t k) {
   return k >= 2 && tokens[k].kind == TokenKind::Number && tokens[k].text.starts_with('.') && !tokens[k].after_space &&
@@ -349,25 +338,14 @@ void share_list_units(std::span<const Token> tokens, std::vector<StatedValue>& v
   }
 }
 
-// What one value holds of its neighbour: a tolerance, a range's other end,
-// another value offered beside it.
+// What one value holds of its neighbour: a range's other end, another
+// value offered beside it.
 void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   for (std::size_t i = 0; i + 1 < values.size(); ++i) {
     StatedValue& a = values[i];
     StatedValue& b = values[i + 1];
     if (a.list || b.list) continue;
     const std::size_t gap = b.at - a.end;
-    // "25 m (±2 %)", "Gs = 2.71 (uncertainty ±0.05)": a tolerance in the bracket after it too.
-    std::size_t mark = a.end < b.at && tokens[a.end].text == "("sv ? a.end + 1 : a.end;
-    while (mark > a.end && mark < b.at && tokens[mark].kind == TokenKind::Word) ++mark;
-    if (const std::size_t after = tolerance_start(tokens, mark); after != 0 && after == b.at) {
-      b.tolerance_of = i;
-      if (a.bare() && b.dim) {
-        a.dim = b.dim;
-        a.si = tokens[a.at].number * (b.si / tokens[b.at].number);
-      }
-      continue;
-    }
     // The first end borrows the unit written after the second.
     const bool dash = gap == 1 && tokens[a.end].text == "-"sv && a.end == a.at + 1 && a.bare();
     // "4.5 to 6 m", "between 4 and 6 m"; "from 95 cm to 52 cm" is a change, not a range.

@@ -12,7 +12,7 @@
 #include "qv/solver/dimension.hpp"
 
 // Every number a question states, read once with what is attached to it:
-// its unit, the tolerance or the other end of a range it belongs to. The audit accounts for each of them.
+// its unit, the other end of a range it belongs to. The audit accounts for each of them.
 namespace qv {
 
 struct StatedValue {
@@ -20,8 +20,8 @@ struct StatedValue {
 
   std::size_t at = 0;   // the number's token
   std::size_t end = 0;  // the token after its unit or percent sign
-  // The unit's dimension; none for a bare number. A range's first end and
-  // a tolerance's nominal value take the unit written after the other.
+  // The unit's dimension; none for a bare number. A range's first end
+  // takes the unit written after the other.
   std::optional<Dimension> dim;
   double si = 0.0;  // in SI units ("%" as a fraction); the number itself when bare
   bool percent = false;
@@ -31,8 +31,6 @@ struct StatedValue {
   bool unreadable = false;
   bool placeholder = false;  // "??", "TBC": unreadable, holding a value's place
   std::string written;  // "14 m³/s", as the form would show it
-  // "150 ± 3 kPa": the tolerance of the value at this index.
-  std::size_t tolerance_of = NONE;
   // "4.5–6 m", "between 4 and 6 m": the other end of the range.
   std::size_t range_with = NONE;
   // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)": the other value it is offered
