@@ -55,39 +55,19 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
 }
 
 // "XX.X", "??", "#.##", "___": x's or one mark repeated, glued, points
-// between, which hold a number's place; one "x" is a symbol or a times sign.
-// Where the mask ends, or `k`; `asks` is set for question marks.
-std::size_t mask_end(std::span<const Token> tokens, std::size_t k, bool& asks) {
+// between, which hold a number's place; one "x" is a symbol or a times
+// sign. Where the mask ends, or `k`.
+std::size_t mask_end(std::span<const Token> tokens, std::size_t k) {
   const auto mark = [](const std::string& t) { return t.find_first_not_of(t[0] == 'x' ? "x" : "?#_") == std::string::npos ? t[0] : 0; };
   const char kind = mark(tokens[k].lower);
   std::size_t end = k, count = 0;
-  for (; kind != 0 && end < tokens.size() && (end == k || !tokens[end].after_space); ++end) {
-    const std::string& t = tokens[end].lower;
-    if (mark(t) == kind) {
-      count += t.size();
-    } else if (t != "."sv) {
-      break;
-    }
+  for (; kind != 0 && end < tokens.size() && (end == k || !tokens[end].after_space) &&
+         (mark(tokens[end].lower) == kind || tokens[end].lower == "."sv);
+       ++end) {
+    count += mark(tokens[end].lower) == kind ? tokens[end].lower.size() : 0;
   }
   while (end > k && tokens[end - 1].lower == "."sv) --end;
-  asks = kind == '?';
   return count >= 2 ? end : k;
-}
-
-// "??:1", "XX.X horizontal to 1 vertical": the ratio a placeholder heads,
-// whose other number is no value either; where it ends, or `end`.
-std::size_t ratio_tail_end(std::span<const Token> tokens, std::size_t end) {
-  std::size_t k = end;
-  const auto side = [&](std::size_t at) {
-    return at < tokens.size() && (tokens[at].lower == "h"sv || tokens[at].lower == "v"sv ||
-                                  tokens[at].lower == "horizontal"sv || tokens[at].lower == "vertical"sv);
-  };
-  if (side(k)) ++k;
-  if (k + 1 >= tokens.size() || (tokens[k].text != ":"sv && tokens[k].lower != "to"sv) ||
-      tokens[k + 1].kind != TokenKind::Number) {
-    return end;
-  }
-  return side(k + 2) ? k + 3 : k + 2;
 }
 
 // "c = TBC kPa", "Q ?? m³/s", "Gs = XX.X", "side slopes ??:1", "the PI is
@@ -98,50 +78,42 @@ std::size_t ratio_tail_end(std::span<const Token> tokens, std::size_t end) {
 std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k, const ModelWords& words,
                             const std::vector<ProcedureWords>& capabilities) {
   const Token& t = tokens[k];
-  if (k == 0) return 0;
+  const std::size_t n = tokens.size(), from = t.text == "("sv ? k + 1 : k;
+  if (k == 0 || from >= n) return 0;
   const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv || (t.lower == "nan"sv && t.text != "nan"sv);
   if ((t.kind == TokenKind::Word && infinite) || t.text == "\u221e"sv) return k + 1;
-  const bool bracket = t.text == "("sv;
-  const std::size_t from = bracket ? k + 1 : k;
-  if (from >= tokens.size()) return 0;
-  bool asks = false;
-  std::size_t end = mask_end(tokens, from, asks);
-  const std::size_t mask = end;
+  const std::size_t mask = mask_end(tokens, from);
+  std::size_t end = mask;
   for (const std::string& phrase : words.placeholders) end = std::max(end, phrase_end(tokens, from, phrase));
-  const std::size_t short_end = end;
-  for (const std::string& phrase : words.placeholder_words) end = std::max(end, phrase_end(tokens, from, phrase));
+  const bool asks = mask > from && tokens[from].text == "?"sv;
   const bool dash = end == from && tokens[from].text == "-"sv && tokens[from].after_space;
-  if (dash) end = from + 1;
-  if (end == from) return 0;
-  if (bracket) {
-    if (end >= tokens.size() || tokens[end].text != ")"sv || asks || dash) return 0;
-    ++end;
-  }
-  const std::size_t tail = ratio_tail_end(tokens, end);
-  const bool unit = tail > end || (end < tokens.size() && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1)));
+  end += dash ? 1 : 0;
+  const bool bracket = from > k && end < n && tokens[end].text == ")"sv && !asks && !dash;
+  if (end == from || (from > k && !bracket)) return 0;
+  end += bracket ? 1 : 0;
+  // "??:1", "?? horizontal to 1": the ratio it heads.
+  const std::size_t side = end < n && (tokens[end].lower == "h"sv || tokens[end].lower == "horizontal"sv) ? end + 1 : end;
+  const bool ratio = side + 1 < n && (tokens[side].text == ":"sv || tokens[side].lower == "to"sv) &&
+                     tokens[side + 1].kind == TokenKind::Number;
+  const bool unit = ratio || (end < n && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1)));
   const Token& before = tokens[k - 1];
   const bool stands = before.text == "="sv || before.text == ":"sv;
-  const bool alone = end == tokens.size() || tokens[end].after_line || stated_sentence_end(tokens[end]) ||
-                     tokens[end].text == ","sv;
-  // "Gs = ??;" goes on where "y2 = ??." asks.
-  const bool goes_on = end < tokens.size() && !tokens[end].after_line && tokens[end].text != "."sv && tokens[end].text != "!"sv;
   const bool after_value = before.kind == TokenKind::Number || before.unit;
-  if (asks) return !after_value && ((unit && !stands) || (stands && goes_on)) ? tail : 0;
-  // "3 m – S 0.001": a dash after a value parts it from the next.
-  if (dash) return !after_value && (unit || (stands && alone)) ? tail : 0;
-  if (unit || stands || bracket || mask > from || t.in_table) return tail;
+  const bool alone = end == n || tokens[end].after_line || stated_sentence_end(tokens[end]) || tokens[end].text == ","sv;
+  // "Gs = ??;" goes on where "y2 = ??." asks; "3 m – S 0.001": a dash after a value parts it from the next.
+  const bool goes_on = end < n && !tokens[end].after_line && tokens[end].text != "."sv && tokens[end].text != "!"sv;
+  if (asks) return !after_value && ((unit && !stands) || (stands && goes_on)) ? end : 0;
+  if (dash) return !after_value && (unit || (stands && alone)) ? end : 0;
+  if (unit || stands || bracket || mask > from || t.in_table) return end;
   // "phi nan", "Ia ratio n/a", "the PI chainage is TBC", "moisture deficit
-  // to be confirmed": said of what names a value; a word that may be the
-  // story's ("the survey is pending") only of what names an input, and
-  // "the unknown depth" asks.
-  const bool linked = (before.lower == "is"sv || before.lower == "was"sv) && k >= 2;
-  const Token& name = linked ? tokens[k - 2] : before;
-  if (name.kind != TokenKind::Word || name.unit) return 0;
-  if (short_end > from || name.text.size() <= 3) return tokens[from].lower == "unknown"sv ? 0 : tail;
+  // to be confirmed": said of a symbol or of what names an input; "the
+  // survey is pending" is the story's, and "the unknown depth" asks.
+  const Token& name = (before.lower == "is"sv || before.lower == "was"sv) && k >= 2 ? tokens[k - 2] : before;
   const bool input = std::any_of(capabilities.begin(), capabilities.end(), [&](const ProcedureWords& p) {
     return std::any_of(p.inputs.begin(), p.inputs.end(), [&](const WordSet& w) { return w.contains(name.word.normal); });
   });
-  return input && tokens[from].lower != "unknown"sv ? tail : 0;
+  const bool named = name.kind == TokenKind::Word && !name.unit && (name.text.size() <= 3 || input);
+  return named && tokens[from].lower != "unknown"sv ? end : 0;
 }
 
 // "twenty", "eighty-four", "point": a word of a number written out.

@@ -304,11 +304,9 @@ struct ModelWords {
   // value and nothing of what it is.
   std::vector<std::string> hedges;
   std::vector<std::string> trailing_hedges;
-  // Marks that hold a value's place and state none ("TBC", "n/a"), and
-  // words that do where a value stands ("pending", "to be confirmed"),
-  // lower case, blank-separated.
+  // Words that hold a value's place and state none ("TBC", "n/a",
+  // "pending", "to be confirmed"), lower case, blank-separated.
   std::vector<std::string> placeholders;
-  std::vector<std::string> placeholder_words;
   // What stands between a value and its tolerance ("±", "give or take"),
   // before the first end of a range ("between"), and between a range and
   // the value picked from it ("say", "call it").
