@@ -16,15 +16,6 @@ namespace qv {
 
 namespace {
 
-// The end of a trailing hedge that starts at `at` after a value, or 0.
-std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  if (at == 0 || !ends_value(tokens, at - 1)) return 0;
-  for (std::string_view phrase : words.trailing_hedges) {
-    if (const std::size_t k = phrase_end(tokens, at, phrase); k > at) return k;
-  }
-  return 0;
-}
-
 // A mark after which a value opens: "(", "=", ",".
 bool opening_mark(const Token& t) {
   return t.kind == TokenKind::Punct && t.text.size() == 1 &&
@@ -54,6 +45,10 @@ std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t a
   const std::optional<UnitReading> unit = stated_unit(tokens, at);
   if (!unit) return std::nullopt;
   return UnitValue{tokens[at].number * unit->parsed.factor + unit->parsed.offset, unit->parsed.dim, at + 1 + unit->count};
+}
+
+void erase(std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 // The longest of `phrases` at `at`: where it ends, or `at`.
@@ -158,9 +153,6 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t at, const ModelWor
 }  // namespace
 
 void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
-  const auto erase = [&](std::size_t from, std::size_t to) {
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
-  };
   for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
     const std::size_t n = tokens.size();
     // "1.5 m ± 0.03 m", "150 ± 3 kPa", "3.5 give or take 0.07 m", "0.016 (+/- 5 %)", "2.71 (uncertainty ±0.05)".
@@ -176,7 +168,7 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
       // A bare value takes the unit after its tolerance; a percent only where it is no share of the value.
       if (*x == k - 1 && !bracket && (tokens[d + 1].text != "%" || tokens[d].number < tokens[*x].number)) end = d + 1;
       if (bracket && (end >= n || tokens[end].text != ")")) continue;
-      erase(k, bracket ? end + 1 : end);
+      erase(tokens, k, bracket ? end + 1 : end);
       k = *x;
       continue;
     }
@@ -194,14 +186,14 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
     if (picked == pick || picked >= n || tokens[picked].kind != TokenKind::Number) continue;
     const std::size_t picked_end = picked + 1 + unit_tokens(tokens, picked);
     if (opened && (picked_end >= n || tokens[picked_end].text != ")")) continue;
-    if (opened) erase(picked_end, picked_end + 1);
+    if (opened) erase(tokens, picked_end, picked_end + 1);
     // A bare value picked is in the unit the range is written in.
     if (picked_end == picked + 1 && hi_unit > 0) {
       tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(picked_end), tokens.begin() + static_cast<std::ptrdiff_t>(join + 2),
                     tokens.begin() + static_cast<std::ptrdiff_t>(join + 2 + hi_unit));
     }
     tokens[picked].after_space = tokens[k].after_space;
-    erase(k, picked);
+    erase(tokens, k, picked);
   }
 }
 
@@ -215,9 +207,9 @@ void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
       const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
       if (inside && tokens[k + 1].number == said && inside->end < tokens.size() &&
           tokens[inside->end].text == ")") {
-        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(inside->end));
+        erase(tokens, inside->end, inside->end + 1);
         tokens[k + 1].after_space = tokens[k - 1].after_space;
-        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k - 1), tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        erase(tokens, k - 1, k + 1);
         continue;
       }
     }
@@ -234,11 +226,11 @@ void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
       std::vector<Token> inside(tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside),
                                 tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside_end));
       inside.front().after_space = tokens[b].after_space;
-      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(b), tokens.begin() + static_cast<std::ptrdiff_t>(twin.end));
+      erase(tokens, b, twin.end);
       tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(b), inside.begin(), inside.end());
       continue;
     }
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(twin.end));
+    erase(tokens, k, twin.end);
   }
 }
 
@@ -250,15 +242,14 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leadi
   std::vector<bool> signed_number(n, false);
   std::vector<bool> unsure(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    if (const std::size_t end = trailing_end(tokens, i, words); end != 0) {
+    // After a value: "8 m or so", "15-ish".
+    if (const std::size_t end = i > 0 && ends_value(tokens, i - 1) ? phrases_end(tokens, i, words.trailing_hedges) : i; end > i) {
       for (std::size_t k = i; k < end; ++k) dropped[k] = true;
       i = end - 1;
       continue;
     }
     const Token& t = tokens[i];
-    if (!leading) continue;
-    std::size_t head = i;
-    for (const std::string& phrase : words.hedges) head = std::max(head, phrase_end(tokens, i, phrase));
+    const std::size_t head = leading ? phrases_end(tokens, i, words.hedges) : i;
     if (head == i) continue;
     // "approx. 372": the point of a word cut short.
     const std::size_t at = head + 1 < n && tokens[head].text == "." && !tokens[head].after_space ? head + 1 : head;
