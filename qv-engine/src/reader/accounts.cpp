@@ -1102,12 +1102,11 @@ const InputSpec* held_open(const AuditContext& c, const ProcedureSpec& p, const 
   const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words);
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const InputSpec* best = nullptr;
-  std::size_t best_score = 0;
+  std::ptrdiff_t best_score = 0;
   for (const InputSpec& input : p.inputs) {
     if (symbol_before(c.question.tokens, v.at, input.symbol)) return &input;
     const WordSet& words = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
-    const std::size_t score = static_cast<std::size_t>(
-        std::count_if(said.begin(), said.end(), [&](const std::string& w) { return words.contains(w); }));
+    const std::ptrdiff_t score = std::count_if(said.begin(), said.end(), [&](const std::string& w) { return words.contains(w); });
     if (score == best_score) best = nullptr;
     if (score > best_score) best = &input, best_score = score;
   }

@@ -39,10 +39,8 @@ struct UnitValue {
 };
 
 std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t at) {
-  if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) {
-    return std::nullopt;
-  }
-  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  const bool number = at < tokens.size() && tokens[at].kind == TokenKind::Number && std::isfinite(tokens[at].number);
+  const std::optional<UnitReading> unit = number ? stated_unit(tokens, at) : std::nullopt;
   if (!unit) return std::nullopt;
   return UnitValue{tokens[at].number * unit->parsed.factor + unit->parsed.offset, unit->parsed.dim, at + 1 + unit->count};
 }
@@ -77,12 +75,11 @@ std::optional<std::size_t> value_ending(std::span<const Token> tokens, std::size
 }
 
 // The quantity before `at` said again in other units: the number before,
-// the second writing's number and its unit's end, and the token after what
-// goes with it (0 for none).
+// the second writing's number (0 in a list), and the token after what goes
+// with it (0 for none).
 struct UnitTwin {
   std::size_t before = 0;
   std::size_t inside = 0;
-  std::size_t inside_end = 0;
   std::size_t end = 0;
 };
 
@@ -143,11 +140,12 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t at, const ModelWor
   // "86.40 m (86.83 m ...)" is another value, and "depth 3 m, 3 m from the
   // centreline" another quantity: in one unit, only the same number in brackets.
   const Token& second = listed ? inner[0] : tokens[m];
-  const bool same_unit = written_span(tokens, *a + 1, at) == (listed ? written_span(inner, 1, inner.size()) : written_span(tokens, m + 1, inside->end));
+  const std::string unit = listed ? written_span(inner, 1, inner.size()) : written_span(tokens, m + 1, inside->end);
+  const bool same_unit = written_span(tokens, *a + 1, at) == unit;
   if (same_unit && (tokens[*a].number != second.number || !(open || listed))) return {};
   const double slack = std::min(rounding(tokens[*a]), rounding(second)) + 0.005;
   if (!same_quantity(before->si, inside->si, slack)) return {};
-  return {*a, listed ? 0 : m, listed ? 0 : inside->end, close};
+  return {*a, listed ? 0 : m, close};
 }
 
 }  // namespace
@@ -176,7 +174,8 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
     const std::size_t lo = phrases_end(tokens, k, words.range_openers);
     if (lo >= n || tokens[lo].kind != TokenKind::Number) continue;
     const std::size_t join = lo + 1 + unit_tokens(tokens, lo);
-    const bool joined = join + 1 < n && (tokens[join].text == "-" || tokens[join].lower == "to" || (lo > k && tokens[join].lower == "and"));
+    const bool joined =
+        join + 1 < n && (tokens[join].text == "-" || tokens[join].lower == "to" || (lo > k && tokens[join].lower == "and"));
     if (!joined || tokens[join + 1].kind != TokenKind::Number) continue;
     const std::size_t hi_unit = unit_tokens(tokens, join + 1);
     std::size_t pick = join + 2 + hi_unit;
@@ -189,8 +188,8 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
     if (opened) erase(tokens, picked_end, picked_end + 1);
     // A bare value picked is in the unit the range is written in.
     if (picked_end == picked + 1 && hi_unit > 0) {
-      tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(picked_end), tokens.begin() + static_cast<std::ptrdiff_t>(join + 2),
-                    tokens.begin() + static_cast<std::ptrdiff_t>(join + 2 + hi_unit));
+      const std::vector<Token> unit(tokens.data() + join + 2, tokens.data() + join + 2 + hi_unit);
+      tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(picked_end), unit.begin(), unit.end());
     }
     tokens[picked].after_space = tokens[k].after_space;
     erase(tokens, k, picked);
@@ -204,9 +203,8 @@ void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
                         : tokens[k - 1].kind == TokenKind::Word  ? number_word_value(tokens[k - 1].lower)
                                                                  : 0.0;
     if (tokens[k].text == "(" && said > 0.0 && !unit_after_number(tokens, k - 1)) {
-      const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
-      if (inside && tokens[k + 1].number == said && inside->end < tokens.size() &&
-          tokens[inside->end].text == ")") {
+      if (const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
+          inside && tokens[k + 1].number == said && inside->end < tokens.size() && tokens[inside->end].text == ")") {
         erase(tokens, inside->end, inside->end + 1);
         tokens[k + 1].after_space = tokens[k - 1].after_space;
         erase(tokens, k - 1, k + 1);
@@ -224,7 +222,7 @@ void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
     if (listed && tokens[b - 2].number != 0.0 && tokens[b].number != 0.0 && tokens[twin.inside].number != 0.0 &&
         apart(tokens[twin.inside].number) + 1.0 < apart(tokens[b].number)) {
       std::vector<Token> inside(tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside),
-                                tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside_end));
+                                tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside + 1 + unit_tokens(tokens, twin.inside)));
       inside.front().after_space = tokens[b].after_space;
       erase(tokens, b, twin.end);
       tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(b), inside.begin(), inside.end());

@@ -19,10 +19,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool stated_sentence_end(const Token& t) {
-  return t.text == "."sv || t.text == "?"sv || t.text == "!"sv || t.text == ";"sv;
-}
-
 // "... at that point The tool shed is 10.2 m by 7.8 m.": a capitalised word
 // that only opens a sentence opens one where no mark ended the last.
 bool opens_sentence(const Token& t) {
@@ -54,9 +50,8 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
   return after == "pm"sv || after == "am"sv || after == "p.m"sv || after == "a.m"sv;
 }
 
-// "XX.X", "??", "#.##", "___": x's or one mark repeated, glued, points
-// between, which hold a number's place; one "x" is a symbol or a times
-// sign. Where the mask ends, or `k`.
+// "XX.X", "??", "#.##", "___": x's or one mark repeated, glued, which hold
+// a number's place ("x" alone is a symbol or a times sign); where it ends, or `k`.
 std::size_t mask_end(std::span<const Token> tokens, std::size_t k) {
   const auto mark = [](const std::string& t) { return t.find_first_not_of(t[0] == 'x' ? "x" : "?#_") == std::string::npos ? t[0] : 0; };
   const char kind = mark(tokens[k].lower);
@@ -99,7 +94,7 @@ std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k, const 
   const Token& before = tokens[k - 1];
   const bool stands = before.text == "="sv || before.text == ":"sv;
   const bool after_value = before.kind == TokenKind::Number || before.unit;
-  const bool alone = end == n || tokens[end].after_line || stated_sentence_end(tokens[end]) || tokens[end].text == ","sv;
+  const bool alone = end == n || tokens[end].after_line || closes_sentence(tokens[end]) || tokens[end].text == ","sv;
   // "Gs = ??;" goes on where "y2 = ??." asks; "3 m – S 0.001": a dash after a value parts it from the next.
   const bool goes_on = end < n && !tokens[end].after_line && tokens[end].text != "."sv && tokens[end].text != "!"sv;
   if (asks) return !after_value && ((unit && !stands) || (stands && goes_on)) ? end : 0;
@@ -186,7 +181,7 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens, const Mode
   std::size_t sentence = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
-    if (k > 0 && (stated_sentence_end(tokens[k - 1]) || opens_sentence(t)) && !glued_dots(tokens, k)) sentence = k;
+    if (k > 0 && (closes_sentence(tokens[k - 1]) || opens_sentence(t)) && !glued_dots(tokens, k)) sentence = k;
     // A placeholder or a number written in words: a value no reader reads.
     const std::size_t placeholder = placeholder_end(tokens, k, words, capabilities);
     if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
@@ -279,10 +274,8 @@ void mark_sentence_ends(std::span<const Token> tokens, std::vector<StatedValue>&
       continue;
     }
     v.sentence_to = v.end;
-    while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to]) &&
-           !opens_sentence(tokens[v.sentence_to])) {
-      ++v.sentence_to;
-    }
+    const auto ends = [&](std::size_t k) { return closes_sentence(tokens[k]) || opens_sentence(tokens[k]); };
+    while (v.sentence_to < tokens.size() && !ends(v.sentence_to)) ++v.sentence_to;
     walked_from = v.end;
     walked_to = v.sentence_to;
   }
@@ -377,6 +370,7 @@ bool symbol_like(const Token& t) {
 }
 
 constexpr std::string_view ONE[] = {"one", "ones", "it"};
+constexpr std::string_view IS[] = {"is", "was"};
 
 // A word that may name a thing: no unit, link, measure, place or symbol.
 bool noun(const Token& t, const ModelWords& words) {
@@ -473,9 +467,7 @@ std::size_t symbol_of(std::span<const Token> tokens, const ModelWords& words, co
   before = v.at;
   if (v.bare() && v.end < tokens.size() && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) return v.end;
   // "the tool shed is 10.2 m": a noun spelt like a verb's form is the subject of its "is".
-  const auto subject = [&](std::size_t k) {
-    return tokens[k].lower.ends_with("ed") && (tokens[k + 1].lower == "is"sv || tokens[k + 1].lower == "was"sv);
-  };
+  const auto subject = [&](std::size_t k) { return tokens[k].lower.ends_with("ed") && is_one_of(tokens[k + 1].lower, IS); };
   while (before > 0 && link(tokens[before - 1], words) && !subject(before - 1) && !tokens[before].after_line) --before;
   // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
   if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {

@@ -42,6 +42,11 @@ bool is_numeric_type(std::string_view type);
 // Whether `word` is one of `list`.
 bool is_one_of(std::string_view word, std::span<const std::string_view> list);
 
+// Digits only, at least one ("0958"; not "4.2" nor "+44").
+inline bool digits_only(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // "first" to "twelfth": the place an ordinal word says, from 1; 0 for none.
 std::size_t ordinal_word(std::string_view word);
 
