@@ -152,8 +152,8 @@ TEST(AskValueWords, ConversionsAreTheValueSaidAgain) {
 
 // A number that labels a room, a level, a clause or an item is no quantity:
 // it is set aside by its shape, never placed; a size said of another thing
-// ("The tool shed is ...") is no capability's value, its own sentence begun
-// by its capital.
+// ("The tool shed is ...", "(the office block ... is ...)") is no
+// capability's value, its own sentence begun by its capital or its bracket.
 TEST(AskValueWords, NumbersThatAreNoQuantity) {
   const Case cases[] = {
       {"From room 3.14, level 2: rect channel 6 ft wide, 18 in deep, n .016, S 0.004 -> Q?",
@@ -172,6 +172,10 @@ TEST(AskValueWords, NumbersThatAreNoQuantity) {
        "NEEDS_INPUT", "stress_below_rectangular_load", R"({"q":"110 kPa","z":"6 m","position":"centre"})"},
       {"Rectangular channel 3 m wide, 1.2 m deep, n 0.015, level 2. Discharge?",
        "NEEDS_INPUT", "rectangular_channel_section", R"({"b":"3 m","y":"1.2 m"})"},
+      {"A circular tank of 8 m diameter applies 120 kPa (the office block next to it is 20 m by 12 m). Vertical stress increase 6 m below its centre?",
+       "AMBIGUOUS", "stress_below_circular_load", R"({"a":"4 m","z":"6 m"})"},
+      {"A 3 m wide rectangular channel carries 5 m³/s at 1.2 m depth. Our site hut is 2.4 m by 6 m. Froude number?",
+       "SOLVED", "channel_froude_number", R"({"Q":"5 m³/s","b":"3 m","y":"1.2 m"})"},
   };
   expect_answers(cases);
 }

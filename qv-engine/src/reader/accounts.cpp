@@ -833,21 +833,19 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
       return true;
     }
   }
-  // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
-  // drainage path placed is the layer that path was drawn from.
   for (const InputSpec* input : takers_of(c.model, p, v)) {
+    // "bottom width 0 m" of a channel the words made triangular.
+    const std::string held = held_value(r, input->symbol);
+    if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
+    // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
+    // drainage path placed is the layer that path was drawn from.
     if (input->meaning.find("drainage path") == std::string::npos) continue;
-    const auto read = read_quantity_text(InputValue::text(held_value(r, input->symbol)), "");
+    const auto read = read_quantity_text(InputValue::text(held), "");
     if (!read || read->second.empty()) continue;
     const auto unit = parse_unit(read->second);
     if (unit.ok() && unit.value().dim == *v.dim && same_quantity(2 * read->first * unit.value().factor, v.si, 1e-9)) {
       return true;
     }
-  }
-  // "bottom width 0 m" of a channel the words made triangular.
-  for (const InputSpec* input : takers_of(c.model, p, v)) {
-    const std::string held = held_value(r, input->symbol);
-    if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
   }
   return false;
 }

@@ -156,9 +156,7 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
     // "1.5 m ± 0.03 m", "150 ± 3 kPa", "3.5 give or take 0.07 m", "0.016 (+/- 5 %)", "2.71 (uncertainty ±0.05)".
     const bool bracket = tokens[k].text == "(";
     std::size_t mark = bracket ? k + 1 : k;
-    while (bracket && mark < n && tokens[mark].kind == TokenKind::Word && phrases_end(tokens, mark, words.tolerance_marks) == mark) {
-      ++mark;
-    }
+    while (bracket && mark < n && tokens[mark].kind == TokenKind::Word && phrases_end(tokens, mark, words.tolerance_marks) == mark) ++mark;
     const std::size_t d = phrases_end(tokens, mark, words.tolerance_marks);
     const std::optional<std::size_t> x = value_ending(tokens, k - 1);
     if (d > mark && d < n && tokens[d].kind == TokenKind::Number && x) {

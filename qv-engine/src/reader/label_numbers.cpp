@@ -462,10 +462,8 @@ bool numbered_part(std::span<const Token> tokens, std::size_t at, const ModelWor
 }
 
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
-// to a label; "room 3.14, level 2": the next part of an address it heads;
-// "clause 4.3.2": the next part of a number it is written in.
+// to a label; "room 3.14, level 2": the next part of an address it heads.
 bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<bool>& labels) {
-  if (at >= 1 && labels[at - 1] && glued(tokens[at]) && tokens[at].text.starts_with('.')) return true;
   if (at < 2 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
   const Token& joint = tokens[at - 1];
   const bool joins = joint.lower == "to" || joint.lower == "and" || joint.lower == "of" || joint.text == "," ||

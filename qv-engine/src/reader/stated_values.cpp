@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
@@ -18,6 +19,8 @@ namespace qv {
 using namespace std::string_view_literals;
 
 namespace {
+
+constexpr std::string_view ARTICLES[] = {"the", "a", "an", "our", "their", "its", "this", "that"};
 
 // "... at that point The tool shed is 10.2 m by 7.8 m.": a capitalised word
 // that only opens a sentence opens one where no mark ended the last.
@@ -178,10 +181,13 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
 std::vector<StatedValue> values_walked(std::span<const Token> tokens, const ModelWords& words,
                                       const std::vector<ProcedureWords>& capabilities) {
   std::vector<StatedValue> values;
-  std::size_t sentence = 0;
+  std::size_t sentence = 0, outer = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
     if (k > 0 && (closes_sentence(tokens[k - 1]) || opens_sentence(t)) && !glued_dots(tokens, k)) sentence = k;
+    // "(the office block next to it is 20 m by 12 m)": a bracket opened by an article says a sentence of its own.
+    if (k > 0 && tokens[k - 1].text == "("sv && is_one_of(t.lower, ARTICLES)) outer = std::exchange(sentence, k);
+    if (t.text == ")"sv && sentence > 0 && tokens[sentence - 1].text == "("sv) sentence = outer;
     // A placeholder or a number written in words: a value no reader reads.
     const std::size_t placeholder = placeholder_end(tokens, k, words, capabilities);
     if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
@@ -269,15 +275,15 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens, const Mode
 void mark_sentence_ends(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   std::size_t walked_from = 1, walked_to = 0;
   for (StatedValue& v : values) {
-    if (v.end >= walked_from && v.end <= walked_to) {
+    const bool bracket = v.sentence_from > 0 && tokens[v.sentence_from - 1].text == "("sv;
+    if (!bracket && v.end >= walked_from && v.end <= walked_to) {
       v.sentence_to = walked_to;
       continue;
     }
     v.sentence_to = v.end;
-    const auto ends = [&](std::size_t k) { return closes_sentence(tokens[k]) || opens_sentence(tokens[k]); };
+    const auto ends = [&](std::size_t k) { return closes_sentence(tokens[k]) || opens_sentence(tokens[k]) || (bracket && tokens[k].text == ")"sv); };
     while (v.sentence_to < tokens.size() && !ends(v.sentence_to)) ++v.sentence_to;
-    walked_from = v.end;
-    walked_to = v.sentence_to;
+    if (!bracket) walked_from = v.end, walked_to = v.sentence_to;
   }
 }
 
