@@ -135,7 +135,11 @@ BENCHMARK(BM_ReaderRevisionsNone)->Arg(4)->Arg(32);
 
 void BM_ReaderStatedValues(benchmark::State& state) {
   const std::vector<qv::Token> tokens = long_sentence(static_cast<std::size_t>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(qv::stated_values(tokens));
+  civil::ensure_model_loaded();
+  const std::shared_ptr<const qv::CapabilityIndex> index = qv::capability_index(civil::shared_model());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qv::stated_values(tokens, index->model_words, index->capability_words.procedures));
+  }
 }
 BENCHMARK(BM_ReaderStatedValues)->Arg(4)->Arg(32);
 

@@ -4754,6 +4754,12 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
        "elevation at sta 30+50?",
        "SOLVED", "vertical_parabolic_curve",
        R"({"g1":0.03,"g2":-0.02,"L":"600 ft","PVI":"32+00 ft","elev_PVI":"512.40 ft","x":"30+50 ft"})"},
+      // A tolerance's sides are no value, nor a percent's fraction said again; the value they are of is.
+      {"trapezoidal section: bed 3.5 m, side slopes 1.5 +/- 0.08H:1V, depth 1.15 m. Flow area?",
+       "SOLVED", "trapezoidal_channel_section", R"({"b":"3.5 m","y":"1.15 m","z":1.5})"},
+      {"Concrete rect channel (n = 0.015), 2.4 m wide, laid at 0.2 % / 0.002 grade, flowing 0.9 m deep. "
+       "Discharge?",
+       "SOLVED", "manning_rectangular_discharge", R"({"b":"2.4 m","y":"0.9 m","S":0.002,"n":0.015})"},
   };
   expect_answers(solved);
   const struct {
@@ -4775,14 +4781,10 @@ TEST(AskNeverWrong, WhatNoPassReadsRefuses) {
       {"Annual peaks (m³/s): 1,240; 985; 1,610; 2,050; 1,130; 870; 1,455; 1,920; 1,075; 1,330; 2,480; 1,190. "
        "100-year flood by log-Pearson III? The client wants a weighted regional skew (Bulletin 17C).",
        "Bulletin"},
-      // Two values offered, a tolerance's sides, a percent and its fraction: no value picked.
+      // Two values offered: no value picked.
       {"Concrete rectangular channel 3.5 m wide, slope 0.0015, Manning n 0.014. Flow is 6 m3 or 7.5 m3 per second. "
        "Normal depth?",
        "\"Q\""},
-      {"trapezoidal section: bed 3.5 m, side slopes 1.5 +/- 0.08H:1V, depth 1.15 m. Flow area?", "0.08"},
-      {"Concrete rect channel (n = 0.015), 2.4 m wide, laid at 0.2 % / 0.002 grade, flowing 0.9 m deep. "
-       "Discharge?",
-       "0.002"},
       // Words that hold only a sentence's, or name nothing said before, point at no value.
       {"The dry unit weight in place is 16.8 kN per m3, the minimum dry unit weight is 14.9 kN/m3 and maximum is "
        "18.6 kN/m3. Relative density in percent? Change the maximum dry unit weight to 23.25 kN/m3.",

@@ -181,7 +181,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.area_sides.size(), 2u);
   EXPECT_EQ(words.ratios.inputs.size(), 2u);
   EXPECT_EQ(words.dropped_subscripts.size(), 3u);
-  EXPECT_EQ(words.label_nouns.size(), 113u);
+  EXPECT_EQ(words.label_nouns.size(), 115u);
   EXPECT_EQ(words.place_inputs.size(), 7u);
   EXPECT_EQ(words.constants.size(), 3u);
   EXPECT_EQ(words.counted_nouns.size(), 63u);

@@ -200,6 +200,10 @@ ModelWords read_model_words(const Json& terms) {
   }
   words.hedges = texts_of(member(r, "hedges"));
   words.trailing_hedges = texts_of(member(r, "trailing_hedges"));
+  words.placeholders = texts_of(member(r, "placeholders"));
+  words.tolerance_marks = texts_of(member(r, "tolerance_marks"));
+  words.range_openers = texts_of(member(r, "range_openers"));
+  words.range_picks = texts_of(member(r, "range_picks"));
   words.context_words = texts_of(member(r, "context_words"));
   words.linking_words = texts_of(member(r, "linking_words"));
   words.case_nouns = texts_of(member(r, "case_nouns"));

@@ -583,16 +583,6 @@ bool names_a_quantity(const AuditContext& c, const StatedValue& v) {
   return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); });
 }
 
-// "use 5 m", "take 0.013", "design value 5 m": a value said as the one picked.
-bool picked(std::span<const Token> tokens, const StatedValue& v) {
-  static constexpr std::string_view PICKING[] = {"use", "take", "adopt", "assume", "pick", "choose", "design", "say"};
-  for (std::size_t k = v.at, steps = 0; k-- > 0 && steps < 3; ++steps) {
-    if (std::find(std::begin(PICKING), std::end(PICKING), tokens[k].lower) != std::end(PICKING)) return true;
-    if (tokens[k].kind == TokenKind::Number || tokens[k].text == "." || tokens[k].text == ";") return false;
-  }
-  return false;
-}
-
 // Whether a result of the capability is of the value's kind ("design flow
 // 60 L/s" beside the flow a main delivers): a figure of it, then.
 bool gives_kind(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
@@ -653,8 +643,6 @@ enum class Account : std::uint8_t {
 enum class Ground : std::uint8_t {
   Kind,       // no input of the capability takes its kind
   Shape,      // a bare number that is a label, date, count, reference or address
-  Tolerance,  // the tolerance of a placed value
-  RangeEnd,   // an end of a range beside the value picked
   Limit,      // a limit the result is checked against, or a figure for a result
   Span,       // the time a placed series spans
   Context,    // said of a thing the model's context words name
@@ -813,9 +801,8 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
         continue;
       }
       a.input = source.input;
-      // A range's end, a tolerance or a value offered beside another is no value.
-      const bool no_value = v.range_with != StatedValue::NONE || v.tolerance_of != StatedValue::NONE ||
-                            v.alternative_to != StatedValue::NONE;
+      // A range's end or a value offered beside another is no value.
+      const bool no_value = v.range_with != StatedValue::NONE || v.alternative_to != StatedValue::NONE;
       const Founded founded = no_value ? Founded::No : placing_founded(c, p, v, *input, source.tied);
       a.account = founded == Founded::Yes ? Account::Placed : Account::Unfounded;
       a.by_kind = founded == Founded::ByKind;
@@ -832,32 +819,6 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
       return other.account == Account::Placed && other.input == input.symbol;
     });
   };
-  // "5 m (16.4 ft) wide": a conversion in brackets is its partner said
-  // again, never a value of another input; where the conversion was placed
-  // alone, the value as first written takes its place.
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    const std::size_t partner = values[i].twin;
-    if (partner == StatedValue::NONE || accounts[i].input.empty()) continue;
-    if (accounts[partner].input.empty() && accounts[partner].account == Account::None && !values[partner].bare()) {
-      for (auto& [symbol, value] : r.inputs) {
-        if (symbol == accounts[i].input && value.is_text()) value = InputValue::text(values[partner].written);
-      }
-      continue;
-    }
-    // Read by its symbol ("b=12 ft / 3.66 m"), the first is the input's; the conversion is no other's.
-    if (accounts[partner].input.empty()) {
-      if (accounts[partner].account == Account::Read) {
-        accounts[i].account = Account::Unfounded;
-        accounts[i].by_kind = false;
-      }
-      continue;
-    }
-    if (accounts[i].input != accounts[partner].input) {
-      accounts[i].account = Account::Unfounded;
-      accounts[partner].account = Account::Unfounded;
-      accounts[i].by_kind = accounts[partner].by_kind = false;
-    }
-  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     NumberAccount& a = accounts[i];
     if (a.account != Account::Unfounded || !a.by_kind) continue;
@@ -895,25 +856,21 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
       return true;
     }
   }
-  // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
-  // drainage path placed is the layer that path was drawn from.
   for (const InputSpec* input : takers_of(c.model, p, v)) {
+    // "bottom width 0 m" of a channel the words made triangular.
+    const std::string held = held_value(r, input->symbol);
+    if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
+    // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
+    // drainage path placed is the layer that path was drawn from.
     if (input->meaning.find("drainage path") == std::string::npos) continue;
-    const auto read = read_quantity_text(InputValue::text(held_value(r, input->symbol)), "");
+    const auto read = read_quantity_text(InputValue::text(held), "");
     if (!read || read->second.empty()) continue;
     const auto unit = parse_unit(read->second);
     if (unit.ok() && unit.value().dim == *v.dim && same_quantity(2 * read->first * unit.value().factor, v.si, 1e-9)) {
       return true;
     }
   }
-  // "bottom width 0 m" of a channel the words made triangular.
-  for (const InputSpec* input : takers_of(c.model, p, v)) {
-    const std::string held = held_value(r, input->symbol);
-    if (!held.empty() && !v.list && (same_value(held, v.written) || held == tokens[v.at].text)) return true;
-  }
-  // "5 m (16.4 ft)": the same quantity in other units, to its rounding.
-  const auto twins = [&](std::size_t j) { return accounted(accounts, j) && same_quantity(values[j].si, v.si, 0.015); };
-  return (v.twin != StatedValue::NONE && twins(v.twin)) || (i + 1 < values.size() && values[i + 1].twin == i && twins(i + 1));
+  return false;
 }
 
 // Whether `text` is the number written first: "10 m", not "100 kPa".
@@ -1025,7 +982,6 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
       (gives_kind(c, p, v) || !names_a_quantity(c, v)) && !said_of_own_part(c, p, v)) {
     return Ground::Kind;
   }
-  if (v.tolerance_of != StatedValue::NONE && accounted(accounts, v.tolerance_of)) return Ground::Tolerance;
   if (spans_a_list(r, v.written) || spans_sections(p, r, v) || steps_a_list(c, p, r, v)) {
     return Ground::Span;
   }
@@ -1033,14 +989,6 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   // A bare number is no measure of the thing its clause names.
   if (!entry_like && said_for_context(c, p, v)) return Ground::Context;
   if (said_of_other(c, p, v)) return Ground::Measure;
-  // An end of a range beside a value picked in its sentence ("between 4
-  // and 6 m; use 5 m").
-  if (v.range_with != StatedValue::NONE) {
-    for (std::size_t j = 0; j < values.size(); ++j) {
-      const StatedValue& w = values[j];
-      if (j != i && j != v.range_with && accounted(accounts, j) && w.dim == v.dim && picked(tokens, w)) return Ground::RangeEnd;
-    }
-  }
   return std::nullopt;
 }
 
@@ -1066,8 +1014,6 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   }
   switch (ground) {
     case Ground::Kind: return Aside{v.written, AsideGround::Beside};
-    case Ground::Tolerance: return Aside{v.written, AsideGround::Tolerance};
-    case Ground::RangeEnd: return Aside{v.written, AsideGround::RangeEnd};
     case Ground::Context: return Aside{v.written, AsideGround::Story, sentence_of(tokens, v)};
     case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
     case Ground::Measure: {
@@ -1171,9 +1117,32 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   return true;
 }
 
+// "Gs = ??", "PI at chainage TBC": the one input a placeholder's symbol or
+// words name, which it leaves empty; none where they name no one input.
+const InputSpec* held_open(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
+  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words);
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  const InputSpec* best = nullptr;
+  std::ptrdiff_t best_score = 0;
+  for (const InputSpec& input : p.inputs) {
+    if (symbol_before(c.question.tokens, v.at, input.symbol)) return &input;
+    const WordSet& words = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+    const std::ptrdiff_t score = std::count_if(said.begin(), said.end(), [&](const std::string& w) { return words.contains(w); });
+    if (score == best_score) best = nullptr;
+    if (score > best_score) best = &input, best_score = score;
+  }
+  return best;
+}
+
 // A number nothing accounts for: which value is meant is not known, so the
 // form shows none of its kind but values that stand apart from it.
 void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v, Reading& r) {
+  if (const InputSpec* open = v.placeholder ? held_open(c, p, v) : nullptr) {
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == open->symbol; });
+    if (std::find(r.needs.begin(), r.needs.end(), open->symbol) == r.needs.end()) r.needs.push_back(open->symbol);
+    add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
+    return;
+  }
   std::vector<std::pair<std::string, std::string>> held;
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string value = held_value(r, input->symbol);

@@ -1056,13 +1056,14 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
   order_day_times(tokens);
   const std::vector<std::string> phones = take_phone_numbers(tokens);
   join_written_numbers(tokens);
-  carry_tolerance_units(tokens);
-  drop_unit_twins(tokens);
+  drop_hedges(tokens, index.model_words, false);
+  keep_values_meant(tokens, index.model_words);
+  drop_unit_twins(tokens, index.model_words);
   Revisions revisions = read_cases(tokens, index.model_words);
   Revisions corrected = read_revisions(tokens, index.model_words);
   revisions.replaced.insert(revisions.replaced.end(), corrected.replaced.begin(), corrected.replaced.end());
   revisions.unread.insert(revisions.unread.end(), corrected.unread.begin(), corrected.unread.end());
-  drop_hedges(tokens, index.model_words);
+  drop_hedges(tokens, index.model_words, true);
   mark_customary_units(tokens, index.model_words);
   mark_unit_tokens(tokens);
 

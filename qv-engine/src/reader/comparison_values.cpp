@@ -20,24 +20,6 @@ namespace {
 // Far enough back for "compare with the oedometer preconsolidation pressure of".
 constexpr std::size_t WORDS_BEFORE = 8;
 
-bool sentence_end(const Token& t) {
-  return t.kind == TokenKind::Punct && std::string_view(".;?!").find(t.text) != std::string_view::npos;
-}
-
-// The blank-separated words of `phrase` are the tokens from `at` on; the
-// token past them, or `at` when they are not.
-std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase) {
-  std::size_t k = at;
-  for (std::size_t from = 0; from < phrase.size();) {
-    const std::size_t blank = std::min(phrase.find(' ', from), phrase.size());
-    const std::string_view word = phrase.substr(from, blank - from);
-    if (k >= tokens.size() || tokens[k].lower != word) return at;
-    ++k;
-    from = blank + 1;
-  }
-  return k;
-}
-
 // A phrase of `phrases` starts at `at`, and no word before it makes it the
 // name of a quantity ("liquid limit", "speed limit").
 bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases,
@@ -72,7 +54,7 @@ bool required_bound(std::span<const Token> tokens, std::size_t at, const ModelWo
   constexpr std::string_view MODALS[] = {"must", "should", "shall", "required"};
   const std::size_t start = bound_start(tokens, at, words);
   for (std::size_t k = start >= 3 ? start - 3 : 0; k < at; ++k) {
-    if (sentence_end(tokens[k])) continue;
+    if (closes_sentence(tokens[k])) continue;
     if (is_one_of(tokens[k].lower, MODALS)) return true;
   }
   return false;
@@ -114,17 +96,17 @@ bool said_before(std::span<const Token> tokens, std::size_t at, const ModelWords
   const auto value = [&](std::size_t k) { return tokens[k].kind == TokenKind::Number && !(k < labels.size() && labels[k]); };
   bool joined = false;
   for (std::size_t k = at, counted = 0; k-- > 0; ++counted) {
-    if (sentence_end(tokens[k]) || value(k) || opens_unstopped_sentence(tokens, k)) return false;
+    if (closes_sentence(tokens[k]) || value(k) || opens_unstopped_sentence(tokens, k)) return false;
     joined = joined || tokens[k].lower == "and" || tokens[k].lower == "or";
     // "Designer's schedule gives the tangent point (end of curve) at ...":
     // farther back, only a phrase that opens the sentence or the line.
-    const bool opens = k == 0 || sentence_end(tokens[k - 1]) || tokens[k].after_line;
+    const bool opens = k == 0 || closes_sentence(tokens[k - 1]) || tokens[k].after_line;
     if (tokens[k].kind == TokenKind::Word && (counted < WORDS_BEFORE || opens) &&
         phrase_at(tokens, k, words.comparison_before, words) && !describes_asked(tokens, k, words)) {
       // "0.45 m at low tailwater and 0.55 m": the phrase told of the value
       // before the "and", not of this one.
       if (joined) {
-        for (std::size_t j = k; j-- > 0 && !sentence_end(tokens[j]) && !tokens[j + 1].after_line;) {
+        for (std::size_t j = k; j-- > 0 && !closes_sentence(tokens[j]) && !tokens[j + 1].after_line;) {
           if (value(j)) return false;
         }
       }
@@ -218,7 +200,7 @@ const OutputSpec* result_symbol_value(const ReadingState& state, std::size_t at)
 bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   bool available = false;
   for (std::size_t k = at; k-- > 0;) {
-    if (sentence_end(tokens[k]) || tokens[k].kind == TokenKind::Number) break;
+    if (closes_sentence(tokens[k]) || tokens[k].kind == TokenKind::Number) break;
     if (tokens[k].lower == "available") {
       available = true;
     } else if (tokens[k].kind == TokenKind::Word && phrase_at(tokens, k, words.comparison_before, words)) {
@@ -233,9 +215,9 @@ bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWo
 // token at `at` says.
 std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
   std::size_t from = at;
-  while (from > 0 && !sentence_end(tokens[from - 1])) --from;
+  while (from > 0 && !closes_sentence(tokens[from - 1])) --from;
   std::size_t to = at;
-  while (to < tokens.size() && !sentence_end(tokens[to])) ++to;
+  while (to < tokens.size() && !closes_sentence(tokens[to])) ++to;
   std::size_t said = 0;
   for (const std::string& w : search_words(without_asides(meaning))) {
     said += std::any_of(tokens.begin() + from, tokens.begin() + to,
@@ -291,7 +273,7 @@ bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> token
   std::size_t before = at;
   if (bound < at) {
     named.reset();
-    for (std::size_t k = bound; k > 0 && !sentence_end(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
+    for (std::size_t k = bound; k > 0 && !closes_sentence(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
       if (noun(k - 1)) {
         named = k - 1;
         break;

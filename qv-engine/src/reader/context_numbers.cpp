@@ -108,10 +108,6 @@ bool digit_word(const Token& t) {
   return t.kind == TokenKind::Word && std::any_of(t.text.begin(), t.text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool digits_only(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // A whole number written with digits only ("0958", not "4.2" nor "+44").
 bool digit_group(const Token& t) { return t.kind == TokenKind::Number && digits_only(t.text); }
 

@@ -5,30 +5,16 @@
 #include <optional>
 #include <string_view>
 
+#include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_values.hpp"
+#include "qv/reader/value_windows.hpp"
 
 namespace qv {
 
 namespace {
-
-// The end of a trailing hedge that starts at `at` after a value, or 0.
-std::size_t trailing_end(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  if (at == 0) return 0;
-  for (std::string_view phrase : words.trailing_hedges) {
-    // Each word of the phrase, blank-separated, against the tokens from `at`.
-    std::size_t k = at;
-    while (!phrase.empty() && k < tokens.size()) {
-      const std::size_t blank = phrase.find(' ');
-      if (tokens[k].lower != phrase.substr(0, blank)) break;
-      ++k;
-      phrase = blank == std::string_view::npos ? std::string_view() : phrase.substr(blank + 1);
-    }
-    if (phrase.empty() && k > at && ends_value(tokens, at - 1)) return k;
-  }
-  return 0;
-}
 
 // A mark after which a value opens: "(", "=", ",".
 bool opening_mark(const Token& t) {
@@ -53,130 +39,198 @@ struct UnitValue {
 };
 
 std::optional<UnitValue> unit_value(std::span<const Token> tokens, std::size_t at) {
-  if (at >= tokens.size() || tokens[at].kind != TokenKind::Number || !std::isfinite(tokens[at].number)) {
-    return std::nullopt;
-  }
-  const std::optional<UnitReading> unit = unit_after_number(tokens, at);
+  const bool number = at < tokens.size() && tokens[at].kind == TokenKind::Number && std::isfinite(tokens[at].number);
+  const std::optional<UnitReading> unit = number ? stated_unit(tokens, at) : std::nullopt;
   if (!unit) return std::nullopt;
   return UnitValue{tokens[at].number * unit->parsed.factor + unit->parsed.offset, unit->parsed.dim, at + 1 + unit->count};
 }
 
-// A bracket holding the quantity before it again in other units: the
-// number before it, the number inside and its unit's end, and the token
-// after its close (0 for none).
+void erase(std::vector<Token>& tokens, std::size_t from, std::size_t to) {
+  tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+// The longest of `phrases` at `at`: where it ends, or `at`.
+std::size_t phrases_end(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases) {
+  std::size_t end = at;
+  for (const std::string& phrase : phrases) end = std::max(end, phrase_end(tokens, at, phrase));
+  return end;
+}
+
+// The tokens after the number at `at` that its unit or percent sign takes.
+std::size_t unit_tokens(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 < tokens.size() && tokens[at + 1].text == "%") return 1;
+  const std::optional<UnitReading> unit = stated_unit(tokens, at);
+  return unit ? unit->count : 0;
+}
+
+// The number of the value that ends at `last`, itself or its unit's last
+// token ("10 kN m-2", "0.02 m^3/s": the number, not a power).
+std::optional<std::size_t> value_ending(std::span<const Token> tokens, std::size_t last) {
+  for (std::size_t k = last; k-- > 0 && last - k <= 8;) {
+    const bool power = k > 0 && tokens[k - 1].text == "^";
+    const std::size_t unit = tokens[k].kind == TokenKind::Number && !power ? unit_tokens(tokens, k) : 0;
+    if (unit > 0 && k + unit == last) return k;
+  }
+  return tokens[last].kind == TokenKind::Number ? std::optional<std::size_t>(last) : std::nullopt;
+}
+
+// The quantity before `at` said again in other units: the number before,
+// the second writing's number (0 in a list), and the token after what goes
+// with it (0 for none).
 struct UnitTwin {
   std::size_t before = 0;
   std::size_t inside = 0;
-  std::size_t inside_end = 0;
   std::size_t end = 0;
 };
 
-// Where the bracket at `open` holds the quantity before it again in other
-// units, whatever words stand beside it ("5 m (16.4 ft)", "14 m (≈ 14000
-// mm)", "(that is, 14 m)", "(158.3 ft for the US office)", "10 % (0.1)").
-UnitTwin unit_twin(std::span<const Token> tokens, std::size_t open) {
-  std::optional<UnitValue> before;
-  std::size_t before_at = 0;
-  for (std::size_t j = open; j-- > 0 && open - j <= 4;) {
-    if (const std::optional<UnitValue> v = unit_value(tokens, j); v && v->end == open) {
-      before = v;
-      before_at = j;
-      break;
+// Half the last digit a number is written to, relative to the number.
+double rounding(const Token& t) {
+  const std::string_view mantissa = std::string_view(t.text).substr(0, t.text.find_first_of("eE"));
+  const std::size_t dot = mantissa.find('.');
+  const double digits = dot == std::string_view::npos ? 0.0 : static_cast<double>(mantissa.size() - dot - 1);
+  return 0.5 * std::pow(10.0, -digits) / std::fabs(parse_double(mantissa).value_or(0.0));
+}
+
+// Where the value that ends right before `at` is said again in other units,
+// to the rounding of the finer writing, after a mark or a few words that
+// say it again ("5 m (16.4 ft)", "5 m³/s / 176.6 cfs", "250 mm, i.e. 9.843
+// in", "9.84 in, which is 250 mm", "0.38 m [1.247 ft]", "10 % (0.1)"); no
+// measure or joining word stands between, which would make it a value of
+// its own ("3 m wide and 300 cm deep").
+UnitTwin unit_twin(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const std::optional<std::size_t> a = at > 0 ? value_ending(tokens, at - 1) : std::nullopt;
+  const std::optional<UnitValue> before = a ? unit_value(tokens, *a) : std::nullopt;
+  if (!before || before->end != at) return {};
+  static constexpr std::string_view MARKS[] = {"(", "/", "~", "\u2248", "|", ",", "=", ":", "'"};
+  static constexpr std::string_view JOINS[] = {"and", "by", "x", "from", "between", "than", "at", "of", "per"};
+  bool open = false;
+  std::size_t m = at;
+  for (; m < tokens.size() && m < at + 6 && tokens[m].kind != TokenKind::Number && tokens[m].kind != TokenKind::List; ++m) {
+    const Token& t = tokens[m];
+    const bool point = t.text == "." && m > at && !t.after_space && tokens[m - 1].kind == TokenKind::Word;
+    if (t.after_line || (t.kind == TokenKind::Word && (is_one_of(t.lower, JOINS) || names_measure(t, words))) ||
+        (t.kind == TokenKind::Punct && !point && !is_one_of(t.text, MARKS)) || (t.text == "(" && m != at)) {
+      return {};
     }
+    open = open || t.text == "(";
   }
-  if (!before) return {};
-  const auto words = [&](std::size_t k) {
-    while (k < tokens.size() && tokens[k].kind != TokenKind::Number && tokens[k].text != ")" && tokens[k].text != "(") {
-      ++k;
-    }
-    return k;
-  };
-  const std::size_t m = words(open + 1);
-  std::optional<UnitValue> inside = unit_value(tokens, m);
+  if (m >= tokens.size()) return {};
+  // "0.38 m [1.247 ft]": a bracket read as one list holds the second writing.
+  const bool listed = tokens[m].kind == TokenKind::List && tokens[m].text.starts_with('[');
+  const std::vector<Token> inner = listed ? tokenize_question(tokens[m].text.substr(1, tokens[m].text.size() - 2)) : std::vector<Token>();
+  std::optional<UnitValue> inside = listed ? unit_value(inner, 0) : unit_value(tokens, m);
+  if (listed && (!inside || inside->end != inner.size())) return {};
   // "10 % (0.1)": a percent and the fraction it is.
-  if (!inside && m < tokens.size() && tokens[m].kind == TokenKind::Number && tokens[open - 1].text == "%") {
+  if (!inside && tokens[m].kind == TokenKind::Number && tokens[at - 1].text == "%") {
     inside = UnitValue{tokens[m].number, before->dim, m + 1};
   }
   if (!inside || !(inside->dim == before->dim)) return {};
-  const std::size_t close = words(inside->end);
-  if (close >= tokens.size() || tokens[close].text != ")" || close > inside->end + 5) return {};
-  // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
-  if (close + 1 < tokens.size() && !tokens[close + 1].after_space) {
+  std::size_t close = listed ? m + 1 : inside->end;
+  if (open) {
+    while (close < tokens.size() && close < inside->end + 5 && tokens[close].kind == TokenKind::Word) ++close;
+    if (close >= tokens.size() || tokens[close].text != ")") return {};
+    // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
     static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
-    const std::string& next = tokens[close + 1].text;
-    if (std::any_of(std::begin(GOES_ON), std::end(GOES_ON), [&](std::string_view g) { return next.starts_with(g); })) {
-      return {};
-    }
+    const bool goes_on = close + 1 < tokens.size() && !tokens[close + 1].after_space &&
+                         std::any_of(std::begin(GOES_ON), std::end(GOES_ON),
+                                     [&](std::string_view g) { return tokens[close + 1].text.starts_with(g); });
+    if (goes_on) return {};
+    ++close;
   }
-  // To the rounding of either, within 1.5 %, in another unit: "86.40 m (86.83 m ...)" is another value.
-  const bool same_unit = written_span(tokens, before_at + 1, before->end) == written_span(tokens, m + 1, inside->end);
-  if (same_unit && tokens[before_at].number != tokens[m].number) return {};
-  const double scale = std::max(std::fabs(before->si), std::fabs(inside->si));
-  if (scale == 0.0 || std::fabs(before->si - inside->si) > 0.015 * scale) return {};
-  return {before_at, m, inside->end, close + 1};
+  // "86.40 m (86.83 m ...)" is another value, and "depth 3 m, 3 m from the
+  // centreline" another quantity: in one unit, only the same number in brackets.
+  const Token& second = listed ? inner[0] : tokens[m];
+  const std::string unit = listed ? written_span(inner, 1, inner.size()) : written_span(tokens, m + 1, inside->end);
+  const bool same_unit = written_span(tokens, *a + 1, at) == unit;
+  if (same_unit && (tokens[*a].number != second.number || !(open || listed))) return {};
+  const double slack = std::min(rounding(tokens[*a]), rounding(second)) + 0.005;
+  if (!same_quantity(before->si, inside->si, slack)) return {};
+  return {*a, listed ? 0 : m, close};
 }
 
 }  // namespace
 
-void carry_tolerance_units(std::vector<Token>& tokens) {
-  for (std::size_t k = 0; k + 3 < tokens.size(); ++k) {
-    if (tokens[k].kind != TokenKind::Number || tokens[k + 1].text != "\u00b1" || tokens[k + 2].kind != TokenKind::Number ||
-        unit_after_number(tokens, k)) {
+void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
+  for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+    const std::size_t n = tokens.size();
+    // "1.5 m ± 0.03 m", "150 ± 3 kPa", "3.5 give or take 0.07 m", "0.016 (+/- 5 %)", "2.71 (uncertainty ±0.05)".
+    const bool bracket = tokens[k].text == "(";
+    std::size_t mark = bracket ? k + 1 : k;
+    while (bracket && mark < n && tokens[mark].kind == TokenKind::Word && phrases_end(tokens, mark, words.tolerance_marks) == mark) ++mark;
+    const std::size_t d = phrases_end(tokens, mark, words.tolerance_marks);
+    const std::optional<std::size_t> x = value_ending(tokens, k - 1);
+    if (d > mark && d < n && tokens[d].kind == TokenKind::Number && x) {
+      std::size_t end = d + 1 + unit_tokens(tokens, d);
+      // A bare value takes the unit after its tolerance; a percent only where it is no share of the value.
+      if (*x == k - 1 && !bracket && (tokens[d + 1].text != "%" || tokens[d].number < tokens[*x].number)) end = d + 1;
+      if (bracket && (end >= n || tokens[end].text != ")")) continue;
+      erase(tokens, k, bracket ? end + 1 : end);
+      k = *x;
       continue;
     }
-    std::size_t count = 0;
-    if (tokens[k + 3].text == "%") {
-      count = 1;
-    } else if (const std::optional<UnitReading> unit = unit_after_number(tokens, k + 2)) {
-      count = unit->count;
+    // "0.0144-0.0176, say 0.016", "somewhere between 151.9 and 185.7 kPa (call it 168.8 kPa)".
+    const std::size_t lo = phrases_end(tokens, k, words.range_openers);
+    if (lo >= n || tokens[lo].kind != TokenKind::Number) continue;
+    const std::size_t join = lo + 1 + unit_tokens(tokens, lo);
+    const bool joined =
+        join + 1 < n && (tokens[join].text == "-" || tokens[join].lower == "to" || (lo > k && tokens[join].lower == "and"));
+    if (!joined || tokens[join + 1].kind != TokenKind::Number) continue;
+    const std::size_t hi_unit = unit_tokens(tokens, join + 1);
+    std::size_t pick = join + 2 + hi_unit;
+    const bool opened = pick < n && tokens[pick].text == "(";
+    if (pick < n && (opened || tokens[pick].text == "," || tokens[pick].text == ";")) ++pick;
+    const std::size_t picked = phrases_end(tokens, pick, words.range_picks);
+    if (picked == pick || picked >= n || tokens[picked].kind != TokenKind::Number) continue;
+    const std::size_t picked_end = picked + 1 + unit_tokens(tokens, picked);
+    if (opened && (picked_end >= n || tokens[picked_end].text != ")")) continue;
+    if (opened) erase(tokens, picked_end, picked_end + 1);
+    // A bare value picked is in the unit the range is written in.
+    if (picked_end == picked + 1 && hi_unit > 0) {
+      const std::vector<Token> unit(tokens.data() + join + 2, tokens.data() + join + 2 + hi_unit);
+      tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(picked_end), unit.begin(), unit.end());
     }
-    if (count == 0) continue;
-    std::vector<Token> unit(tokens.begin() + static_cast<std::ptrdiff_t>(k + 3),
-                            tokens.begin() + static_cast<std::ptrdiff_t>(k + 3 + count));
-    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(k + 1), unit.begin(), unit.end());
-    k += count + 2;
+    tokens[picked].after_space = tokens[k].after_space;
+    erase(tokens, k, picked);
   }
 }
 
-void drop_unit_twins(std::vector<Token>& tokens) {
+void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t k = 1; k < tokens.size(); ++k) {
-    if (tokens[k].text != "(") continue;
     // "ten (10 m) diameter": the number said in words, then with its unit.
     const double said = tokens[k - 1].kind == TokenKind::Number ? tokens[k - 1].number
                         : tokens[k - 1].kind == TokenKind::Word  ? number_word_value(tokens[k - 1].lower)
                                                                  : 0.0;
-    if (said > 0.0 && !unit_after_number(tokens, k - 1)) {
-      const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
-      if (inside && tokens[k + 1].number == said && inside->end < tokens.size() &&
-          tokens[inside->end].text == ")") {
-        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(inside->end));
+    if (tokens[k].text == "(" && said > 0.0 && !unit_after_number(tokens, k - 1)) {
+      if (const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
+          inside && tokens[k + 1].number == said && inside->end < tokens.size() && tokens[inside->end].text == ")") {
+        erase(tokens, inside->end, inside->end + 1);
         tokens[k + 1].after_space = tokens[k - 1].after_space;
-        tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k - 1), tokens.begin() + static_cast<std::ptrdiff_t>(k + 1));
+        erase(tokens, k - 1, k + 1);
         continue;
       }
     }
-    const UnitTwin twin = unit_twin(tokens, k);
+    const UnitTwin twin = unit_twin(tokens, k, words);
     if (twin.end == 0) continue;
     // "14.8 and 18300 N/m3 (18.3 kN/m3)": the values before it share the
     // unit of the writing of like size with them.
     const std::size_t b = twin.before;
-    const bool listed = b >= 2 && (tokens[b - 1].lower == "and" || tokens[b - 1].text == ",") &&
+    const bool listed = twin.inside != 0 && b >= 2 && (tokens[b - 1].lower == "and" || tokens[b - 1].text == ",") &&
                         tokens[b - 2].kind == TokenKind::Number && !unit_after_number(tokens, b - 2);
     const auto apart = [&](double v) { return std::fabs(std::log10(std::fabs(tokens[b - 2].number / v))); };
     if (listed && tokens[b - 2].number != 0.0 && tokens[b].number != 0.0 && tokens[twin.inside].number != 0.0 &&
         apart(tokens[twin.inside].number) + 1.0 < apart(tokens[b].number)) {
       std::vector<Token> inside(tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside),
-                                tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside_end));
+                                tokens.begin() + static_cast<std::ptrdiff_t>(twin.inside + 1 + unit_tokens(tokens, twin.inside)));
       inside.front().after_space = tokens[b].after_space;
-      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(b), tokens.begin() + static_cast<std::ptrdiff_t>(twin.end));
+      erase(tokens, b, twin.end);
       tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(b), inside.begin(), inside.end());
       continue;
     }
-    tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(twin.end));
+    erase(tokens, k, twin.end);
   }
 }
 
-void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
+void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leading) {
   if (words.hedges.empty() && words.trailing_hedges.empty()) return;
   // Decided on the tokens as written, before any moves.
   const std::size_t n = tokens.size();
@@ -184,15 +238,17 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
   std::vector<bool> signed_number(n, false);
   std::vector<bool> unsure(n, false);
   for (std::size_t i = 0; i < n; ++i) {
-    if (const std::size_t end = trailing_end(tokens, i, words); end != 0) {
+    // After a value: "8 m or so", "15-ish".
+    if (const std::size_t end = i > 0 && ends_value(tokens, i - 1) ? phrases_end(tokens, i, words.trailing_hedges) : i; end > i) {
       for (std::size_t k = i; k < end; ++k) dropped[k] = true;
       i = end - 1;
       continue;
     }
     const Token& t = tokens[i];
-    if (!ModelWords::holds(words.hedges, t.lower)) continue;
+    const std::size_t head = leading ? phrases_end(tokens, i, words.hedges) : i;
+    if (head == i) continue;
     // "approx. 372": the point of a word cut short.
-    const std::size_t at = i + 2 < n && tokens[i + 1].text == "." && !tokens[i + 1].after_space ? i + 2 : i + 1;
+    const std::size_t at = head + 1 < n && tokens[head].text == "." && !tokens[head].after_space ? head + 1 : head;
     if (at >= n || tokens[at].kind != TokenKind::Number) continue;
     // "n ~ 0.013", "n~0.013": a mark set alike on both sides says "is
     // about" of the word before it.
@@ -225,7 +281,7 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words) {
     if (dropped[i]) continue;
     // The number takes the place of what stood before it.
     std::size_t first = i;
-    while (first > 0 && dropped[first - 1] && i - first < 3) --first;
+    while (first > 0 && dropped[first - 1] && i - first < 6) --first;
     std::string written;
     if (unsure[i]) {
       for (std::size_t k = first; k <= i; ++k) written += (k > first && tokens[k].after_space ? " " : "") + tokens[k].text;

@@ -263,10 +263,6 @@ bool date(std::span<const Token> tokens, std::size_t at, const ModelWords& words
   return tokens[at - 1].lower == "the" || (noun_after && is_stop_word(tokens[at - 1].word.normal));
 }
 
-bool digits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 // "07", "05": a part of a time or date written with a zero in front, as no
 // ratio or fraction is.
 bool zero_first(std::string_view text) { return text.size() == 2 && text.front() == '0'; }
@@ -326,7 +322,7 @@ bool slash_date(const Token& t) {
   if (std::isfinite(t.number) || slash == std::string::npos) return false;
   const std::string_view a = std::string_view(t.text).substr(0, slash);
   const std::string_view b = std::string_view(t.text).substr(slash + 1);
-  if (!digits(a) || !digits(b) || a.size() > 2) return false;
+  if (!digits_only(a) || !digits_only(b) || a.size() > 2) return false;
   const double first = std::stod(std::string(a));
   const double second = std::stod(std::string(b));
   if (b.size() == 4) return zero_first(a) && first >= 1.0 && first <= 12.0 && second >= 1800.0 && second <= 2100.0;
@@ -343,8 +339,8 @@ bool hour_of_day(std::span<const Token> tokens, std::size_t at) {
   const std::size_t point = t.text.find('.');
   const bool hour = plain_whole(t) && t.number >= 1.0 && t.number <= 12.0;
   const bool hour_minutes = point != std::string::npos && point <= 2 && t.text.size() == point + 3 &&
-                            digits(std::string_view(t.text).substr(0, point)) &&
-                            digits(std::string_view(t.text).substr(point + 1)) && t.number >= 1.0 &&
+                            digits_only(std::string_view(t.text).substr(0, point)) &&
+                            digits_only(std::string_view(t.text).substr(point + 1)) && t.number >= 1.0 &&
                             t.number < 13.0 && std::stoi(t.text.substr(point + 1)) < 60;
   if ((!hour && !hour_minutes) || at + 1 >= n) return false;
   const std::string& after = tokens[at + 1].lower;
@@ -361,7 +357,7 @@ bool services_time(std::span<const Token> tokens, std::size_t at, const ModelWor
   if (after != "h" && after != "hr" && after != "hrs" && after != "hours") return false;
   std::string hhmm = t.text;
   if (hhmm.size() == 5 && hhmm[2] == '.') hhmm.erase(2, 1);
-  if (hhmm.size() != 4 || !digits(hhmm) || std::stoi(hhmm.substr(0, 2)) > 23 || std::stoi(hhmm.substr(2)) > 59) {
+  if (hhmm.size() != 4 || !digits_only(hhmm) || std::stoi(hhmm.substr(0, 2)) > 23 || std::stoi(hhmm.substr(2)) > 59) {
     return false;
   }
   return hhmm.front() == '0' || (t.text.size() == 4 && at > 0 && when_word(tokens[at - 1], words));
@@ -383,7 +379,7 @@ std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t a
       year_like(tokens[at + 2])) {
     const std::string_view a = std::string_view(text).substr(0, slash);
     const std::string_view b = std::string_view(text).substr(slash + 1);
-    if (digits(a) && digits(b) && a.size() <= 2 && b.size() <= 2) return {at + 2};
+    if (digits_only(a) && digits_only(b) && a.size() <= 2 && b.size() <= 2) return {at + 2};
   }
   if (year_like(tokens[at]) && glued_mark(at + 1, "-") && within(tokens[at + 2], 12.0) && glued_mark(at + 3, "-") &&
       within(tokens[at + 4], 31.0)) {
@@ -399,10 +395,10 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
   const std::string& text_at = tokens[at].text;
   const std::size_t slash = text_at.find('/');
   // "contract 2023/41": a reference written with a slash.
-  const bool slashed = slash != std::string::npos && digits(std::string_view(text_at).substr(0, slash)) &&
-                       digits(std::string_view(text_at).substr(slash + 1));
+  const bool slashed = slash != std::string::npos && digits_only(std::string_view(text_at).substr(0, slash)) &&
+                       digits_only(std::string_view(text_at).substr(slash + 1));
   // "station 0412": a code written with a leading zero, no value as written.
-  const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits(text_at);
+  const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits_only(text_at);
   // "node 2 = 30 L/s": a labelled thing given its value.
   const bool given = at + 2 < tokens.size() && tokens[at + 1].text == "=" && tokens[at + 2].kind == TokenKind::Number;
   if (at == 0 || !(plain_whole(tokens[at]) || slashed || coded) || !(bare(tokens, at) || given)) return false;
@@ -417,7 +413,7 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
       text.size() <= 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   // "GS 412017": a code of capitals before a long whole number names a
   // station even where a symbol is spelt alike (Gs), whose values are small.
-  const bool station_code = capitals && text.size() >= 2 && text_at.size() >= 5 && digits(text_at);
+  const bool station_code = capitals && text.size() >= 2 && text_at.size() >= 5 && digits_only(text_at);
   if (station_code && !is_stop_word(noun.word.normal)) return true;
   return (title || capitals) && !is_stop_word(noun.word.normal) && !index.symbols.contains(noun.lower) &&
          !index.idf.contains(noun.word.normal);
@@ -450,29 +446,33 @@ bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityInde
   return at >= 2 && tokens[at - 1].lower == "of" && counts(at - 2);
 }
 
-// "problem 4.6", "Table 3.2": a numbered part of a text, written with a
-// point after a word that heads one.
+// "problem 4.6", "Table 3.2", "clause 4.3.2": a numbered part of a text,
+// written with points after a word that heads one.
 bool numbered_part(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
-  const Token& t = tokens[at];
-  const std::size_t point = t.text.find('.');
-  if (at == 0 || point == std::string::npos || point == 0 || t.text.front() == '0' || !bare(tokens, at) ||
-      !digits(std::string_view(t.text).substr(0, point)) || !digits(std::string_view(t.text).substr(point + 1))) {
+  const std::string& text = tokens[at].text;
+  if (at == 0 || text.find('.') == std::string::npos || text.front() == '0' || text.front() == '.' ||
+      text.back() == '.' || text.find("..") != std::string::npos || !bare(tokens, at) ||
+      text.find_first_not_of("0123456789.") != std::string::npos) {
     return false;
   }
+  // "section 5.2.1": two points or more make a reference whatever heads it.
   std::size_t k = at - 1;
   if (tokens[k].text == "." && k > 0) --k;
-  return ModelWords::holds(words.part_heads, tokens[k].lower);
+  return std::count(text.begin(), text.end(), '.') >= 2 || ModelWords::holds(words.part_heads, tokens[k].lower);
 }
 
 // "Lots 1 to 48", "nodes 2, 3 and 4", "sheet 4 of 11": a whole number joined
-// to a label.
+// to a label; "room 3.14, level 2": the next part of an address it heads.
 bool joined_to(std::span<const Token> tokens, std::size_t at, const std::vector<bool>& labels) {
   if (at < 2 || !plain_whole(tokens[at]) || !bare(tokens, at)) return false;
   const Token& joint = tokens[at - 1];
   const bool joins = joint.lower == "to" || joint.lower == "and" || joint.lower == "of" || joint.text == "," ||
                      joint.text == "&" ||
                      (joint.text == "-" && glued(joint) && glued(tokens[at]));
-  return joins && labels[at - 2];
+  // The part before is a noun's label too ("room 3.14"), not a year "in 1968".
+  const bool part = at >= 4 && joint.kind == TokenKind::Word && !joint.unit && tokens[at - 2].text == "," && labels[at - 3] &&
+                    tokens[at - 4].kind == TokenKind::Word && !is_stop_word(tokens[at - 4].word.normal);
+  return (joins && labels[at - 2]) || part;
 }
 
 // "6-hourly": the number counts the steps of a worded interval ("hourly" is

@@ -194,7 +194,7 @@ Question question_of(std::span<const Token> tokens, const CapabilityIndex& index
   mark_restated_numbers(tokens, q.labels);
   q.compared = comparison_numbers(tokens, index.model_words, q.labels);
   q.methods = named_methods(tokens, index.model_words);
-  q.values = stated_values(tokens);
+  q.values = stated_values(tokens, index.model_words, index.capability_words.procedures);
   mark_things(tokens, index.model_words, q.values);
   q.model_said.assign(tokens.size(), false);
   for (std::size_t k = 0; k < tokens.size(); ++k) {

@@ -155,6 +155,17 @@ float mention_threshold(std::size_t item_count) {
   return static_cast<float>(std::log(static_cast<double>(ratio)));
 }
 
+std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase) {
+  std::size_t k = at;
+  for (std::size_t from = 0; from < phrase.size();) {
+    const std::size_t blank = std::min(phrase.find(' ', from), phrase.size());
+    if (k >= tokens.size() || tokens[k].lower != phrase.substr(from, blank - from)) return at;
+    ++k;
+    from = blank + 1;
+  }
+  return k;
+}
+
 std::string written_span(std::span<const Token> tokens, std::size_t from, std::size_t to) {
   std::string text;
   for (std::size_t k = from; k < to && k < tokens.size(); ++k) {

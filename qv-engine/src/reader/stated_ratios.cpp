@@ -188,12 +188,7 @@ std::optional<Ratio> ratio_at(std::span<const Token> tokens, const std::vector<b
       r.b_side = sides->second;
     }
   }
-  // "1.5 +/- 0.08H:1V": a tolerance's sides are the nominal value's; which is meant is not read.
-  const auto tolerance = [&] {
-    const auto is = [&](std::size_t back, std::string_view text) { return i >= back && tokens[i - back].text == text; };
-    return is(1, "\u00b1") || (is(1, "-") && (is(2, "+") || (is(2, "/") && is(3, "+"))));
-  };
-  r.unsure = std::isnan(r.a) || std::isnan(r.b) || tolerance();
+  r.unsure = std::isnan(r.a) || std::isnan(r.b);
   if (!r.unsure && (!std::isfinite(r.a) || !std::isfinite(r.b) || r.a <= 0.0 || r.b <= 0.0)) return std::nullopt;
   for (std::size_t t = r.first; t <= r.last; ++t) {
     if (t > r.first && (tokens[t].after_space || r.written_in)) r.text += ' ';

@@ -595,10 +595,6 @@ std::optional<std::string> member_name(const Token& t) {
   return std::nullopt;
 }
 
-bool ends_sentence(const Token& t) {
-  return t.kind == TokenKind::Punct && (t.text == "." || t.text == "?" || t.text == "!" || t.text == ";");
-}
-
 // The nearest member name before `at`, looking back no further than the
 // line or sentence it is in, nor past `stop`; the words passed on the way
 // go to `said`.
@@ -606,7 +602,7 @@ std::optional<std::string> name_before(std::span<const Token> tokens, std::size_
                                        std::vector<std::string>* said) {
   std::optional<std::string> name;
   for (std::size_t k = at; k-- > stop;) {
-    if (ends_sentence(tokens[k])) break;
+    if (closes_sentence(tokens[k])) break;
     if (!name) name = member_name(tokens[k]);
     if (said != nullptr && tokens[k].kind == TokenKind::Word && !tokens[k].unit) {
       said->push_back(tokens[k].word.normal);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
@@ -19,19 +20,13 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool stated_sentence_end(const Token& t) {
-  return t.text == "."sv || t.text == "?"sv || t.text == "!"sv || t.text == ";"sv;
-}
+constexpr std::string_view ARTICLES[] = {"the", "a", "an", "our", "their", "its", "this", "that"};
 
-// "±", "+/-", "+-": what stands between a value and its tolerance; the
-// token after it, or 0.
-std::size_t tolerance_start(std::span<const Token> tokens, std::size_t at) {
-  if (at >= tokens.size()) return 0;
-  if (tokens[at].text == "\u00b1"sv) return at + 1;
-  if (tokens[at].text != "+"sv || at + 1 >= tokens.size()) return 0;
-  if (tokens[at + 1].text == "-"sv) return at + 2;
-  if (tokens[at + 1].text == "/"sv && at + 2 < tokens.size() && tokens[at + 2].text == "-"sv) return at + 3;
-  return 0;
+// "... at that point The tool shed is 10.2 m by 7.8 m.": a capitalised word
+// that only opens a sentence opens one where no mark ended the last.
+bool opens_sentence(const Token& t) {
+  static constexpr std::string_view OPENERS[] = {"The", "This", "These", "There", "Our", "We", "It"};
+  return t.after_space && std::find(std::begin(OPENERS), std::end(OPENERS), t.text) != std::end(OPENERS);
 }
 
 // "21..3": a number, a point and a number starting with a point, glued.
@@ -58,29 +53,65 @@ bool time_of_day(std::span<const Token> tokens, std::size_t k) {
   return after == "pm"sv || after == "am"sv || after == "p.m"sv || after == "a.m"sv;
 }
 
-// "c = TBC kPa", "surcharge n/a", "c = – kPa", "phi NaN", "inf":
-// a placeholder where a value stands, which states none; where it ends, or 0.
-std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k) {
-  static constexpr std::string_view SAID[] = {"tbc", "tbd", "tba", "unknown", "nan", "-", "--"};
+// "XX.X", "??", "#.##", "___": x's or one mark repeated, glued, which hold
+// a number's place ("x" alone is a symbol or a times sign); where it ends, or `k`.
+std::size_t mask_end(std::span<const Token> tokens, std::size_t k) {
+  const auto mark = [](const std::string& t) { return t.find_first_not_of(t[0] == 'x' ? "x" : "?#_") == std::string::npos ? t[0] : 0; };
+  const char kind = mark(tokens[k].lower);
+  std::size_t end = k, count = 0;
+  for (; kind != 0 && end < tokens.size() && (end == k || !tokens[end].after_space) &&
+         (mark(tokens[end].lower) == kind || tokens[end].lower == "."sv);
+       ++end) {
+    count += mark(tokens[end].lower) == kind ? tokens[end].lower.size() : 0;
+  }
+  while (end > k && tokens[end - 1].lower == "."sv) --end;
+  return count >= 2 ? end : k;
+}
+
+// "c = TBC kPa", "Q ?? m³/s", "Gs = XX.X", "side slopes ??:1", "the PI is
+// at chainage (pending)", "phi NaN", "inf": a placeholder where a value
+// stands, which states none; where it ends, or 0. A value stands where a
+// symbol, a sign, a label's colon, a link or a table's cell puts one, or a
+// unit or a ratio follows; "y2 = ??." at the end of its sentence asks.
+std::size_t placeholder_end(std::span<const Token> tokens, std::size_t k, const ModelWords& words,
+                            const std::vector<ProcedureWords>& capabilities) {
   const Token& t = tokens[k];
-  if (k == 0) return 0;
+  const std::size_t n = tokens.size(), from = t.text == "("sv ? k + 1 : k;
+  if (k == 0 || from >= n) return 0;
   const bool infinite = t.lower == "inf"sv || t.lower == "infinity"sv || (t.lower == "nan"sv && t.text != "nan"sv);
   if ((t.kind == TokenKind::Word && infinite) || t.text == "\u221e"sv) return k + 1;
-  const bool na = k + 2 < tokens.size() && t.lower == "n"sv && tokens[k + 1].text == "/"sv &&
-                  tokens[k + 2].lower == "a"sv && !tokens[k + 1].after_space && !tokens[k + 2].after_space;
-  const std::size_t end = na ? k + 3 : k + 1;
-  if (!na && std::find(std::begin(SAID), std::end(SAID), t.lower) == std::end(SAID)) return 0;
-  const bool unit = end < tokens.size() && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1));
-  const bool stands = tokens[k - 1].text == "="sv || tokens[k - 1].text == ":"sv;
-  // "phi nan", "surcharge n/a": said of a symbol or a name; "the unknown depth" asks.
+  const std::size_t mask = mask_end(tokens, from);
+  std::size_t end = mask;
+  for (const std::string& phrase : words.placeholders) end = std::max(end, phrase_end(tokens, from, phrase));
+  const bool asks = mask > from && tokens[from].text == "?"sv;
+  const bool dash = end == from && tokens[from].text == "-"sv && tokens[from].after_space;
+  end += dash ? 1 : 0;
+  const bool bracket = from > k && end < n && tokens[end].text == ")"sv && !asks && !dash;
+  if (end == from || (from > k && !bracket)) return 0;
+  end += bracket ? 1 : 0;
+  // "??:1", "?? horizontal to 1": the ratio it heads.
+  const std::size_t side = end < n && (tokens[end].lower == "h"sv || tokens[end].lower == "horizontal"sv) ? end + 1 : end;
+  const bool ratio = side + 1 < n && (tokens[side].text == ":"sv || tokens[side].lower == "to"sv) &&
+                     tokens[side + 1].kind == TokenKind::Number;
+  const bool unit = ratio || (end < n && (tokens[end].text == "%"sv || unit_after_number(tokens, end - 1)));
   const Token& before = tokens[k - 1];
-  const bool named = before.kind == TokenKind::Word && (na || (before.text.size() <= 3 && t.lower != "unknown"sv));
-  if (t.kind != TokenKind::Punct) return unit || stands || named ? end : 0;
-  // A mark holds a value's place only standing apart before its unit, or
-  // alone after "=" ("100-year" is a word).
-  const bool alone =
-      end == tokens.size() || tokens[end].after_line || stated_sentence_end(tokens[end]) || tokens[end].text == ","sv;
-  return t.after_space && (unit || (stands && alone)) ? end : 0;
+  const bool stands = before.text == "="sv || before.text == ":"sv;
+  const bool after_value = before.kind == TokenKind::Number || before.unit;
+  const bool alone = end == n || tokens[end].after_line || closes_sentence(tokens[end]) || tokens[end].text == ","sv;
+  // "Gs = ??;" goes on where "y2 = ??." asks; "3 m – S 0.001": a dash after a value parts it from the next.
+  const bool goes_on = end < n && !tokens[end].after_line && tokens[end].text != "."sv && tokens[end].text != "!"sv;
+  if (asks) return !after_value && ((unit && !stands) || (stands && goes_on)) ? end : 0;
+  if (dash) return !after_value && (unit || (stands && alone)) ? end : 0;
+  if (unit || stands || bracket || mask > from || t.in_table) return end;
+  // "phi nan", "Ia ratio n/a", "the PI chainage is TBC", "moisture deficit
+  // to be confirmed": said of a symbol or of what names an input; "the
+  // survey is pending" is the story's, and "the unknown depth" asks.
+  const Token& name = (before.lower == "is"sv || before.lower == "was"sv) && k >= 2 ? tokens[k - 2] : before;
+  const bool input = std::any_of(capabilities.begin(), capabilities.end(), [&](const ProcedureWords& p) {
+    return std::any_of(p.inputs.begin(), p.inputs.end(), [&](const WordSet& w) { return w.contains(name.word.normal); });
+  });
+  const bool named = name.kind == TokenKind::Word && !name.unit && (name.text.size() <= 3 || input);
+  return named && tokens[from].lower != "unknown"sv ? end : 0;
 }
 
 // "twenty", "eighty-four", "point": a word of a number written out.
@@ -147,23 +178,27 @@ std::size_t worded_number_end(std::span<const Token> tokens, std::size_t at) {
 }
 
 // The values the tokens state, each with its unit, in order.
-std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
+std::vector<StatedValue> values_walked(std::span<const Token> tokens, const ModelWords& words,
+                                      const std::vector<ProcedureWords>& capabilities) {
   std::vector<StatedValue> values;
-  std::size_t sentence = 0;
+  std::size_t sentence = 0, outer = 0;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const Token& t = tokens[k];
-    if (k > 0 && stated_sentence_end(tokens[k - 1]) && !glued_dots(tokens, k)) sentence = k;
+    if (k > 0 && (closes_sentence(tokens[k - 1]) || opens_sentence(t)) && !glued_dots(tokens, k)) sentence = k;
+    // "(the office block next to it is 20 m by 12 m)": a bracket opened by an article says a sentence of its own.
+    if (k > 0 && tokens[k - 1].text == "("sv && is_one_of(t.lower, ARTICLES)) outer = std::exchange(sentence, k);
+    if (t.text == ")"sv && sentence > 0 && tokens[sentence - 1].text == "("sv) sentence = outer;
     // A placeholder or a number written in words: a value no reader reads.
-    const std::size_t placeholder = placeholder_end(tokens, k);
+    const std::size_t placeholder = placeholder_end(tokens, k, words, capabilities);
     if (const std::size_t end = placeholder > k ? placeholder : worded_number_end(tokens, k); end > k) {
       StatedValue v;
       v.at = k;
       v.end = end;
       v.sentence_from = sentence;
       v.unreadable = true;
+      v.placeholder = placeholder > k;
       v.written = written_span(tokens, k, end);
-      const bool worded = placeholder <= k && end < tokens.size();
-      if (const std::optional<UnitReading> unit = worded ? stated_unit(tokens, end - 1) : std::nullopt;
+      if (const std::optional<UnitReading> unit = end < tokens.size() ? stated_unit(tokens, end - 1) : std::nullopt;
           unit && !(unit->parsed.dim == Dimension{})) {
         v.dim = unit->parsed.dim;
       }
@@ -240,14 +275,15 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens) {
 void mark_sentence_ends(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   std::size_t walked_from = 1, walked_to = 0;
   for (StatedValue& v : values) {
-    if (v.end >= walked_from && v.end <= walked_to) {
+    const bool bracket = v.sentence_from > 0 && tokens[v.sentence_from - 1].text == "("sv;
+    if (!bracket && v.end >= walked_from && v.end <= walked_to) {
       v.sentence_to = walked_to;
       continue;
     }
     v.sentence_to = v.end;
-    while (v.sentence_to < tokens.size() && !stated_sentence_end(tokens[v.sentence_to])) ++v.sentence_to;
-    walked_from = v.end;
-    walked_to = v.sentence_to;
+    const auto ends = [&](std::size_t k) { return closes_sentence(tokens[k]) || opens_sentence(tokens[k]) || (bracket && tokens[k].text == ")"sv); };
+    while (v.sentence_to < tokens.size() && !ends(v.sentence_to)) ++v.sentence_to;
+    if (!bracket) walked_from = v.end, walked_to = v.sentence_to;
   }
 }
 
@@ -273,25 +309,14 @@ void share_list_units(std::span<const Token> tokens, std::vector<StatedValue>& v
   }
 }
 
-// What one value holds of its neighbour: a tolerance, a range's other end,
-// the same value in brackets.
+// What one value holds of its neighbour: a range's other end, another
+// value offered beside it.
 void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& values) {
   for (std::size_t i = 0; i + 1 < values.size(); ++i) {
     StatedValue& a = values[i];
     StatedValue& b = values[i + 1];
     if (a.list || b.list) continue;
     const std::size_t gap = b.at - a.end;
-    // "25 m (±2 %)", "Gs = 2.71 (uncertainty ±0.05)": a tolerance in the bracket after it too.
-    std::size_t mark = a.end < b.at && tokens[a.end].text == "("sv ? a.end + 1 : a.end;
-    while (mark > a.end && mark < b.at && tokens[mark].kind == TokenKind::Word) ++mark;
-    if (const std::size_t after = tolerance_start(tokens, mark); after != 0 && after == b.at) {
-      b.tolerance_of = i;
-      if (a.bare() && b.dim) {
-        a.dim = b.dim;
-        a.si = tokens[a.at].number * (b.si / tokens[b.at].number);
-      }
-      continue;
-    }
     // The first end borrows the unit written after the second.
     const bool dash = gap == 1 && tokens[a.end].text == "-"sv && a.end == a.at + 1 && a.bare();
     // "4.5 to 6 m", "between 4 and 6 m"; "from 95 cm to 52 cm" is a change, not a range.
@@ -337,17 +362,7 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
     if (offered && (a.dim == b.dim || a.bare() || b.bare() || cut_short())) {
       a.alternative_to = i + 1;
       b.alternative_to = i;
-      continue;
     }
-    // "5 m (16.4 ft)", "14 m³/s (about 494 cfs)", "1.2 m (approx. 3.94 ft)"; "12 ft / 3.66 m".
-    const bool same_dim = a.dim && b.dim && *a.dim == *b.dim;
-    const bool bracketed = a.end < tokens.size() && tokens[a.end].text == "("sv && b.at > a.end && b.at <= a.end + 3 &&
-                           b.end < tokens.size() && tokens[b.end].text == ")"sv;
-    const bool slashed = gap == 1 && tokens[a.end].text == "/"sv && tokens[a.end].after_space && tokens[b.at].after_space &&
-                         same_quantity(a.si, b.si, 0.01);
-    // "0.2 % / 0.002": a percent and the fraction it is.
-    const bool percent_twin = (a.percent && b.bare()) || (b.percent && a.bare());
-    if ((same_dim && (bracketed || slashed)) || (percent_twin && slashed)) b.twin = i;
   }
 }
 
@@ -361,6 +376,7 @@ bool symbol_like(const Token& t) {
 }
 
 constexpr std::string_view ONE[] = {"one", "ones", "it"};
+constexpr std::string_view IS[] = {"is", "was"};
 
 // A word that may name a thing: no unit, link, measure, place or symbol.
 bool noun(const Token& t, const ModelWords& words) {
@@ -418,7 +434,7 @@ std::size_t phrase_head(std::span<const Token> tokens, const ModelWords& words, 
       if (head != StatedValue::NONE) break;
       continue;
     }
-    if (opens_clause(t)) break;
+    if (opens_clause(t) || (k + 1 < end && opens_sentence(tokens[k + 1]))) break;
     // "the blorpet across the road", "K of the sand": the noun before the
     // phrase that places or qualifies it heads it.
     static constexpr std::string_view PLACING[] = {"of", "in", "on", "at", "across", "behind", "near", "by", "under",
@@ -456,7 +472,9 @@ std::size_t symbol_of(std::span<const Token> tokens, const ModelWords& words, co
                       std::size_t& before) {
   before = v.at;
   if (v.bare() && v.end < tokens.size() && symbol_like(tokens[v.end]) && !tokens[v.end].after_line) return v.end;
-  while (before > 0 && link(tokens[before - 1], words) && !tokens[before].after_line) --before;
+  // "the tool shed is 10.2 m": a noun spelt like a verb's form is the subject of its "is".
+  const auto subject = [&](std::size_t k) { return tokens[k].lower.ends_with("ed") && is_one_of(tokens[k + 1].lower, IS); };
+  while (before > 0 && link(tokens[before - 1], words) && !subject(before - 1) && !tokens[before].after_line) --before;
   // "Depth at toe [m]: 0.35": the unit a heading gives in brackets links too.
   if (before > 2 && before < v.at && tokens[before - 1].text == "]" && tokens[before - 2].unit && tokens[before - 3].text == "[") {
     before -= 3;
@@ -573,8 +591,9 @@ void mark_things(std::span<const Token> tokens, const ModelWords& words, std::ve
   }
 }
 
-std::vector<StatedValue> stated_values(std::span<const Token> tokens) {
-  std::vector<StatedValue> values = values_walked(tokens);
+std::vector<StatedValue> stated_values(std::span<const Token> tokens, const ModelWords& words,
+                                       const std::vector<ProcedureWords>& capabilities) {
+  std::vector<StatedValue> values = values_walked(tokens, words, capabilities);
   mark_sentence_ends(tokens, values);
   share_list_units(tokens, values);
   relate_neighbours(tokens, values);

@@ -95,7 +95,7 @@ TEST(AskHedges, DroppedBesideTheirValue) {
       "hedges": ["about", "approx", "say", "~"], "trailing_hedges": ["or so"]}})"));
   const auto read = [](const std::string& text) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);
-    qv::drop_hedges(tokens, words);
+    qv::drop_hedges(tokens, words, true);
     std::string out;
     for (const qv::Token& t : tokens) out += (out.empty() || !t.after_space ? "" : " ") + t.text;
     return out;
@@ -114,10 +114,10 @@ TEST(AskHedges, DroppedBesideTheirValue) {
   };
   for (const auto& [text, read_as] : cases) EXPECT_EQ(read(text), read_as) << text;
   std::vector<qv::Token> tokens = qv::tokenize_question("g2 = -about 1.5 %");
-  qv::drop_hedges(tokens, words);
+  qv::drop_hedges(tokens, words, true);
   EXPECT_EQ(tokens[2].number, -1.5);
   tokens = qv::tokenize_question("0\u00B7about 85 m");
-  qv::drop_hedges(tokens, words);
+  qv::drop_hedges(tokens, words, true);
   ASSERT_EQ(tokens.size(), 2u);
   EXPECT_TRUE(std::isnan(tokens[0].number));
 }

@@ -8,7 +8,9 @@
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/tokens.hpp"
+#include "qv/reader/hedges.hpp"
 #include "qv/reader/plain_text.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 
 namespace {
 
@@ -16,7 +18,7 @@ namespace {
 std::vector<qv::StatedValue> values_of(const std::string& text) {
   std::vector<qv::Token> tokens = qv::tokenize_question(text);
   qv::mark_unit_tokens(tokens);
-  return qv::stated_values(tokens);
+  return qv::stated_values(tokens, qv::ModelWords{}, {});
 }
 
 constexpr std::size_t NONE = qv::StatedValue::NONE;
@@ -26,25 +28,20 @@ TEST(StatedValues, WhatIsAttachedToEachNumber) {
     const char* text;
     std::vector<std::string> written;
     std::size_t index;  // the value the last fields describe
-    std::size_t twin, tolerance_of, range_with, alternative_to;
+    std::size_t range_with, alternative_to;
     bool bare;
   };
   const Case cases[] = {
-      // A conversion in brackets says its partner again.
-      {"a channel 5 m (16.4 ft) wide", {"5 m", "16.4 ft"}, 1, 0, NONE, NONE, NONE, false},
-      // A tolerance belongs to the nominal value, which takes its unit.
-      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 1, NONE, 0, NONE, NONE, false},
-      {"a strip load of 150 ± 3 kPa", {"150", "3 kPa"}, 0, NONE, NONE, NONE, NONE, false},
       // A range's ends, the first borrowing the second's unit; a change is no range.
-      {"allowable head loss 4.5-6 m", {"4.5", "6 m"}, 0, NONE, NONE, 1, NONE, false},
-      {"between 4 and 6 m deep", {"4", "6 m"}, 1, NONE, NONE, 0, NONE, false},
-      {"the head fell from 95 cm to 52 cm", {"95 cm", "52 cm"}, 0, NONE, NONE, NONE, NONE, false},
-      {"between day 300 and day 3000", {"300", "3000"}, 0, NONE, NONE, NONE, NONE, true},
+      {"allowable head loss 4.5-6 m", {"4.5", "6 m"}, 0, 1, NONE, false},
+      {"between 4 and 6 m deep", {"4", "6 m"}, 1, 0, NONE, false},
+      {"the head fell from 95 cm to 52 cm", {"95 cm", "52 cm"}, 0, NONE, NONE, false},
+      {"between day 300 and day 3000", {"300", "3000"}, 0, NONE, NONE, true},
       // Values offered side by side, neither picked.
-      {"1.5 m or 1.2 m deep", {"1.5 m", "1.2 m"}, 1, NONE, NONE, NONE, 0, false},
-      {"a width of 5 m (or maybe 6 m?)", {"5 m", "6 m"}, 0, NONE, NONE, NONE, 1, false},
+      {"1.5 m or 1.2 m deep", {"1.5 m", "1.2 m"}, 1, NONE, 0, false},
+      {"a width of 5 m (or maybe 6 m?)", {"5 m", "6 m"}, 0, NONE, 1, false},
       // A scaled number keeps its unit.
-      {"it holds about 30 million m³", {"30 million m³"}, 0, NONE, NONE, NONE, NONE, false},
+      {"it holds about 30 million m³", {"30 million m³"}, 0, NONE, NONE, false},
   };
   for (const Case& c : cases) {
     const std::vector<qv::StatedValue> values = values_of(c.text);
@@ -53,11 +50,57 @@ TEST(StatedValues, WhatIsAttachedToEachNumber) {
     EXPECT_EQ(written, c.written) << c.text;
     if (c.index >= values.size()) continue;
     const qv::StatedValue& v = values[c.index];
-    EXPECT_EQ(v.twin, c.twin) << c.text;
-    EXPECT_EQ(v.tolerance_of, c.tolerance_of) << c.text;
     EXPECT_EQ(v.range_with, c.range_with) << c.text;
     EXPECT_EQ(v.alternative_to, c.alternative_to) << c.text;
     EXPECT_EQ(v.bare(), c.bare) << c.text;
+  }
+}
+
+// A value said again in other units, to its rounding, is taken out with
+// the marks and words that say so; another value, or another quantity in
+// the same unit, stays.
+TEST(StatedValues, SaidAgainInOtherUnits) {
+  qv::ModelWords words;
+  words.measures = {{"wide", "width"}, {"deep", "depth"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"a channel 5 m (16.4 ft) wide", "a channel 5 m wide"},
+      {"Q 5 m³/s / 176.6 cfs, b 2.5 m", "Q 5 m³/s, b 2.5 m"},
+      {"head 250 mm, i.e. 9.843 in, Cd 0.6", "head 250 mm, Cd 0.6"},
+      {"head 9.84252 in, which is 250 mm, Cd 0.6", "head 9.84252 in, Cd 0.6"},
+      {"head 0.38 m [1.247 ft] over the crest", "head 0.38 m over the crest"},
+      {"S = 0.2 % / 0.002", "S = 0.2 %"},
+      {"a channel 5 m (18 ft) wide", "a channel 5 m (18 ft) wide"},
+      {"a channel 3 m wide and 300 cm deep", "a channel 3 m wide and 300 cm deep"},
+      {"depth 3 m, 3 m from the centreline", "depth 3 m, 3 m from the centreline"},
+  };
+  for (const auto& [text, read_as] : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::drop_unit_twins(tokens, words);
+    EXPECT_EQ(qv::written_span(tokens, 0, tokens.size()), read_as) << text;
+  }
+}
+
+// A tolerance after a value and the ends of a range a value is picked from
+// go; a bare value takes the unit written after them.
+TEST(StatedValues, TolerancesAndPickedRangesGo) {
+  qv::ModelWords words;
+  words.tolerance_marks = {"\u00b1", "+ / -", "give or take"};
+  words.range_openers = {"between"};
+  words.range_picks = {"say", "call it"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"a strip load of 150 \u00b1 3 kPa", "a strip load of 150 kPa"},
+      {"a strip load of 150 kPa \u00b1 3 kPa", "a strip load of 150 kPa"},
+      {"n 0.016 (+/- 5 %), S 0.004", "n 0.016, S 0.004"},
+      {"Gs = 2.71 (uncertainty \u00b10.05)", "Gs = 2.71"},
+      {"3.5 m give or take 0.07 m wide", "3.5 m wide"},
+      {"n 0.0144-0.0176, say 0.016, S 0.004", "n 0.016, S 0.004"},
+      {"between 151.9 and 185.7 kPa (call it 168.8 kPa) now", "168.8 kPa now"},
+      {"n between 0.013 and 0.017, S 0.004", "n between 0.013 and 0.017, S 0.004"},
+  };
+  for (const auto& [text, read_as] : cases) {
+    std::vector<qv::Token> tokens = qv::tokenize_question(text);
+    qv::keep_values_meant(tokens, words);
+    EXPECT_EQ(qv::written_span(tokens, 0, tokens.size()), read_as) << text;
   }
 }
 
@@ -126,7 +169,7 @@ TEST(StatedValues, WhatEachValueIsSaidOf) {
   for (const Case& c : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(c.text);
     qv::mark_unit_tokens(tokens);
-    std::vector<qv::StatedValue> values = qv::stated_values(tokens);
+    std::vector<qv::StatedValue> values = qv::stated_values(tokens, words, {});
     qv::mark_things(tokens, words, values);
     ASSERT_LT(c.index, values.size()) << c.text;
     const qv::StatedValue& v = values[c.index];

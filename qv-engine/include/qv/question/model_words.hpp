@@ -309,6 +309,15 @@ struct ModelWords {
   // value and nothing of what it is.
   std::vector<std::string> hedges;
   std::vector<std::string> trailing_hedges;
+  // Words that hold a value's place and state none ("TBC", "n/a",
+  // "pending", "to be confirmed"), lower case, blank-separated.
+  std::vector<std::string> placeholders;
+  // What stands between a value and its tolerance ("±", "give or take"),
+  // before the first end of a range ("between"), and between a range and
+  // the value picked from it ("say", "call it").
+  std::vector<std::string> tolerance_marks;
+  std::vector<std::string> range_openers;
+  std::vector<std::string> range_picks;
   // Words that name a thing a question may size for context only ("the
   // site office", "the existing pipe", "last year's flood"): a value said of
   // one, whose words name no input of a capability read, is left aside.

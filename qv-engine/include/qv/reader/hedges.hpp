@@ -9,19 +9,24 @@
 // how sure a value is and nothing of what it is.
 namespace qv {
 
-// Drops each of the model's hedges that stands right before a number, or
-// right after a number and its unit, so that no reader takes its words for
-// the value's or lets them part the value from the words around it. A sign
-// before the hedge goes to the number ("−about 1.5 %" is -1.5 %); "~" after
-// a word may say "is about" of a symbol ("n ~ 0.013") and stays.
-void drop_hedges(std::vector<Token>& tokens, const ModelWords& words);
+// Drops each of the model's hedges that stands right after a number or its
+// unit ("8 m or so", "15-ish m/d"), and with `leading` those right before a
+// number, so that no reader takes its words for the value's or lets them
+// part the value from the words around it. A sign before the hedge goes to
+// the number ("−about 1.5 %" is -1.5 %); "~" after a word may say "is
+// about" of a symbol ("n ~ 0.013") and stays.
+void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leading);
 
-// "5 m (16.4 ft)": a bracket that says the value before it again in other
-// units is taken out; the value is said once.
-void drop_unit_twins(std::vector<Token>& tokens);
+// "5 m (16.4 ft)", "5 m³/s / 176.6 cfs", "250 mm, i.e. 9.843 in": a value
+// said again in other units, equal to its rounding, is taken out with the
+// marks and words that say so; the value is said once.
+void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words);
 
-// "0.03 ± 0.002 %", "150 ± 3 kPa": the value a tolerance is of takes the
-// unit written after the tolerance.
-void carry_tolerance_units(std::vector<Token>& tokens);
+// A tolerance after a value ("1.5 m ± 0.03 m", "3.5 give or take 0.07 m",
+// "0.016 (+/- 5 %)") and the ends of a range a value is picked from
+// ("0.0144-0.0176, say 0.016", "between 151.9 and 185.7 kPa (call it 168.8
+// kPa)") say nothing of what the value is: they are taken out, and a bare
+// value takes the unit written after them.
+void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words);
 
 }  // namespace qv

@@ -42,6 +42,11 @@ bool is_numeric_type(std::string_view type);
 // Whether `word` is one of `list`.
 bool is_one_of(std::string_view word, std::span<const std::string_view> list);
 
+// Digits only, at least one ("0958"; not "4.2" nor "+44").
+inline bool digits_only(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 // "first" to "twelfth": the place an ordinal word says, from 1; 0 for none.
 std::size_t ordinal_word(std::string_view word);
 
@@ -67,6 +72,9 @@ void extend_words(WordSet& set, std::string_view text);
 // "stresse"), so that a doubt quotes no fragment of a word.
 std::string written_word(std::span<const Token> tokens, const std::string& normal);
 std::string written_word(std::string_view text, const std::string& normal);
+// The blank-separated words of `phrase` are the tokens from `at` on; the
+// token past them, or `at` when they are not.
+std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase);
 // The tokens from `from` to `to` as written, a blank where one stood.
 std::string written_span(std::span<const Token> tokens, std::size_t from, std::size_t to);
 

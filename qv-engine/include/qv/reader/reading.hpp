@@ -28,8 +28,6 @@ enum class AsideGround : std::uint8_t {
   ResultFigure,   // left over, of a result's kind
   Beside,         // left over, beside the value its input holds
   Shared,         // the measure an input's value is a stated share of ("a 6 m layer drained top and bottom")
-  Tolerance,      // the tolerance of a value used ("150 ± 3 kPa")
-  RangeEnd,       // an end of a range beside the value picked
   Limit,          // a figure the result is checked against
 };
 

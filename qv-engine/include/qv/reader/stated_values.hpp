@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "qv/question/model_words.hpp"
+#include "qv/question/capability_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/solver/dimension.hpp"
 
 // Every number a question states, read once with what is attached to it:
-// its unit, the value it says again in brackets, the tolerance or the other
-// end of a range it belongs to. The audit accounts for each of them.
+// its unit, the other end of a range it belongs to. The audit accounts for each of them.
 namespace qv {
 
 struct StatedValue {
@@ -20,8 +20,8 @@ struct StatedValue {
 
   std::size_t at = 0;   // the number's token
   std::size_t end = 0;  // the token after its unit or percent sign
-  // The unit's dimension; none for a bare number. A range's first end and
-  // a tolerance's nominal value take the unit written after the other.
+  // The unit's dimension; none for a bare number. A range's first end
+  // takes the unit written after the other.
   std::optional<Dimension> dim;
   double si = 0.0;  // in SI units ("%" as a fraction); the number itself when bare
   bool percent = false;
@@ -29,11 +29,8 @@ struct StatedValue {
   bool time_of_day = false;  // "4 pm"
   // "21..3", "inf", "NaN": written where a value stands, read as none.
   bool unreadable = false;
+  bool placeholder = false;  // "??", "TBC": unreadable, holding a value's place
   std::string written;  // "14 m³/s", as the form would show it
-  // "5 m (16.4 ft)": the value this one says again in brackets, by index.
-  std::size_t twin = NONE;
-  // "150 ± 3 kPa": the tolerance of the value at this index.
-  std::size_t tolerance_of = NONE;
   // "4.5–6 m", "between 4 and 6 m": the other end of the range.
   std::size_t range_with = NONE;
   // "1.5 m or 1.2 m", "5 m (or maybe 6 m?)": the other value it is offered
@@ -62,7 +59,9 @@ struct StatedValue {
 // The tokens of the sentence the value is said in.
 std::span<const Token> sentence_tokens(std::span<const Token> tokens, const StatedValue& v);
 
-std::vector<StatedValue> stated_values(std::span<const Token> tokens);
+// `capabilities`: whose inputs' words may name what a placeholder stands for.
+std::vector<StatedValue> stated_values(std::span<const Token> tokens, const ModelWords& words,
+                                       const std::vector<ProcedureWords>& capabilities);
 // What each value is said of, its measure, its symbol and its pair.
 void mark_things(std::span<const Token> tokens, const ModelWords& words, std::vector<StatedValue>& values);
 

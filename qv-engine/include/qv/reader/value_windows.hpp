@@ -40,6 +40,9 @@ using InputMap = std::unordered_map<std::string, InputValue>;
 bool measure_word(std::string_view w, const ModelWords& words);
 bool names_measure(const Token& t, const ModelWords& words);
 
+// ";" closes a sentence too: the clause after it says a thing of its own.
+inline bool closes_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
+
 // Up to 6 words before the value (nearest first) and 3 after its `extra`
 // unit tokens; a measuring adjective of the model's words brings the noun
 // it names ("600 m long" as "600 m length").

@@ -143,9 +143,6 @@ std::optional<double> own_unit_value(const StatedNumber& number, const FreeInput
 const Dimension* zero_input_kind(const NumberReading& s, const std::string& symbol);
 bool sure_value_of(const StatedNumber& number, const Dimension& dim);
 
-// ";" closes a sentence too: the clause after it says a thing of its own.
-inline bool closes_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
-
 // Equal to its integer part (a non-finite number is not whole).
 inline bool is_whole(double x) { return std::isfinite(x) && x == std::trunc(x); }
 

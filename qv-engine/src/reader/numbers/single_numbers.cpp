@@ -21,7 +21,6 @@ constexpr NumberPass NUMBER_PASSES[] = {
     // The numbers and what their words say of them.
     collect_stated_numbers,
     refuse_split_numbers,
-    drop_values_said_again,
     own_compound_nouns,
     read_of_nouns,
     mark_result_places,

@@ -358,21 +358,4 @@ void refuse_split_numbers(NumberReading& s) {
   }
 }
 
-void drop_values_said_again(NumberReading& s) {
-  const std::span<const Token> tokens = s.tokens();
-  std::vector<StatedNumber>& numbers = s.numbers;
-  const auto again = [&](std::size_t r) {
-    const StatedNumber& number = numbers[r];
-    if (number.token == 0 || !number.unit || number.unsure || number.borrowed) return false;
-    const std::string& before = tokens[number.token - 1].lower;
-    if (before != "that" && before != "this") return false;
-    return std::any_of(numbers.begin(), numbers.begin() + static_cast<std::ptrdiff_t>(r), [&](const StatedNumber& e) {
-      return e.unit && e.unit->unit_text == number.unit->unit_text && e.value == number.value && !e.unsure;
-    });
-  };
-  for (std::size_t r = numbers.size(); r-- > 0;) {
-    if (again(r)) numbers.erase(numbers.begin() + static_cast<std::ptrdiff_t>(r));
-  }
-}
-
 }  // namespace qv

@@ -13,8 +13,4 @@ void collect_stated_numbers(NumberReading& s);
 // written in parts or two values run together: neither is sure.
 void refuse_split_numbers(NumberReading& s);
 
-// "1.8 m of sand in front ... over that 1.8 m": a value said again after
-// "that" or "this" is the one said before; it is read once.
-void drop_values_said_again(NumberReading& s);
-
 }  // namespace qv
