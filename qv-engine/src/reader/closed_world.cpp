@@ -427,13 +427,13 @@ bool arrow_at(std::span<const Token> tokens, std::size_t i) {
   return tokens[i].text == "→" || (tokens[i].text == ">" && i > 0 && tokens[i - 1].text == "-" && !tokens[i].after_space);
 }
 
+// What an asking verb asks for comes after these: "give me the", "find the".
+constexpr std::string_view OBJECTS[] = {"me", "us", "the", "a", "an", "it", "them"};
+
 // "what", "find", "tell me", "can you confirm": a word that asks; "give or take" does not.
 bool asking_word(std::span<const Token> tokens, std::size_t k) {
   static constexpr std::string_view ASKING[] = {"tell", "confirm", "show", "know", "verify", "check"};
-  if (tokens[k].lower == "give") {
-    static constexpr std::string_view OBJECTS[] = {"me", "us", "the", "a", "an", "it", "them"};
-    return k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, OBJECTS);
-  }
+  if (tokens[k].lower == "give") return k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, OBJECTS);
   return is_asking_at(tokens, k) || is_one_of(tokens[k].lower, ASKING);
 }
 
@@ -520,12 +520,15 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens, const ModelWords&
       const std::size_t start = clause_start(tokens, i);
       std::size_t from = start;
       bool asking = false;
+      bool how = false;  // "how much water can it carry ... and falls": asked by its kind
       for (std::size_t k = start; k < i; ++k) {
         if (asking_word(tokens, k)) {
           from = k + 1;
           asking = true;
+          how = tokens[k].lower == "how";
         }
       }
+      if (how) continue;
       const bool values = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
                                       tokens.begin() + static_cast<std::ptrdiff_t>(i),
                                       [](const Token& x) { return x.kind == TokenKind::Number || x.kind == TokenKind::List; });
@@ -541,7 +544,15 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens, const ModelWords&
       const bool values = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
                                       tokens.begin() + static_cast<std::ptrdiff_t>(to),
                                       [](const Token& x) { return x.kind == TokenKind::Number; });
-      if (to - from <= 6 && !values) split_mentions(tokens, from, to, out);
+      if (to - from <= 6 && !values) {
+        split_mentions(tokens, from, to, out);
+      } else if (t.lower != "required" && !values) {
+        split_mentions(tokens, from, to, out, false);
+      }
+    } else if (is_asking_verb(t) && t.lower != "how" && i + 1 < tokens.size() &&
+               is_one_of(tokens[i + 1].lower, OBJECTS) && (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
+      // "Give me the Manning's n.", "Find the sequent depth and the energy loss.": an asking sentence.
+      split_mentions(tokens, i + 1, ask_end(tokens, i + 1), out, false);
     }
     (void)words;
   }
@@ -575,6 +586,7 @@ const std::unordered_set<std::string>& model_symbols(const Model& model) {
 struct NamedResult {
   std::string key;
   std::string head;
+  std::string symbol;  // lower case: "the Manning's n" names n by it
   WordSet words;
 };
 
@@ -586,12 +598,17 @@ const std::vector<NamedResult>& model_results(const AuditContext& c) {
   for (const ProcedureSpec& procedure : c.model.procedures) {
     const std::shared_ptr<const ProcedureWords> p = procedure_words_of(c.question, procedure);
     for (std::size_t k = 0; k < p->outputs_without_asides.size(); ++k) {
-      if (p->output_last_heads[k]) results.push_back({p->key, *p->output_last_heads[k], p->outputs_without_asides[k]});
+      if (p->output_last_heads[k]) {
+        results.push_back({p->key, *p->output_last_heads[k], to_lower_full(procedure.outputs[k].symbol),
+                           p->outputs_without_asides[k]});
+      }
     }
   }
   for (const OutputNames& row : c.question.model_words->output_names) {
     for (const std::vector<std::string>& pieces : row.pieces) {
-      if (!pieces.empty()) results.push_back({row.capability, pieces.back(), WordSet(pieces.begin(), pieces.end())});
+      if (!pieces.empty()) {
+        results.push_back({row.capability, pieces.back(), to_lower_full(row.output), WordSet(pieces.begin(), pieces.end())});
+      }
     }
   }
   return results;
@@ -664,7 +681,9 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   }
   for (const NamedResult& r : results) {
     if (r.key == p.key) continue;
-    const bool head = std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) { return t->word.normal == r.head; });
+    const bool head = std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) {
+      return t->word.normal == r.head || t->word.normal == r.symbol;
+    });
     const bool all = std::all_of(words_said.begin(), words_said.end(), [&](const Token* t) {
       return r.words.contains(t->word.normal) ||
              std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return r.words.contains(w); });
