@@ -108,15 +108,39 @@ bool ends_sentence(const Token& t) {
   return t.text.size() == 1 && (t.text[0] == '.' || t.text[0] == '?' || t.text[0] == '!');
 }
 
+// "... y 0.45 m That 2.5 should have been 3.125", "... capacity Bump the
+// 10 kPa up": a capitalised word that opens a clause, right after a word in
+// lower case or a value, starts a sentence no mark ended; one in a title
+// ("Flow In The Channel") follows a capitalised word, a date ("3 March the")
+// a number.
+bool runs_on(std::span<const Token> tokens, std::size_t k) {
+  const auto capital = [](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text[0] >= 'A' && t.text[0] <= 'Z' &&
+           t.text.substr(1) == t.lower.substr(1);
+  };
+  if (k == 0 || tokens[k].after_line || !capital(tokens[k]) || capital(tokens[k - 1]) ||
+      tokens[k - 1].kind == TokenKind::Punct) {
+    return false;
+  }
+  static constexpr std::string_view DETERMINERS[] = {"the", "that", "this", "these", "those"};
+  const bool determined = tokens[k - 1].kind == TokenKind::Word && k + 1 < tokens.size() &&
+                          is_one_of(tokens[k + 1].lower, DETERMINERS);
+  return is_stop_word(tokens[k].lower) || determined;
+}
+
 std::size_t sentence_start(std::span<const Token> tokens, std::size_t at) {
-  while (at > 0 && !ends_sentence(tokens[at - 1])) --at;
+  while (at > 0 && !ends_sentence(tokens[at - 1]) && !runs_on(tokens, at)) --at;
   return at;
 }
 
-// The token after the sentence's closing mark, or the end.
+// The token after the sentence's closing mark, the next sentence's first
+// where none closes it, or the end.
 std::size_t sentence_end(std::span<const Token> tokens, std::size_t at) {
-  while (at < tokens.size() && !ends_sentence(tokens[at])) ++at;
-  return std::min(at + 1, tokens.size());
+  for (std::size_t k = at; k < tokens.size(); ++k) {
+    if (ends_sentence(tokens[k])) return k + 1;
+    if (k > at && runs_on(tokens, k)) return k;
+  }
+  return tokens.size();
 }
 
 bool asks(std::span<const Token> tokens, std::size_t from, std::size_t to) {
