@@ -606,11 +606,30 @@ LetterBody letter_body(std::u32string_view chars, std::span<const std::string> c
   // 12 kPa.": a postscript or a correction below the sign-off is the
   // message's again, from its line on.
   std::size_t postscript = chars.size();
+  // "Nadia Bump the 100 up to 125.", "Errata: for 52 read 65.": a line that
+  // points at a number of the message speaks of it; an address's "14 Market
+  // Square" points at none.
+  std::vector<std::string> stated;
+  for (const Token& t : tokenize_chars(chars.substr(cut_start, cut_end - cut_start))) {
+    if (t.kind == TokenKind::Number) stated.push_back(t.text);
+  }
+  const auto says_again = [&](std::u32string_view line) {
+    static constexpr std::string_view POINTING[] = {"the", "that", "this", "for"};
+    const std::vector<Token> tokens = tokenize_chars(line);
+    for (std::size_t k = 1; k < tokens.size(); ++k) {
+      const bool pointed = std::find(std::begin(POINTING), std::end(POINTING), tokens[k - 1].lower) != std::end(POINTING);
+      if (pointed && tokens[k].kind == TokenKind::Number && std::find(stated.begin(), stated.end(), tokens[k].text) != stated.end()) {
+        return true;
+      }
+    }
+    return false;
+  };
   for (++l; l < lines.size() && cut_end < chars.size(); ++l) {
-    std::string words = lower_text(utf8_encode(chars.substr(lines[l].first, lines[l].second - lines[l].first)));
+    const std::u32string_view line = chars.substr(lines[l].first, lines[l].second - lines[l].first);
+    std::string words = lower_text(utf8_encode(line));
     words.erase(0, words.find_first_not_of(" \t"));
     if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || opens_note(words) ||
-        corrects(words, correcting_marks)) {
+        corrects(words, correcting_marks) || says_again(line)) {
       postscript = lines[l].first;
       break;
     }
