@@ -1487,6 +1487,36 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
   return out;
 }
 
+// "(the earlier 0.01125 figure has been withdrawn)", "The draft's 6 m is
+// void.": the one value of a clause that says it no longer holds, and that
+// the question gives nowhere before, is placed nowhere. Said before, which
+// statement it takes back is for the other readers ("Ignore the 8 m3/s").
+// "void ratio": a word that names a thing withdraws nothing.
+void read_withdrawn(Reader& r) {
+  static constexpr std::string_view MARKS[] = {",", ";", "(", ")"};
+  const std::vector<Token>& t = r.tokens;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!ModelWords::holds(r.words.withdrawing_words, t[i].lower) || r.used[i] ||
+        (t[i + 1].kind == TokenKind::Word && !is_stop_word(t[i + 1].word.normal))) {
+      continue;
+    }
+    std::size_t from = i;
+    std::size_t to = i;
+    while (from > 0 && !ends_sentence(t[from - 1]) && !runs_on(t, from) && !is_one_of(t[from - 1].text, MARKS)) --from;
+    while (to < t.size() && !ends_sentence(t[to]) && !runs_on(t, to) && !is_one_of(t[to].text, MARKS)) ++to;
+    if (from > 0 && to < t.size() && t[from - 1].text == "(" && t[to].text == ")") std::tie(from, to) = std::pair{from - 1, to + 1};
+    if (to < t.size() && ends_sentence(t[to])) ++to;
+    std::vector<Value> values;
+    for (std::size_t k = from; k < to; ++k) {
+      if (const std::optional<Value> v = value_at(t, k)) values.push_back(*v);
+    }
+    if (values.size() != 1 || !r.free(from, to) || !said_before(t, from, values.front()).empty()) continue;
+    r.out.replaced.push_back(aside_entry(written_span(t, values.front().at, values.front().end), "withdrawn"));
+    r.take(from, to);
+    i = to - 1;
+  }
+}
+
 // A second value of a value's kind in the bracket after it ("17 kN/m3 (the
 // new log says 18.5 kN/m3)") or in a sentence that refers to it ("Bump the
 // 2 m up to 2.5 m."): where revising words say so and it is the one such
@@ -1580,6 +1610,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
       }
     }
   }
+  read_withdrawn(r);
   read_beside(r);
   // A correction announced and not read is not half read either: one by
   // its heading, or a sentence that says it revises and gives a value of a
