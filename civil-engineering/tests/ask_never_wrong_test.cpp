@@ -4907,7 +4907,7 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
        R"({"H":"10 m","s_top":"45 kPa","gsub":"8.5 kN/m3","ds":"60 kPa","Cc":0.32,"e0":1.375})"},
       {"Storm sewer, 600 mm concrete pipe laid at 1 in 250, flowing 0.42 m deep. Taking n = 0.015, what flow is it "
        "carrying?\nRegards, Anja\nPS: n is 0.013 (make that 0.0163).",
-       "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"0.42 m","S":0.004,"n":0.0163})"},
       // A process named as the way to work, and a method asked beside another result.
       {"Sieve analysis: sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. "
        "Uniformity coefficient? Our spec requires laser diffraction.",

@@ -674,11 +674,6 @@ bool restated(Reader& r, std::size_t at) {
     while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
     const std::optional<Value> now = value_at(t, v);
     if (v == k + 1 || !now) continue;
-    // "PS: n is 0.013 (make that 0.0163)": a revision of the value a revision gives, which no reading follows.
-    if (revises(r.words, t, now->end, end)) {
-      r.unread(at, end, t[now->at].text);
-      return true;
-    }
     std::vector<Value> olds;
     for (std::size_t n = 0; n + 1 < at; ++n) {
       if (t[n].lower != t[k].lower) continue;
@@ -858,12 +853,14 @@ std::string_view measure_after(std::span<const Token> t, const Value& v) {
 // right after a value and a few words before another written alike makes
 // the second the value; "6 m rather than 5 m" says the other way, "3 m wide
 // (now 1.2 m deep)" each its own measure.
-bool revised_beside(Reader& r, std::size_t i) {
+// `marked`: only where a bracket or a comma sets the words off the value.
+bool revised_beside(Reader& r, std::size_t i, bool marked) {
   const std::vector<Token>& t = r.tokens;
   if (!revises(r.words, t, i, i + 1)) return false;
   const std::optional<Value> old = value_right_before(t, i);
   const std::optional<Value> now = value_after(t, i + 1, 2);
   if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
+  if (marked && (old->end >= i || (t[old->end].text != "(" && t[old->end].text != ","))) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
   const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
   const bool backward =
@@ -878,6 +875,27 @@ bool revised_beside(Reader& r, std::size_t i) {
   std::size_t at = i;
   while (at > old->end && t[at - 1].kind == TokenKind::Word) --at;
   return (a.empty() || b.empty() || a == b) && inline_correction(r, at, i + 1);
+}
+
+// The words that revise a value right where it is said ("85 m³/s (make
+// that 106.2 m³/s)", "2.5 m, sorry, I meant 3 m"), read before the others:
+// a later revision of the value so revised ("the 450 mm should read 525 mm
+// (make that 656.2 mm)") then revises to the last.
+bool read_inline_at(Reader& r, std::size_t i) {
+  const std::vector<Token>& t = r.tokens;
+  const std::string& w = t[i].lower;
+  if (w == "sorry" || w == "oops") {
+    // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
+    // 200 mm" are read by their "should" and "typo".
+    for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
+      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
+        return false;
+      }
+    }
+    return inline_correction(r, i, i + 1);
+  }
+  if (w == "i" && (word_is(t, i + 1, "mean") || word_is(t, i + 1, "meant"))) return inline_correction(r, i, i + 2);
+  return revised_beside(r, i, true);
 }
 
 // The revision whose words start at `i`, read; false where none starts there.
@@ -899,17 +917,6 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return now_is(r, i);
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
-  if (w == "sorry" || w == "oops") {
-    // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
-    // 200 mm" are read by their "should" and "typo".
-    for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
-      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
-        return false;
-      }
-    }
-    return inline_correction(r, i, i + 1);
-  }
-  if (w == "i" && (word_is(t, i + 1, "mean") || word_is(t, i + 1, "meant"))) return inline_correction(r, i, i + 2);
   if (w == "should" && (word_is(t, i + 1, "read") || word_is(t, i + 1, "be") || word_is(t, i + 1, "have"))) {
     return should_read(r, i, i + 2);
   }
@@ -918,7 +925,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if (use_for(r, i)) return true;
   }
   const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
-  return (ps && restated(r, i + 1)) || revised_beside(r, i);
+  return (ps && restated(r, i + 1)) || revised_beside(r, i, false);
 }
 
 // "Case B", "Option 2", "scenario A": a case named by its label.
@@ -1600,15 +1607,20 @@ void read_beside(Reader& r) {
 }
 
 Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
+  // Those that say the value they replace first ("520, not 502" also
+  // answers the "should read" of its sentence), then those in place.
+  Reader first(tokens, words);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_revision_at(first, i, true);
+  }
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Word && !first.used[i]) read_inline_at(first, i);
+  }
+  first.apply();
   Reader r(tokens, words);
-  // Those that say the value they replace first: "520, not 502" also
-  // answers the "should read" of its sentence.
-  for (const bool explicit_only : {true, false}) {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !r.used[i]) {
-        read_revision_at(r, i, explicit_only);
-      }
-    }
+  r.out = std::move(first.out);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i, false);
   }
   read_withdrawn(r);
   read_beside(r);
