@@ -196,12 +196,14 @@ std::optional<Value> nearest_of_kind(std::span<const Token> tokens, std::size_t 
 }
 
 // Earlier statements of the value `said` ("the 2.5 m should read ..."):
-// the same number, of its kind.
+// the same number, of its kind; said with its unit, not a bare number ("Tue
+// 4 Mar" is no "4 ft").
 std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before, const Value& said) {
   std::vector<Value> out;
   for (std::size_t n = 0; n < before; ++n) {
     const std::optional<Value> v = value_at(tokens, n);
-    if (v && v->end <= before && tokens[n].number == tokens[said.at].number && same_kind(tokens, *v, said)) {
+    if (v && v->end <= before && tokens[n].number == tokens[said.at].number && same_kind(tokens, *v, said) &&
+        (has_unit(*v) || !has_unit(said))) {
       out.push_back(*v);
     }
   }
@@ -718,8 +720,14 @@ bool use_for(Reader& r, std::size_t at) {
   return true;
 }
 
-// "5 m → 6 m", "120 m -> 150 m": the arrow at `at` and the token after it, or 0.
+// "5 m → 6 m", "120 m -> 150 m", "for 52 read 65": the arrow at `at` and the
+// token after it, or 0.
 std::size_t arrow_end(std::span<const Token> tokens, std::size_t at) {
+  // "Errata: for 52 read 65": "read" after a value "for" points at.
+  if (tokens[at].lower == "read") {
+    const std::optional<Value> v = value_right_before(tokens, at);
+    return v && v->end == at && v->at > 0 && tokens[v->at - 1].lower == "for" ? at + 1 : 0;
+  }
   // Every token is asked: most start with none of the arrows' first bytes.
   const char first = tokens[at].text.empty() ? '\0' : tokens[at].text.front();
   if (first != '\xE2' && first != '-' && first != '=') return 0;
@@ -1541,6 +1549,7 @@ void read_beside(Reader& r) {
     std::size_t open = v->end < t.size() && measure_after(t, *v).empty() ? v->end : v->end + 1;
     std::size_t from = 0, to = 0;
     std::vector<Value> olds;
+    bool pointed = false;
     if (open < t.size() && t[open].text == "(") {
       std::size_t close = open + 1;
       while (close < t.size() && close < open + 16 && t[close].text != ")" && t[close].text != "(") ++close;
@@ -1558,7 +1567,7 @@ void read_beside(Reader& r) {
       }
       // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that
       // revise ("Oops, 250 mm was a typo for 200 mm").
-      const bool pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
+      pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
       if (olds.empty() || asks(t, from, to) || (!pointed && !revises(r.words, t, from, to, true))) continue;
     } else {
       continue;
@@ -1595,7 +1604,9 @@ void read_beside(Reader& r) {
       const std::string by = "replaced by " + written_span(t, k, v->end);
       if (said.empty()) r.out.replaced.push_back(aside_entry(written_span(t, now.at, now.end), by));
       if (said.empty()) r.take(from, to);
-    } else if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
+    } else if (others.size() == 1 && (revises(r.words, t, from, to) || (pointed && t[now.at - 1].lower == "to")) &&
+               !(blamed(now.at) && !blamed(k))) {
+      // "Drop the 0.016 down to 0.012": the value pointed at taken to another.
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
       // The bracket's words quote its host too: no value of the host's kind stays in a form.
