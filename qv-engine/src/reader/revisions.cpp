@@ -174,7 +174,7 @@ std::size_t back_over(std::span<const Token> tokens, std::size_t at, std::span<c
 // The value written right before `at`, over marks and hesitations ("85 m³/s
 // (make that", "2.5 m, sorry,").
 std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no"};
+  static constexpr std::string_view OVER[] = {"(", ",", "-", "\u2013", "\u2014", ":", ";", "or", "oh", "er", "um", "no"};
   const std::size_t k = back_over(tokens, at, OVER);
   for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
     const std::optional<Value> v = value_at(tokens, n);
@@ -868,7 +868,8 @@ bool revised_beside(Reader& r, std::size_t i, bool marked) {
   const std::optional<Value> old = value_right_before(t, i);
   const std::optional<Value> now = value_after(t, i + 1, 2);
   if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
-  if (marked && (old->end >= i || (t[old->end].text != "(" && t[old->end].text != ","))) return false;
+  static constexpr std::string_view MARKS[] = {"(", ",", ";", "-", "\u2013", "\u2014"};
+  if (marked && (old->end >= i || !is_one_of(t[old->end].text, MARKS))) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
   const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
   const bool backward =
@@ -1586,6 +1587,13 @@ void read_beside(Reader& r) {
       while (b < t.size() && !ends_sentence(t[b]) && !is_one_of(t[b].text, MARKS)) ++b;
       return revises(r.words, t, a, b, true);
     };
+    // "1.58 m (logger correction: the 200-min value is 1.43 m)": a bracket
+    // that points at another number is not of its host.
+    const bool elsewhere = bracket && std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  t.begin() + static_cast<std::ptrdiff_t>(to), [&](const Token& n) {
+                                                    return n.kind == TokenKind::Number && &n != &t[now.at] &&
+                                                           n.number != t[k].number;
+                                                  });
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
     if (others.size() == 1 && bracket && is_one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
@@ -1604,7 +1612,8 @@ void read_beside(Reader& r) {
       const std::string by = "replaced by " + written_span(t, k, v->end);
       if (said.empty()) r.out.replaced.push_back(aside_entry(written_span(t, now.at, now.end), by));
       if (said.empty()) r.take(from, to);
-    } else if (others.size() == 1 && (revises(r.words, t, from, to) || (pointed && t[now.at - 1].lower == "to")) &&
+    } else if (others.size() == 1 && !elsewhere &&
+               (revises(r.words, t, from, to) || (pointed && t[now.at - 1].lower == "to")) &&
                !(blamed(now.at) && !blamed(k))) {
       // "Drop the 0.016 down to 0.012": the value pointed at taken to another.
       r.replace_each(olds, now, from, to, t[k].text);
@@ -1652,7 +1661,11 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
     if (announced) {
-      if (heading || opens) r.unread(i, end, number_said_before(tokens, start, end));
+      // "Correction: 10 m3/s.", "Correction: the flow is 10 m3/s.": read as
+      // "should be" reads the value named, or the one of its kind.
+      std::size_t v = i + 1;
+      while (v < end && !value_at(tokens, v)) ++v;
+      if ((heading || opens) && (v == end || !should_read(r, v - 1, v))) r.unread(i, end, number_said_before(tokens, start, end));
     } else if (!asks(tokens, start, end) && gives_again(tokens, start, end)) {
       r.unread(start, end, number_said_before(tokens, start, end));
     }
