@@ -4474,14 +4474,15 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
       {"Raft 12 m x 20 m, net pressure 85 kPa. Added vertical stress 8 m below the centre of the raft? The length "
        "of the loaded area is actually 24 m.",
        "24 m"},
-      // A rectangle's sides are no context of a circle's radius.
-      {"Raft 12x20 m, q=95 kPa flexible. Δσz under centre @ z=10 m (current) vs 8 m (future)? I'm after the current "
-       "case.",
-       "8 m"},
   };
   for (const auto& c : cases) expect_refused_without(c.question, c.unplaced);
-  // A value said to be wrong and the one it is: read.
+  // A value said to be wrong and the one it is: read; of values offered one
+  // or another, the one asked for by its label.
   const Case read[] = {
+      {"Raft 12x20 m, q=95 kPa flexible. Δσz under centre @ z=10 m (current) vs 8 m (future)? I'm after the current "
+       "case.",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"95 kPa","B":"12 m","L":"20 m","z":"10 m","position":"centre"})"},
       {"critical depth rect channel Q=14 m^3/s b=4.5m? The 4.5m was wrong; it is 5.0m.", "SOLVED",
        "critical_depth_rectangular", R"({"Q":"14 m^3/s","b":"5.0 m"})"},
       {"Raft 12 m × 30 m, uniform net bearing pressure 150 kPa (flexible). The settlement calc assumed 100 kPa at 8 m "

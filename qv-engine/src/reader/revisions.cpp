@@ -949,8 +949,17 @@ std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t a
   const Token& label = tokens[at + 1];
   const bool letter = label.kind == TokenKind::Word && label.text.size() == 1 && std::isalpha(static_cast<unsigned char>(label.text[0]));
   const bool digit = label.kind == TokenKind::Number && label.text.size() == 1 && label.text[0] >= '1' && label.text[0] <= '9';
-  // "the pumps run 8 h a day": a number with a unit is no label.
-  if ((!letter && !digit) || (digit && unit_of(tokens, at + 1))) return std::nullopt;
+  // "the pumps run 8 h a day": a number with a unit is no label, but in a run
+  // of cases ("5.1 in trial 3 m", after "trial 1" and "trial 2") the unit is the run's.
+  const auto labels_another = [&](const Token& t) {
+    const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
+    return k != at && t.lower == tokens[at].lower && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number &&
+           tokens[k + 1].text.size() == 1 && tokens[k + 1].number != label.number;
+  };
+  if ((!letter && !digit) ||
+      (digit && unit_of(tokens, at + 1) && std::none_of(tokens.begin(), tokens.end(), labels_another))) {
+    return std::nullopt;
+  }
   std::string text = label.text;
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return CaseLabel{at, at + 2, text};
@@ -1041,17 +1050,28 @@ bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::ve
   };
   if (!asked) return refused();
   const bool asked_marked = std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.label == *asked; });
+  // "3.4 in trial 1, ... 5.1 in trial 3 m": a unit after the last mark is each bare value's.
+  const Marked& last = marked.back();
+  const auto unit = last.end == last.label.end ? unit_of(t, last.end - 1) : std::nullopt;
+  const std::size_t unit_end = last.end + (unit ? unit->first : 0);
+  const auto join = [&](const Token& w) { return w.lower == "or" || w.text == "," || w.lower == "and" || w.text == "/"; };
   for (const Marked& m : marked) {
     if (m.label.label == *asked) {
-      r.take(m.value.end, m.end);  // the mark goes, the value stands
+      // The mark goes, the value stands.
+      const bool bare = unit && &m != &last && !has_unit(m.value);
+      r.take(m.value.end, m.end, bare ? std::vector<Token>(t.begin() + static_cast<std::ptrdiff_t>(last.end),
+                                                          t.begin() + static_cast<std::ptrdiff_t>(unit_end))
+                                      : std::vector<Token>());
       continue;
     }
     if (asked_marked) {
       // "X (case A) or Y (case B)": the other case's value and the word joining them go.
-      std::size_t to = m.end;
-      while (to < t.size() && (t[to].lower == "or" || t[to].text == "," || t[to].lower == "and" || t[to].text == "/")) ++to;
+      std::size_t from = m.value.at;
+      std::size_t to = &m == &last ? unit_end : m.end;
+      while (to < t.size() && join(t[to])) ++to;
+      while (to == (&m == &last ? unit_end : m.end) && from > 0 && join(t[from - 1]) && r.free(from - 1, from)) --from;
       r.out.replaced.push_back(aside_entry(written_span(t, m.value.at, m.value.end), "of another case"));
-      r.take(m.value.at, to);
+      r.take(from, to);
       continue;
     }
     const auto stated = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.label.label == *asked; });
@@ -1264,41 +1284,74 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
 }
 
 // "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
-// client's figure) ... I need the client's": of values listed each with its
-// label, the one asked for by its label outside the list stands, in the unit
-// the last is written in; the others go. None asked, or several: none read.
+// client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
+// Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
+// South ... Do Central": of values listed each with its label, or offered
+// one or another beside one labelled, the one asked for by its label outside
+// the list stands, in the unit the last is written in; the others go. None
+// asked, or several: none read.
 bool read_labelled(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   struct Entry {
-    std::string label;
+    std::string label;  // empty: a value offered with no label
     std::size_t from = 0, to = 0;
     std::optional<Value> value;
+    std::size_t words = 0;  // the label's words after its value
   };
   std::vector<Entry> entries;
+  const auto capital = [](const Token& w) {
+    return w.kind == TokenKind::Word && !w.unit && w.text.size() > 1 && w.text[0] >= 'A' && w.text[0] <= 'Z' &&
+           !is_stop_word(w.lower);
+  };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (const auto label = list_label(t, k)) {
       const std::optional<Value> v = value_at(t, label->second);
       entries.push_back({label->first, k, v ? v->end : label->second, v});
-    } else if (const std::optional<Value> v = value_at(t, k); v && v->end + 2 < t.size() && t[v->end].text == "(") {
+    } else if (const std::optional<Value> v = value_at(t, k)) {
       std::size_t close = v->end + 1;
       while (close < t.size() && close < v->end + 6 && t[close].kind == TokenKind::Word) ++close;
-      if (close < t.size() && close > v->end + 2 && t[close].text == ")") {
-        entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v});
+      if (v->end + 2 < t.size() && t[v->end].text == "(" && close < t.size() && close > v->end + 1 && t[close].text == ")") {
+        entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v, close - v->end - 1});
+      } else if (v->end + 1 < t.size() && t[v->end].lower == "at" && capital(t[v->end + 1])) {
+        entries.push_back({t[v->end + 1].text, k, v->end + 2, v, 1});  // "0.003 at Central"
+      } else {
+        entries.push_back({"", k, v->end, v});
       }
+    } else {
+      continue;
     }
+    k = std::max(k, entries.back().to) - 1;
   }
-  // Each entry after the last, of its kind; words label values offered one or another ("vs", "or").
-  static constexpr std::string_view JOINS[] = {"vs", "versus", "or", "/"};
+  // Each entry after the last, of its kind, joined by marks and words that
+  // list: a run of values each labelled by a letter or a name, or offered
+  // one or another ("or", "vs") beside one labelled.
+  static constexpr std::string_view JOINS[] = {",", ";", "and", "vs", "versus", "or", "/"};
+  static constexpr std::string_view OFFERING[] = {"vs", "versus", "or", "/"};
+  const auto valid = [&](const std::vector<const Entry*>& run) {
+    if (run.size() < 2) return false;
+    const auto labelled = [](const Entry* e) { return !e->label.empty(); };
+    const bool named = std::all_of(run.begin(), run.end(), [&](const Entry* e) {
+      return labelled(e) && (e->value->at != e->from || e->to == e->value->end + 2);
+    });
+    const bool offered = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(run.front()->to),
+                                     t.begin() + static_cast<std::ptrdiff_t>(run.back()->from),
+                                     [](const Token& w) { return is_one_of(w.lower, OFFERING); });
+    return named || (offered && std::any_of(run.begin(), run.end(), labelled));
+  };
   std::vector<const Entry*> run;
+  std::vector<const Entry*> found;
   for (const Entry& e : entries) {
-    const bool next = !run.empty() && e.value && e.from <= run.back()->to + 2 && e.from >= run.back()->to &&
-                      same_kind(t, *e.value, *run.back()->value) && !ends_sentence(t[e.from - 1]) &&
-                      (e.value->at != e.from || (e.from > run.back()->to && is_one_of(t[e.from - 1].lower, JOINS)));
-    if (next || run.size() < 2) {
-      if (!next) run.clear();
-      if (e.value) run.push_back(&e);
+    bool next = !run.empty() && e.value && e.from >= run.back()->to && e.from <= run.back()->to + 2 &&
+                same_kind(t, *e.value, *run.back()->value);
+    for (std::size_t k = next ? run.back()->to : e.from; k < e.from; ++k) next = next && is_one_of(t[k].lower, JOINS);
+    if (!next) {
+      if (found.empty() && valid(run)) found = run;
+      run.clear();
     }
+    if (e.value) run.push_back(&e);
   }
+  if (found.empty() && valid(run)) found = run;
+  run = found;
   if (run.size() < 2) return false;
   const std::size_t from = run.front()->from;
   const std::size_t to = run.back()->to;
@@ -1306,7 +1359,7 @@ bool read_labelled(Reader& r) {
   std::set<std::string> asked;
   const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
   for (const Entry* l : run) {
-    const std::size_t words = l->value->at == l->from ? l->to - l->value->end - 2 : 0;
+    const std::size_t words = l->words;
     for (const Entry& e : entries) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
