@@ -90,6 +90,12 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
 
 bool has_unit(const Value& v) { return v.end > v.at + 1; }
 
+// The measure the word after a value says ("wide"), or none.
+std::string_view measure_after(std::span<const Token> t, const Value& v) {
+  if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
+  return measured(t[v.end].lower);
+}
+
 std::optional<Dimension> dim_of(std::span<const Token> tokens, const Value& v) {
   if (!has_unit(v)) return std::nullopt;
   if (tokens[v.at + 1].text == "%") return Dimension{};
@@ -171,11 +177,12 @@ std::size_t back_over(std::span<const Token> tokens, std::size_t at, std::span<c
   return at;
 }
 
-// The value written right before `at`, over marks and hesitations ("85 m³/s
-// (make that", "2.5 m, sorry,").
+// The value written right before `at`, over marks, hesitations and its
+// measuring word ("85 m³/s (make that", "2.5 m, sorry,", "3 m wide (sorry,").
 std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
   static constexpr std::string_view OVER[] = {"(", ",", "-", "\u2013", "\u2014", ":", ";", "or", "oh", "er", "um", "no"};
-  const std::size_t k = back_over(tokens, at, OVER);
+  std::size_t k = back_over(tokens, at, OVER);
+  if (k < at && k > 0 && measured(tokens[k - 1].lower) != tokens[k - 1].lower) --k;
   for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v) continue;
@@ -318,6 +325,8 @@ struct Reader {
   Revisions out;
 
   const ModelWords& words;
+  // Only read, never refused: a later pass reads again what this one cannot.
+  bool trying = false;
 
   Reader(std::vector<Token>& t, const ModelWords& w) : tokens(t), used(t.size(), false), words(w) {}
 
@@ -335,14 +344,17 @@ struct Reader {
   // hold `now`) taken out; false, changing nothing, where they overlap an edit.
   bool replace(const Value& old, const Value& now, std::size_t from, std::size_t to) {
     if (!free(old.at, old.end) || !free(from, to) || (old.end > from && old.at < to)) return false;
-    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end), words)) {
+    const char sign = tokens[old.at].text.front();
+    const bool signed_only = (sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+';
+    const bool doubt = doubted(tokens, std::min(from, now.at), std::max(to, now.end), words);
+    if (trying && (doubt || signed_only)) return false;
+    if (doubt) {
       unread(from, to, tokens[old.at].text);
       take(from, to);
       return true;
     }
     // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
-    const char sign = tokens[old.at].text.front();
-    if ((sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+') {
+    if (signed_only) {
       unread(from, to);
       take(old.at, old.end);
       take(from, to);
@@ -376,7 +388,7 @@ struct Reader {
   // A correction not read; `old`, the number it withdraws where known, is
   // then shown in no form.
   void unread(std::size_t from, std::size_t to, std::string old = {}) {
-    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written_span(tokens, from, to), .other = std::move(old)});
+    if (!trying) out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written_span(tokens, from, to), .other = std::move(old)});
   }
 
   void apply() {
@@ -463,7 +475,10 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
     if (!more && said_before(t, at, *now).empty()) old = nearest_of_kind(t, at, *now);
     if (!more) to = end;
   }
-  if (!old || !same_kind(t, *old, *now)) {
+  // "3 m wide (sorry, 3.5 m deep)": each its own measure.
+  const bool measures = old && !measure_after(t, *old).empty() && !measure_after(t, *now).empty() &&
+                        measure_after(t, *old) != measure_after(t, *now);
+  if (!old || !same_kind(t, *old, *now) || measures) {
     r.unread(from, to, old ? t[old->at].text : std::string());
     return true;
   }
@@ -851,12 +866,6 @@ bool bracket_choice(Reader& r, std::size_t at) {
   return true;
 }
 
-// The measure the word after a value says ("wide"), or none.
-std::string_view measure_after(std::span<const Token> t, const Value& v) {
-  if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
-  return measured(t[v.end].lower);
-}
-
 // "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide": a revising word
 // right after a value and a few words before another written alike makes
 // the second the value; "6 m rather than 5 m" says the other way, "3 m wide
@@ -926,6 +935,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return now_is(r, i);
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
+  if (w == "sorry" || w == "oops" || w == "i") return read_inline_at(r, i);
   if (w == "should" && (word_is(t, i + 1, "read") || word_is(t, i + 1, "be") || word_is(t, i + 1, "have"))) {
     return should_read(r, i, i + 2);
   }
@@ -1686,6 +1696,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_revision_at(first, i, true);
   }
+  first.trying = true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind == TokenKind::Word && !first.used[i]) read_inline_at(first, i);
   }
