@@ -1155,7 +1155,11 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string value = held_value(r, input->symbol);
     if (value.empty() || read_apart(c, p, r, v, *input, value)) continue;
-    held.emplace_back(input->symbol, value);
+    // Quoted as the question writes it: "100", not "100.0".
+    const auto source = std::find_if(r.sources.begin(), r.sources.end(),
+                                     [&](const NumberSource& s) { return s.input == input->symbol; });
+    const bool written = source != r.sources.end() && value.find(' ') == std::string::npos;
+    held.emplace_back(input->symbol, written ? c.question.tokens[source->token].text : value);
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
     r.needs.push_back(input->symbol);
   }
@@ -1206,7 +1210,9 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   }
   if (v.unreadable) {
     add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
-  } else if (held.size() == 1) {
+  } else if (held.size() == 1 && other_thing(c, p, v) == nullptr) {
+    // "30 years of record" beside a "100-year return period": said of
+    // another thing, it is no second value of the input, only unplaced.
     add_doubt(r, {.kind = DoubtKind::SecondValue, .input = held.front().first, .words = v.written,
                   .other = held.front().second});
   } else if (std::find(r.unplaced.begin(), r.unplaced.end(), v.written) == r.unplaced.end()) {
@@ -1337,6 +1343,15 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
            left.ground == AsideGround::Describes || left.ground == AsideGround::ResultFigure ||
            left.ground == AsideGround::Beside;
   });
+  // A value placed with nothing to tie it leaves its input first: a number
+  // nothing accounts for is then no second value of it.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (accounts[i].account != Account::Unfounded || values[i].unreadable) continue;
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == accounts[i].input; });
+    r.needs.push_back(accounts[i].input);
+    r.unplaced.push_back(values[i].written);
+    ++r.unread;
+  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const StatedValue& v = values[i];
     const NumberAccount& a = accounts[i];
@@ -1378,11 +1393,6 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
         r.unplaced.erase(left);
         --r.unread;
       }
-    } else if (a.account == Account::Unfounded) {
-      std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == a.input; });
-      r.needs.push_back(a.input);
-      r.unplaced.push_back(v.written);
-      ++r.unread;
     } else if (a.account == Account::Read && !v.bare() &&
                std::find(r.unplaced.begin(), r.unplaced.end(), v.written) != r.unplaced.end()) {
       // Taken by a pass that could not place it ("P.S. Updated benchmark RL =
