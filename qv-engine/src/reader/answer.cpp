@@ -287,6 +287,7 @@ std::string ground_text(const Aside& aside) {
     case AsideGround::Tolerance: return "a tolerance of a value used";
     case AsideGround::RangeEnd: return "an end of a range beside the value used";
     case AsideGround::Limit: return "a limit to check the result against";
+    case AsideGround::OtherCase: return "of another case";
     case AsideGround::Beside: return aside.about.empty() ? "of a kind no input takes" : "said of the " + aside.about;
   }
   return "not used";

@@ -31,6 +31,7 @@ enum class AsideGround : std::uint8_t {
   Tolerance,      // the tolerance of a value used ("150 ± 3 kPa")
   RangeEnd,       // an end of a range beside the value picked
   Limit,          // a figure the result is checked against
+  OtherCase,      // of another case than the one asked
 };
 
 // A value left out of a reading: as written, with its ground.
