@@ -565,15 +565,27 @@ std::u32string matters_apart(std::u32string& body, std::span<const std::string> 
   return left;
 }
 
-LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks,
+LetterBody letter_body(std::u32string_view written, std::span<const std::string> correcting_marks,
                        std::span<const std::string> apart_marks) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;
-  for (std::size_t start = 0; start <= chars.size();) {
+  for (std::size_t start = 0; start <= written.size();) {
     std::size_t end = start;
-    while (end < chars.size() && !is_line_break(chars[end])) ++end;
+    while (end < written.size() && !is_line_break(written[end])) ++end;
     lines.emplace_back(start, end);
     start = end + 1;
   }
+  // "On Tue 4 Mar 2025 at 09:14, Sam Reid wrote:": the heading of a message
+  // quoted below is the letter's, as its greeting is.
+  std::u32string text(written);
+  std::u32string quoted;
+  for (const auto& [from, to] : lines) {
+    std::string line = lower_text(utf8_encode(written.substr(from, to - from)));
+    line.erase(line.find_last_not_of(" \t") + 1);
+    if (!line.ends_with("wrote:")) continue;
+    quoted.append(written.substr(from, to - from)).push_back(U'\n');
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to), U' ');
+  }
+  const std::u32string_view chars = text;
   std::size_t first = 0;
   // The first line with any text: one holding "→" or "m³" is no blank line,
   // though it is no greeting either.
@@ -646,11 +658,11 @@ LetterBody letter_body(std::u32string_view chars, std::span<const std::string> c
     letter.body += U'\n';
     letter.body += chars.substr(postscript);
   }
-  if (cut_start != 0 || cut_end != chars.size()) {
+  if (cut_start != 0 || cut_end != chars.size() || !quoted.empty()) {
     std::u32string context(chars.substr(0, cut_start));
     context += U'\n';
     context += chars.substr(cut_end, postscript - cut_end);
-    letter.context = tokenize_chars(context);
+    letter.context = tokenize_chars(quoted + context);
   }
   const auto numbers = [](const std::vector<Token>& tokens, std::string_view ground) {
     std::vector<bool> seeds(tokens.size(), false);

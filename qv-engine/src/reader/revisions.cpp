@@ -1727,9 +1727,14 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     if (announced) {
       // "Correction: 10 m3/s.", "Correction: the flow is 10 m3/s.": read as
       // "should be" reads the value named, or the one of its kind.
+      // One a reader before took the words of ("Erratum: for.") says no more.
       std::size_t v = i + 1;
       while (v < end && !value_at(tokens, v)) ++v;
-      if ((heading || opens) && (v == end || !should_read(r, v - 1, v))) r.unread(i, end, number_said_before(tokens, start, end));
+      const bool left = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
+      if ((heading || opens) && left && (v == end || !should_read(r, v - 1, v))) {
+        r.unread(i, end, number_said_before(tokens, start, end));
+      }
     } else if (!asks(tokens, start, end) && gives_again(tokens, start, end)) {
       r.unread(start, end, number_said_before(tokens, start, end));
     }
