@@ -600,6 +600,15 @@ bool said_within_before(std::span<const Token> tokens, std::size_t before, std::
   });
 }
 
+// A sentence that asks nothing and states no number but the two of its
+// correction is the correction, and goes whole ("Correction to the above:
+// 8 m3/s → 10 m3/s."); else only the words of it go.
+bool whole_correction(std::span<const Token> t, std::size_t start, std::size_t end, const Value& a, const Value& b) {
+  bool whole = !asks(t, start, end);
+  for (std::size_t k = start; k < end && whole; ++k) whole = k == a.at || k == b.at || t[k].kind != TokenKind::Number;
+  return whole;
+}
+
 // "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
 // the words is replaced by the one before them where the question said it
 // earlier; said nowhere else, it is only the value not meant, and stays.
@@ -627,11 +636,7 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
     return true;
   }
   const std::size_t end = sentence_end(t, old_said->end);
-  // A sentence that is the correction goes whole; else the words of it.
-  bool correction = !asks(t, start, end);
-  for (std::size_t k = start; k < end && correction; ++k) {
-    correction = k == now->at || k == old_said->at || t[k].kind != TokenKind::Number;
-  }
+  const bool correction = whole_correction(t, start, end, *now, *old_said);
   const std::size_t from = correction ? start : now->at;
   const std::size_t to = correction ? end : old_said->end;
   r.replace_each(olds, *now, from, to, t[old_said->at].text);
@@ -779,8 +784,10 @@ bool arrow_revision(Reader& r, std::size_t at) {
   }
   // Said here only, it is the value, replaced in place ("flume 2.5 m -> 3.0 m wide").
   if (!restates) olds = {*old_said};
-  const std::size_t from = restates ? old_said->at : at;
-  r.replace_each(olds, *now, from, now->end, t[old_said->at].text);
+  const std::size_t start = sentence_start(t, old_said->at);
+  const std::size_t end = sentence_end(t, now->end);
+  const bool whole = restates && whole_correction(t, start, end, *old_said, *now);
+  r.replace_each(olds, *now, whole ? start : restates ? old_said->at : at, whole ? end : now->end, t[old_said->at].text);
   return true;
 }
 
