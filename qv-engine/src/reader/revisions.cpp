@@ -966,17 +966,8 @@ std::optional<CaseLabel> case_label(std::span<const Token> tokens, std::size_t a
   const Token& label = tokens[at + 1];
   const bool letter = label.kind == TokenKind::Word && label.text.size() == 1 && std::isalpha(static_cast<unsigned char>(label.text[0]));
   const bool digit = label.kind == TokenKind::Number && label.text.size() == 1 && label.text[0] >= '1' && label.text[0] <= '9';
-  // "the pumps run 8 h a day": a number with a unit is no label, but in a run
-  // of cases ("5.1 in trial 3 m", after "trial 1" and "trial 2") the unit is the run's.
-  const auto labels_another = [&](const Token& t) {
-    const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
-    return k != at && t.lower == tokens[at].lower && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number &&
-           tokens[k + 1].text.size() == 1 && tokens[k + 1].number != label.number;
-  };
-  if ((!letter && !digit) ||
-      (digit && unit_of(tokens, at + 1) && std::none_of(tokens.begin(), tokens.end(), labels_another))) {
-    return std::nullopt;
-  }
+  // "the pumps run 8 h a day": a number with a unit is no label.
+  if ((!letter && !digit) || (digit && unit_of(tokens, at + 1))) return std::nullopt;
   std::string text = label.text;
   text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
   return CaseLabel{at, at + 2, text};
@@ -1030,91 +1021,13 @@ std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, st
   return out;
 }
 
-// "1.5 km (scenario 1)", "32 in trial 1": a value marked as a case's, the marks after it.
-struct Marked {
-  Value value;
-  CaseLabel label;
-  std::size_t end = 0;  // after the closing bracket
-};
-
-std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c, bool worded) {
-  if (c.at < 2) return std::nullopt;
-  // "32 in trial 1": the case said after a word.
-  const bool bracket = c.end < tokens.size() && tokens[c.end].text == ")" && tokens[c.at - 1].text == "(";
-  const bool word = worded && (tokens[c.at - 1].lower == "in" || tokens[c.at - 1].lower == "for");
-  if (!bracket && !word) return std::nullopt;
-  const std::optional<Value> v = value_right_before(tokens, c.at - 1);
-  if (!v || v->end != c.at - 1) return std::nullopt;
-  return Marked{*v, c, bracket ? c.end + 1 : c.end};
-}
-
-// "1.5 km (scenario 1) or 1.8 km (scenario 2) ... scenario 2 only": the
-// value marked with the asked case stands, those marked with another go;
-// "75 mm (case 1)" beside "Case 2: sample diameter 56 mm" takes the asked
-// case's one value of its kind. False, reading nothing, where it cannot.
-bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::vector<Marked>& marked,
-                        const std::optional<std::string>& asked) {
-  const std::vector<Token>& t = r.tokens;
-  std::string labels;
-  for (const Marked& m : marked) labels += (labels.empty() ? "" : ", ") + m.label.label;
-  // No case's value is meant: none stays to be placed in a form.
-  const auto refused = [&] {
-    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
-    for (const Marked& m : marked) {
-      if (r.free(m.value.at, m.value.end)) r.take(m.value.at, m.value.end);
-    }
-    return false;
-  };
-  if (!asked) return refused();
-  const bool asked_marked = std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.label == *asked; });
-  // "3.4 in trial 1, ... 5.1 in trial 3 m": a unit after the last mark is each bare value's.
-  const Marked& last = marked.back();
-  const auto unit = last.end == last.label.end ? unit_of(t, last.end - 1) : std::nullopt;
-  const std::size_t unit_end = last.end + (unit ? unit->first : 0);
-  const auto join = [&](const Token& w) { return w.lower == "or" || w.text == "," || w.lower == "and" || w.text == "/"; };
-  for (const Marked& m : marked) {
-    if (m.label.label == *asked) {
-      // The mark goes, the value stands.
-      const bool bare = unit && &m != &last && !has_unit(m.value);
-      r.take(m.value.end, m.end, bare ? std::vector<Token>(t.begin() + static_cast<std::ptrdiff_t>(last.end),
-                                                          t.begin() + static_cast<std::ptrdiff_t>(unit_end))
-                                      : std::vector<Token>());
-      continue;
-    }
-    if (asked_marked) {
-      // "X (case A) or Y (case B)": the other case's value and the word joining them go.
-      std::size_t from = m.value.at;
-      std::size_t to = &m == &last ? unit_end : m.end;
-      while (to < t.size() && join(t[to])) ++to;
-      while (to == (&m == &last ? unit_end : m.end) && from > 0 && join(t[from - 1]) && r.free(from - 1, from)) --from;
-      r.out.replaced.push_back(aside_entry(written_span(t, m.value.at, m.value.end), "of another case"));
-      r.take(from, to);
-      continue;
-    }
-    const auto stated = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.label.label == *asked; });
-    std::vector<Value> own;
-    if (stated != cases.end()) {
-      for (const Value& v : values_in(t, stated->label.end, stated->end, stated->label.at + 1)) {
-        if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
-      }
-    }
-    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) return refused();
-    r.take(m.value.end, m.end - 1);
-  }
-  return true;
-}
-
 // The label the question asks for: a case named outside the cases it
 // states, or "the first one", "the second", "the latter".
-std::optional<std::string> asked_case(std::span<const Token> tokens, const ModelWords& words, const std::vector<Case>& cases,
-                                      const std::vector<Marked>& marked) {
+std::optional<std::string> asked_case(std::span<const Token> tokens, const ModelWords& words, const std::vector<Case>& cases) {
   std::optional<std::string> asked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; }) ||
-        std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.at == k; })) {
-      continue;
-    }
+    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; })) continue;
     if (asked && *asked != c->label) return std::nullopt;
     asked = c->label;
   }
@@ -1148,7 +1061,8 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWor
   std::vector<Mention> out;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (c && marked_value(tokens, *c, false)) return {};
+    // "1.5 km (scenario 1)": a case's value marked after it, no mention.
+    if (c && c->at > 0 && tokens[c->at - 1].text == "(" && c->end < tokens.size() && tokens[c->end].text == ")") return {};
     if (!c) c = one_label(tokens, k);
     if (!c) continue;
     out.push_back({k, c->end, c->end, c->label, {}});
@@ -1314,23 +1228,35 @@ bool read_labelled(Reader& r) {
     std::size_t from = 0, to = 0;
     std::optional<Value> value;
     std::size_t words = 0;  // the label's words after its value
+    bool named = false;     // by a letter, a case or a name, not words of its own
   };
   std::vector<Entry> entries;
   const auto capital = [](const Token& w) {
     return w.kind == TokenKind::Word && !w.unit && w.text.size() > 1 && w.text[0] >= 'A' && w.text[0] <= 'Z' &&
            !is_stop_word(w.lower);
   };
+  // "trial 2", "Run 3": a case noun and a letter or a digit.
+  const auto case_at = [&](std::size_t k) {
+    return k + 1 < t.size() && ModelWords::holds(r.words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
+           std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]));
+  };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (const auto label = list_label(t, k)) {
       const std::optional<Value> v = value_at(t, label->second);
-      entries.push_back({label->first, k, v ? v->end : label->second, v});
-    } else if (const std::optional<Value> v = value_at(t, k)) {
-      std::size_t close = v->end + 1;
-      while (close < t.size() && close < v->end + 6 && t[close].kind == TokenKind::Word) ++close;
-      if (v->end + 2 < t.size() && t[v->end].text == "(" && close < t.size() && close > v->end + 1 && t[close].text == ")") {
-        entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v, close - v->end - 1});
-      } else if (v->end + 1 < t.size() && t[v->end].lower == "at" && capital(t[v->end + 1])) {
-        entries.push_back({t[v->end + 1].text, k, v->end + 2, v, 1});  // "0.003 at Central"
+      entries.push_back({label->first, k, v ? v->end : label->second, v, 0, true});
+    } else if (std::optional<Value> v = value_at(t, k)) {
+      // "32 in trial 1": "in" before a case is no unit.
+      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_at(v->end)) v->end = v->at + 1;
+      const std::size_t after = v->end;
+      std::size_t close = after + 1;
+      while (close < t.size() && close < after + 6 && t[close].kind != TokenKind::Punct) ++close;
+      if (after + 2 < t.size() && t[after].text == "(" && close < t.size() && close > after + 1 && t[close].text == ")") {
+        const bool named = close == after + 3 && case_at(after + 1);
+        entries.push_back({written_span(t, after + 1, close), k, close + 1, v, close - after - 1, named});
+      } else if (after + 1 < t.size() && t[after].lower == "at" && capital(t[after + 1])) {
+        entries.push_back({t[after + 1].text, k, after + 2, v, 1, true});  // "0.003 at Central"
+      } else if (after + 2 < t.size() && (t[after].lower == "in" || t[after].lower == "for") && case_at(after + 1)) {
+        entries.push_back({written_span(t, after + 1, after + 3), k, after + 3, v, 2, true});  // "32 in trial 1"
       } else {
         entries.push_back({"", k, v->end, v});
       }
@@ -1347,9 +1273,7 @@ bool read_labelled(Reader& r) {
   const auto valid = [&](const std::vector<const Entry*>& run) {
     if (run.size() < 2) return false;
     const auto labelled = [](const Entry* e) { return !e->label.empty(); };
-    const bool named = std::all_of(run.begin(), run.end(), [&](const Entry* e) {
-      return labelled(e) && (e->value->at != e->from || e->to == e->value->end + 2);
-    });
+    const bool named = std::all_of(run.begin(), run.end(), [](const Entry* e) { return e->named; });
     const bool offered = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(run.front()->to),
                                      t.begin() + static_cast<std::ptrdiff_t>(run.back()->from),
                                      [](const Token& w) { return is_one_of(w.lower, OFFERING); });
@@ -1358,8 +1282,10 @@ bool read_labelled(Reader& r) {
   std::vector<const Entry*> run;
   std::vector<const Entry*> found;
   for (const Entry& e : entries) {
+    // "150 in trial 3, 1,000 ft long": a value with no label ends a run of named ones.
+    const bool named = std::all_of(run.begin(), run.end(), [](const Entry* n) { return n->named; });
     bool next = !run.empty() && e.value && e.from >= run.back()->to && e.from <= run.back()->to + 2 &&
-                same_kind(t, *e.value, *run.back()->value);
+                same_kind(t, *e.value, *run.back()->value) && !(named && e.label.empty());
     for (std::size_t k = next ? run.back()->to : e.from; k < e.from; ++k) next = next && is_one_of(t[k].lower, JOINS);
     if (!next) {
       if (found.empty() && valid(run)) found = run;
@@ -1371,7 +1297,15 @@ bool read_labelled(Reader& r) {
   run = found;
   if (run.size() < 2) return false;
   const std::size_t from = run.front()->from;
-  const std::size_t to = run.back()->to;
+  std::size_t to = run.back()->to;
+  // The run's unit: its last value's, or one after its last label ("5.1 in trial 3 m").
+  const Value& last = *run.back()->value;
+  std::size_t unit_from = last.at + 1;
+  std::size_t unit_to = last.end;
+  if (const auto unit = has_unit(last) || run.back()->words != 2 ? std::nullopt : unit_of(t, to - 1)) {
+    std::tie(unit_from, unit_to) = std::pair{to, to + unit->first};
+    to = unit_to;
+  }
   // The labels said outside the list: a letter's again, words written again.
   std::set<std::string> asked;
   const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
@@ -1388,7 +1322,6 @@ bool read_labelled(Reader& r) {
       }
     }
   }
-  const Value& last = *run.back()->value;
   const auto pick = std::find_if(run.begin(), run.end(),
                                  [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
   if (pick == run.end()) {
@@ -1399,7 +1332,7 @@ bool read_labelled(Reader& r) {
   const Value& v = *(*pick)->value;
   const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
   std::vector<Token> with(at(v.at), at(v.end));
-  if (!has_unit(v)) with.insert(with.end(), at(last.at + 1), at(last.end));
+  if (!has_unit(v)) with.insert(with.end(), at(unit_from), at(unit_to));
   for (const Entry* e : run) {
     const Value& other = *e->value;
     if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, other.at, other.end), "of another case"));
@@ -1423,27 +1356,14 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
     return std::move(r.out);
   }
   std::vector<Case> cases;
-  std::vector<Marked> marked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (!c) continue;
-    if (std::optional<Marked> m = marked_value(tokens, *c, true)) {
-      marked.push_back(*m);
-      continue;
-    }
-    if (!opens_case(tokens, *c)) continue;
+    if (!c || !opens_case(tokens, *c)) continue;
     if (!cases.empty()) cases.back().end = std::min(cases.back().end, k);
     cases.push_back({*c, sentence_end(tokens, c->end)});
   }
-  // "after 2 years in scenario B" says the case asked; "32 in trial 1, 40 in trial 2" each case's value.
-  const auto worded = [](const Marked& m) { return m.end == m.label.end; };
-  if (std::count_if(marked.begin(), marked.end(), worded) < 2) std::erase_if(marked, worded);
-  if (cases.empty() && marked.empty()) return {};
-  const std::optional<std::string> label = asked_case(tokens, words, cases, marked);
-  if ((!marked.empty() && !read_marked_values(r, cases, marked, label)) || cases.empty()) {
-    r.apply();
-    return std::move(r.out);
-  }
+  if (cases.empty()) return {};
+  const std::optional<std::string> label = asked_case(tokens, words, cases);
   const auto asked = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return label && c.label.label == *label; });
   if (asked == cases.end()) {
     if (cases.size() > 1 || label) {
