@@ -643,33 +643,21 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
-// "Change the channel width to 10 ft": the value named before, where its
-// words name exactly one; otherwise the sentence is not read.
-bool change_named(Reader& r, std::size_t at, std::size_t k) {
-  const std::vector<Token>& t = r.tokens;
-  std::vector<std::string> words;
-  for (; k < t.size() && words.size() < 5 && t[k].kind == TokenKind::Word && !t[k].unit; ++k) {
-    if (t[k].lower == "to" || t[k].lower == "with" || t[k].lower == "by") break;
-    if (!is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
-  }
-  if (k >= t.size() || words.empty() || (t[k].lower != "to" && t[k].lower != "with" && t[k].lower != "by")) return false;
-  const std::optional<Value> now = value_at(t, k + 1);
-  if (!now || r.used[now->at]) return false;
-  const std::size_t from = sentence_start(t, at);
-  const std::size_t to = sentence_end(t, now->end);
-  const std::vector<Value> olds = named_before(t, from, *now, words);
-  if (olds.size() != 1 || !r.replace(olds.front(), *now, from, to)) r.unread(from, to);
-  return true;
-}
 
 // "Please replace 0.6 with 0.64", "change 5 m to 6 m", "swap 120 for 130":
 // the value said first, where the question said it before, becomes the other.
 bool replace_with(Reader& r, std::size_t at) {
+  static constexpr std::string_view LINKS[] = {"to", "with", "by"};
   const std::vector<Token>& t = r.tokens;
   std::size_t k = at + 1;
   while (k < t.size() && (t[k].lower == "the" || t[k].lower == "that" || t[k].lower == "it")) ++k;
   const std::optional<Value> old_said = value_at(t, k);
-  if (!old_said) return change_named(r, at, k);
+  // "Change the channel width to 10 ft": the value its words name, as
+  // "should be" reads it.
+  if (!old_said) {
+    while (k < t.size() && k < at + 7 && t[k].kind == TokenKind::Word && !is_one_of(t[k].lower, LINKS)) ++k;
+    return k + 1 < t.size() && is_one_of(t[k].lower, LINKS) && value_at(t, k + 1) && should_read(r, k, k + 1);
+  }
   if (old_said->end >= t.size()) return false;
   const std::string& link = t[old_said->end].lower;
   if (link != "with" && link != "by" && link != "to" && link != "for") return false;
@@ -686,29 +674,6 @@ bool replace_with(Reader& r, std::size_t at) {
   return true;
 }
 
-// "PS: n is 0.013.": a later sentence giving a name an earlier value had.
-bool restated(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::size_t end = sentence_end(t, at);
-  for (std::size_t k = at; k + 1 < end; ++k) {
-    if (t[k].kind != TokenKind::Word || t[k].unit) continue;
-    std::size_t v = k + 1;
-    while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
-    const std::optional<Value> now = value_at(t, v);
-    if (v == k + 1 || !now) continue;
-    std::vector<Value> olds;
-    for (std::size_t n = 0; n + 1 < at; ++n) {
-      if (t[n].lower != t[k].lower) continue;
-      std::size_t w = n + 1;
-      while (w < at && (t[w].text == "=" || t[w].text == ":" || t[w].lower == "is" || t[w].lower == "of")) ++w;
-      const std::optional<Value> old = value_at(t, w);
-      if (old && same_kind(t, *old, *now)) olds.push_back(*old);
-    }
-    if (olds.size() != 1 || !r.replace(olds.front(), *now, at, end)) r.unread(at, end);
-    return true;
-  }
-  return false;
-}
 
 // "Use 1,200 m for pipe B" above a quoted "Pipe B: 1,100 m": a value given
 // again for what the question said a value of elsewhere replaces that one.
@@ -950,8 +915,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if ((word_is(t, i + 1, "this") || word_is(t, i + 1, "that")) && bracket_choice(r, i)) return true;
     if (use_for(r, i)) return true;
   }
-  const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
-  return (ps && restated(r, i + 1)) || revised_beside(r, i, false);
+  return revised_beside(r, i, false);
 }
 
 // "Case B", "Option 2", "scenario A": a case named by its label.
@@ -1642,21 +1606,28 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // The word first: the rest of its sentence is walked only after one.
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
+    const bool ps = tokens[i].lower == "ps" || tokens[i].lower == "pps";
     // "The 75 mm figure is out of date; use 93.8 mm."
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
     const bool revising = ModelWords::holds(words.revising_words, tokens[i].lower);
-    if ((!announced && !out_of_date && !revising) || r.used[i]) continue;
+    if ((!announced && !ps && !out_of_date && !revising) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     if (!r.free(start, end)) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
-    if (announced) {
+    std::size_t v = i + 1;
+    while (v < end && !value_at(tokens, v)) ++v;
+    static constexpr std::string_view SAYING[] = {"is", "was", "=", ":"};
+    if (ps) {
+      // "PS: n is 0.013.": a name said again gives its value anew.
+      if (opens && v < end && v >= i + 3 && is_one_of(tokens[v - 1].lower, SAYING) && tokens[v - 2].kind == TokenKind::Word) {
+        should_read(r, v - 1, v);
+      }
+    } else if (announced) {
       // "Correction: 10 m3/s.", "Correction: the flow is 10 m3/s.": read as
       // "should be" reads the value named, or the one of its kind.
       // One a reader before took the words of ("Erratum: for.") says no more.
-      std::size_t v = i + 1;
-      while (v < end && !value_at(tokens, v)) ++v;
       const bool left = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
                                     [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
       if ((heading || opens) && left && (v == end || !should_read(r, v - 1, v))) {
