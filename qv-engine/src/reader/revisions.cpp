@@ -764,24 +764,7 @@ bool now_is(Reader& r, std::size_t at) {
   while (k < t.size() && (t[k].text == "=" || t[k].text == ":")) ++k;
   const std::optional<Value> now = value_at(t, k);
   if (!now || r.used[now->at]) return false;
-  // A run-on message ("... slope 0.0015 n .014 Just checked the drawings:
-  // the slope is actually 0.00187") starts the revision after its last value.
   std::size_t start = sentence_start(t, at);
-  std::optional<Value> right_before = value_right_before(t, at - 1);
-  if (right_before && right_before->end != at - 1) right_before.reset();
-  const std::size_t words_end = right_before ? right_before->at : at - 1;
-  for (std::size_t n = words_end; n > start; --n) {
-    if (t[n - 1].kind != TokenKind::Number && !t[n - 1].unit) continue;
-    // "the 0.9 m depth is now 1.1 m": a value the subject points at is of it.
-    std::size_t number = n - 1;
-    while (number > start && t[number].kind != TokenKind::Number) --number;
-    if (number > start && (t[number - 1].lower == "the" || t[number - 1].lower == "that")) {
-      n = number;
-      continue;
-    }
-    start = n;
-    break;
-  }
   const std::size_t end = sentence_end(t, now->end);
   const std::size_t to = asks(t, start, end) ? now->end : end;
   std::size_t subject = start;
