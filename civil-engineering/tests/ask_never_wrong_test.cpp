@@ -4474,14 +4474,15 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
       {"Raft 12 m x 20 m, net pressure 85 kPa. Added vertical stress 8 m below the centre of the raft? The length "
        "of the loaded area is actually 24 m.",
        "24 m"},
-      // A rectangle's sides are no context of a circle's radius.
-      {"Raft 12x20 m, q=95 kPa flexible. Δσz under centre @ z=10 m (current) vs 8 m (future)? I'm after the current "
-       "case.",
-       "8 m"},
   };
   for (const auto& c : cases) expect_refused_without(c.question, c.unplaced);
-  // A value said to be wrong and the one it is: read.
+  // A value said to be wrong and the one it is: read; of values offered one
+  // or another, the one asked for by its label.
   const Case read[] = {
+      {"Raft 12x20 m, q=95 kPa flexible. Δσz under centre @ z=10 m (current) vs 8 m (future)? I'm after the current "
+       "case.",
+       "SOLVED", "stress_below_rectangular_load",
+       R"({"q":"95 kPa","B":"12 m","L":"20 m","z":"10 m","position":"centre"})"},
       {"critical depth rect channel Q=14 m^3/s b=4.5m? The 4.5m was wrong; it is 5.0m.", "SOLVED",
        "critical_depth_rectangular", R"({"Q":"14 m^3/s","b":"5.0 m"})"},
       {"Raft 12 m × 30 m, uniform net bearing pressure 150 kPa (flexible). The settlement calc assumed 100 kPa at 8 m "
@@ -4909,7 +4910,7 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
        R"({"H":"10 m","s_top":"45 kPa","gsub":"8.5 kN/m3","ds":"60 kPa","Cc":0.32,"e0":1.375})"},
       {"Storm sewer, 600 mm concrete pipe laid at 1 in 250, flowing 0.42 m deep. Taking n = 0.015, what flow is it "
        "carrying?\nRegards, Anja\nPS: n is 0.013 (make that 0.0163).",
-       "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+       "SOLVED", "manning_partially_full_pipe", R"({"D":"600 mm","y":"0.42 m","S":0.004,"n":0.0163})"},
       // A process named as the way to work, and a method asked beside another result.
       {"Sieve analysis: sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. "
        "Uniformity coefficient? Our spec requires laser diffraction.",

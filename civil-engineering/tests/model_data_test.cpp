@@ -221,7 +221,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
                                                 &words.place_words, &words.place_inputs, &words.reference_lines,
                                                 &words.tag_words, &words.abbreviations, &customary_words,
                                                 &words.context_words, &words.linking_words, &words.method_generic,
-                                                &words.method_nouns, &words.case_nouns, &words.revising_words,
+                                                &words.method_nouns, &words.case_nouns, &words.revising_words, &words.withdrawing_words,
                                                 &words.revising_signals, &words.correcting_marks, &words.way_heads, &words.way_things,
                                                 &words.not_processes, &words.months, &words.day_names,
                                                 &words.when_words, &words.clock_events, &words.year_words,

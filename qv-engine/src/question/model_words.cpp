@@ -208,6 +208,7 @@ ModelWords read_model_words(const Json& terms) {
   words.linking_words = texts_of(member(r, "linking_words"));
   words.case_nouns = texts_of(member(r, "case_nouns"));
   words.revising_words = texts_of(member(r, "revising_words"));
+  words.withdrawing_words = texts_of(member(r, "withdrawing_words"));
   words.narrowing_words = texts_of(member(r, "narrowing_words"));
   words.revising_signals = texts_of(member(r, "revising_signals"));
   words.correcting_marks = texts_of(member(r, "correcting_marks"));

@@ -647,6 +647,7 @@ enum class Ground : std::uint8_t {
   Span,       // the time a placed series spans
   Context,    // said of a thing the model's context words name
   Measure,    // its measuring word names what no input of its kind measures
+  OtherCase,  // of another case than the thing the ask names
 };
 
 struct NumberAccount {
@@ -1025,6 +1026,7 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
       return Aside{v.written, AsideGround::Beside, about};
     }
     case Ground::Limit: return Aside{v.written, AsideGround::Limit};
+    case Ground::OtherCase: return Aside{v.written, AsideGround::OtherCase};
     case Ground::Shape: return std::nullopt;
   }
   return std::nullopt;
@@ -1147,7 +1149,11 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   for (const InputSpec* input : takers_of(c.model, p, v)) {
     const std::string value = held_value(r, input->symbol);
     if (value.empty() || read_apart(c, p, r, v, *input, value)) continue;
-    held.emplace_back(input->symbol, value);
+    // Quoted as the question writes it: "100", not "100.0".
+    const auto source = std::find_if(r.sources.begin(), r.sources.end(),
+                                     [&](const NumberSource& s) { return s.input == input->symbol; });
+    const bool written = source != r.sources.end() && value.find(' ') == std::string::npos;
+    held.emplace_back(input->symbol, written ? c.question.tokens[source->token].text : value);
     std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
     r.needs.push_back(input->symbol);
   }
@@ -1198,7 +1204,9 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   }
   if (v.unreadable) {
     add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
-  } else if (held.size() == 1) {
+  } else if (held.size() == 1 && other_thing(c, p, v) == nullptr) {
+    // "30 years of record" beside a "100-year return period": said of
+    // another thing, it is no second value of the input, only unplaced.
     add_doubt(r, {.kind = DoubtKind::SecondValue, .input = held.front().first, .words = v.written,
                   .other = held.front().second});
   } else if (std::find(r.unplaced.begin(), r.unplaced.end(), v.written) == r.unplaced.end()) {
@@ -1296,6 +1304,73 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
 
 }  // namespace
 
+// "currently share 95 L/s. Future demand is 140 L/s. How will the future
+// demand split?": the thing the ask names decides which value is meant. A
+// value said of it, where it is a quantity of the value's kind in the
+// model's words and none of the capability's own, and not placed, takes the
+// one input of its kind, which the others of its kind said of other things
+// leave as of another case.
+void take_asked_things(const AuditContext& c, const ProcedureSpec& p, Reading& r, std::vector<NumberAccount>& accounts) {
+  const std::span<const Token> tokens = c.question.tokens;
+  const std::vector<StatedValue>& values = c.question.values;
+  // Said in the ask as what it asks about, not where or when ("under the
+  // embankment", "during the works").
+  static constexpr std::string_view PLACING[] = {"in", "on", "at", "to", "for", "by", "with", "from", "of", "into",
+                                                 "under", "over", "through", "during", "after", "before", "below",
+                                                 "above", "behind", "beneath", "within", "across", "along", "between"};
+  static constexpr std::string_view ARTICLES[] = {"the", "a", "an", "its", "our", "this", "that"};
+  const auto asked = [&](const StatedValue& v) {
+    if (v.thing == StatedValue::NONE || (v.thing >= c.question.clause_start && v.thing < c.question.clause_end)) return false;
+    for (std::size_t k = c.question.clause_start; k < c.question.clause_end; ++k) {
+      if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != tokens[v.thing].word.normal) continue;
+      std::size_t before = k;
+      while (before > c.question.clause_start && tokens[before - 1].kind == TokenKind::Word &&
+             !is_stop_word(tokens[before - 1].word.normal)) {
+        --before;
+      }
+      while (before > c.question.clause_start && is_one_of(tokens[before - 1].lower, ARTICLES)) --before;
+      if (before == c.question.clause_start || !is_one_of(tokens[before - 1].lower, PLACING)) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const StatedValue& v = values[i];
+    const bool left = accounts[i].account == Account::None ||
+                      (accounts[i].account == Account::Aside &&
+                       (accounts[i].ground == Ground::Measure || accounts[i].ground == Ground::Context));
+    const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+    if (!left || v.bare() || takers.size() != 1 || !asked(v) || other_thing(c, p, v) == nullptr ||
+        !model_quantity(c, tokens[v.thing].word.normal, v)) {
+      continue;
+    }
+    const std::string& symbol = takers.front()->symbol;
+    // The others of its kind: each placed there or left, and said of no thing the ask names.
+    std::vector<std::size_t> others;
+    for (std::size_t j = 0; j < values.size(); ++j) {
+      if (j == i || values[j].dim != v.dim) continue;
+      const bool there = accounts[j].account == Account::Placed && accounts[j].input == symbol;
+      if (asked(values[j]) || (!there && accounts[j].account != Account::None)) {
+        others.clear();
+        break;
+      }
+      others.push_back(j);
+    }
+    if (others.empty()) continue;
+    if (held_value(r, symbol).empty()) r.inputs.emplace_back(symbol, InputValue::text(v.written));
+    for (auto& placed : r.inputs) {
+      if (placed.first == symbol) placed.second = InputValue::text(v.written);
+    }
+    std::erase(r.needs, symbol);
+    accounts[i] = {.account = Account::Placed, .input = symbol};
+    for (const std::size_t j : others) accounts[j] = {.account = Account::Aside, .ground = Ground::OtherCase, .input = {}};
+    const auto unplaced = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
+    if (unplaced != r.unplaced.end() && r.unplaced.size() == r.unread) {
+      r.unplaced.erase(unplaced);
+      --r.unread;
+    }
+  }
+}
+
 void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   const std::span<const Token> tokens = c.question.tokens;
   const std::vector<StatedValue>& values = c.question.values;
@@ -1313,6 +1388,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       a.ground = *ground;
     }
   }
+  take_asked_things(c, p, r, accounts);
   // QV_ASK_DEBUG=2 traces how each number was accounted for.
   if (const char* trace = std::getenv("QV_ASK_DEBUG"); trace != nullptr && std::string_view(trace) == "2") {
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -1329,6 +1405,15 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
            left.ground == AsideGround::Describes || left.ground == AsideGround::ResultFigure ||
            left.ground == AsideGround::Beside;
   });
+  // A value placed with nothing to tie it leaves its input first: a number
+  // nothing accounts for is then no second value of it.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (accounts[i].account != Account::Unfounded || values[i].unreadable) continue;
+    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == accounts[i].input; });
+    r.needs.push_back(accounts[i].input);
+    r.unplaced.push_back(values[i].written);
+    ++r.unread;
+  }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const StatedValue& v = values[i];
     const NumberAccount& a = accounts[i];
@@ -1370,11 +1455,6 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
         r.unplaced.erase(left);
         --r.unread;
       }
-    } else if (a.account == Account::Unfounded) {
-      std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == a.input; });
-      r.needs.push_back(a.input);
-      r.unplaced.push_back(v.written);
-      ++r.unread;
     } else if (a.account == Account::Read && !v.bare() &&
                std::find(r.unplaced.begin(), r.unplaced.end(), v.written) != r.unplaced.end()) {
       // Taken by a pass that could not place it ("P.S. Updated benchmark RL =

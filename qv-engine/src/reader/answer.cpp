@@ -125,7 +125,21 @@ Reading without_partial_lists(const Model& model, Reading reading) {
 // The reading as its answer shows it: a refused one without lists a whole
 // record may be missing from.
 Reading shown_reading(const Model& model, const Reading& read) {
-  return reading_complete(read) ? read : without_partial_lists(model, read);
+  if (reading_complete(read)) return read;
+  Reading shown = without_partial_lists(model, read);
+  // Each input asked for once.
+  std::vector<std::string> needs;
+  for (std::string& symbol : shown.needs) {
+    if (std::find(needs.begin(), needs.end(), symbol) == needs.end()) needs.push_back(std::move(symbol));
+  }
+  shown.needs = std::move(needs);
+  // A value of a correction it does not read is not set aside either.
+  std::erase_if(shown.aside, [&](const Aside& a) {
+    return std::any_of(shown.doubts.begin(), shown.doubts.end(), [&](const Doubt& d) {
+      return d.kind == DoubtKind::RevisionUnread && d.words.find(a.text) != std::string::npos;
+    });
+  });
+  return shown;
 }
 
 Json inputs_object(const Reading& reading) {
@@ -143,7 +157,11 @@ std::string refusal_message(const Model& model, const Reading& reading, const st
   for (const std::string& unit : reading.unknown_units) {
     parts.push_back("'" + echo_text(unit) + "' is not a unit this program knows");
   }
-  for (const Doubt& d : reading.doubts) parts.push_back(doubt_message(d, procedure));
+  // Each reason said once, however many passes found it.
+  for (const Doubt& d : reading.doubts) {
+    std::string part = doubt_message(d, procedure);
+    if (std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(std::move(part));
+  }
   return "This looks like " + name + ", but the question could not be read completely (" + joined(parts, "; ") +
          "). Check the inputs and solve it from the form.";
 }
@@ -267,6 +285,7 @@ std::string ground_text(const Aside& aside) {
     case AsideGround::ResultFigure:
     case AsideGround::Shared: return "the measure a value used is a share of";
     case AsideGround::Limit: return "a limit to check the result against";
+    case AsideGround::OtherCase: return "of another case";
     case AsideGround::Beside: return aside.about.empty() ? "of a kind no input takes" : "said of the " + aside.about;
   }
   return "not used";

@@ -76,6 +76,8 @@ Reading without_values(const Model& model, const Reading& r) {
   for (const std::string& need : r.needs) {
     if (std::find(out.needs.begin(), out.needs.end(), need) == out.needs.end()) out.needs.push_back(need);
   }
+  // The form asks for values the question states: the message says why.
+  if (!r.inputs.empty()) add_doubt(out, {.kind = DoubtKind::ValuesWithheld});
   return out;
 }
 

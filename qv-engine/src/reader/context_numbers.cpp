@@ -561,15 +561,27 @@ std::u32string matters_apart(std::u32string& body, std::span<const std::string> 
   return left;
 }
 
-LetterBody letter_body(std::u32string_view chars, std::span<const std::string> correcting_marks,
+LetterBody letter_body(std::u32string_view written, std::span<const std::string> correcting_marks,
                        std::span<const std::string> apart_marks) {
   std::vector<std::pair<std::size_t, std::size_t>> lines;
-  for (std::size_t start = 0; start <= chars.size();) {
+  for (std::size_t start = 0; start <= written.size();) {
     std::size_t end = start;
-    while (end < chars.size() && !is_line_break(chars[end])) ++end;
+    while (end < written.size() && !is_line_break(written[end])) ++end;
     lines.emplace_back(start, end);
     start = end + 1;
   }
+  // "On Tue 4 Mar 2025 at 09:14, Sam Reid wrote:": the heading of a message
+  // quoted below is the letter's, as its greeting is.
+  std::u32string text(written);
+  std::u32string quoted;
+  for (const auto& [from, to] : lines) {
+    std::string line = lower_text(utf8_encode(written.substr(from, to - from)));
+    line.erase(line.find_last_not_of(" \t") + 1);
+    if (!line.ends_with("wrote:")) continue;
+    quoted.append(written.substr(from, to - from)).push_back(U'\n');
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to), U' ');
+  }
+  const std::u32string_view chars = text;
   std::size_t first = 0;
   // The first line with any text: one holding "→" or "m³" is no blank line,
   // though it is no greeting either.
@@ -602,11 +614,30 @@ LetterBody letter_body(std::u32string_view chars, std::span<const std::string> c
   // 12 kPa.": a postscript or a correction below the sign-off is the
   // message's again, from its line on.
   std::size_t postscript = chars.size();
+  // "Nadia Bump the 100 up to 125.", "Errata: for 52 read 65.": a line that
+  // points at a number of the message speaks of it; an address's "14 Market
+  // Square" points at none.
+  std::vector<std::string> stated;
+  for (const Token& t : tokenize_chars(chars.substr(cut_start, cut_end - cut_start))) {
+    if (t.kind == TokenKind::Number) stated.push_back(t.text);
+  }
+  const auto says_again = [&](std::u32string_view line) {
+    static constexpr std::string_view POINTING[] = {"the", "that", "this", "for"};
+    const std::vector<Token> tokens = tokenize_chars(line);
+    for (std::size_t k = 1; k < tokens.size(); ++k) {
+      const bool pointed = std::find(std::begin(POINTING), std::end(POINTING), tokens[k - 1].lower) != std::end(POINTING);
+      if (pointed && tokens[k].kind == TokenKind::Number && std::find(stated.begin(), stated.end(), tokens[k].text) != stated.end()) {
+        return true;
+      }
+    }
+    return false;
+  };
   for (++l; l < lines.size() && cut_end < chars.size(); ++l) {
-    std::string words = lower_text(utf8_encode(chars.substr(lines[l].first, lines[l].second - lines[l].first)));
+    const std::u32string_view line = chars.substr(lines[l].first, lines[l].second - lines[l].first);
+    std::string words = lower_text(utf8_encode(line));
     words.erase(0, words.find_first_not_of(" \t"));
     if (words.starts_with("ps") || words.starts_with("p.s") || words.starts_with("pps") || opens_note(words) ||
-        corrects(words, correcting_marks)) {
+        corrects(words, correcting_marks) || says_again(line)) {
       postscript = lines[l].first;
       break;
     }
@@ -623,11 +654,11 @@ LetterBody letter_body(std::u32string_view chars, std::span<const std::string> c
     letter.body += U'\n';
     letter.body += chars.substr(postscript);
   }
-  if (cut_start != 0 || cut_end != chars.size()) {
+  if (cut_start != 0 || cut_end != chars.size() || !quoted.empty()) {
     std::u32string context(chars.substr(0, cut_start));
     context += U'\n';
     context += chars.substr(cut_end, postscript - cut_end);
-    letter.context = tokenize_chars(context);
+    letter.context = tokenize_chars(quoted + context);
   }
   const auto numbers = [](const std::vector<Token>& tokens, std::string_view ground) {
     std::vector<bool> seeds(tokens.size(), false);

@@ -126,6 +126,9 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::BetterRival: return d.other + " fits the question better: say which is meant";
     case DoubtKind::ResultElsewhere:
       return "it asks for " + quoted + ", which " + d.other + " gives, not this calculation";
+    case DoubtKind::ValuesWithheld:
+      return "the values it states are left out of the form, as the question hardly names this calculation or what "
+             "it gives: type them if it is meant";
     default: return doubt_text(d);
   }
 }

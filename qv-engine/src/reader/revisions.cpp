@@ -90,6 +90,12 @@ std::optional<Value> value_at(std::span<const Token> tokens, std::size_t k) {
 
 bool has_unit(const Value& v) { return v.end > v.at + 1; }
 
+// The measure the word after a value says ("wide"), or none.
+std::string_view measure_after(std::span<const Token> t, const Value& v) {
+  if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
+  return measured(t[v.end].lower);
+}
+
 std::optional<Dimension> dim_of(std::span<const Token> tokens, const Value& v) {
   if (!has_unit(v)) return std::nullopt;
   if (tokens[v.at + 1].text == "%") return Dimension{};
@@ -108,15 +114,39 @@ bool ends_sentence(const Token& t) {
   return t.text.size() == 1 && (t.text[0] == '.' || t.text[0] == '?' || t.text[0] == '!');
 }
 
+// "... y 0.45 m That 2.5 should have been 3.125", "... capacity Bump the
+// 10 kPa up": a capitalised word that opens a clause, right after a word in
+// lower case or a value, starts a sentence no mark ended; one in a title
+// ("Flow In The Channel") follows a capitalised word, a date ("3 March the")
+// a number.
+bool runs_on(std::span<const Token> tokens, std::size_t k) {
+  const auto capital = [](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text[0] >= 'A' && t.text[0] <= 'Z' &&
+           t.text.substr(1) == t.lower.substr(1);
+  };
+  if (k == 0 || tokens[k].after_line || !capital(tokens[k]) || capital(tokens[k - 1]) ||
+      tokens[k - 1].kind == TokenKind::Punct) {
+    return false;
+  }
+  static constexpr std::string_view DETERMINERS[] = {"the", "that", "this", "these", "those"};
+  const bool determined = tokens[k - 1].kind == TokenKind::Word && k + 1 < tokens.size() &&
+                          is_one_of(tokens[k + 1].lower, DETERMINERS);
+  return is_stop_word(tokens[k].lower) || determined;
+}
+
 std::size_t sentence_start(std::span<const Token> tokens, std::size_t at) {
-  while (at > 0 && !ends_sentence(tokens[at - 1])) --at;
+  while (at > 0 && !ends_sentence(tokens[at - 1]) && !runs_on(tokens, at)) --at;
   return at;
 }
 
-// The token after the sentence's closing mark, or the end.
+// The token after the sentence's closing mark, the next sentence's first
+// where none closes it, or the end.
 std::size_t sentence_end(std::span<const Token> tokens, std::size_t at) {
-  while (at < tokens.size() && !ends_sentence(tokens[at])) ++at;
-  return std::min(at + 1, tokens.size());
+  for (std::size_t k = at; k < tokens.size(); ++k) {
+    if (ends_sentence(tokens[k])) return k + 1;
+    if (k > at && runs_on(tokens, k)) return k;
+  }
+  return tokens.size();
 }
 
 bool asks(std::span<const Token> tokens, std::size_t from, std::size_t to) {
@@ -147,11 +177,12 @@ std::size_t back_over(std::span<const Token> tokens, std::size_t at, std::span<c
   return at;
 }
 
-// The value written right before `at`, over marks and hesitations ("85 m³/s
-// (make that", "2.5 m, sorry,").
+// The value written right before `at`, over marks, hesitations and its
+// measuring word ("85 m³/s (make that", "2.5 m, sorry,", "3 m wide (sorry,").
 std::optional<Value> value_right_before(std::span<const Token> tokens, std::size_t at) {
-  static constexpr std::string_view OVER[] = {"(", ",", "-", ":", ";", "or", "oh", "er", "um", "no"};
-  const std::size_t k = back_over(tokens, at, OVER);
+  static constexpr std::string_view OVER[] = {"(", ",", "-", "\u2013", "\u2014", ":", ";", "or", "oh", "er", "um", "no"};
+  std::size_t k = back_over(tokens, at, OVER);
+  if (k < at && k > 0 && measured(tokens[k - 1].lower) != tokens[k - 1].lower) --k;
   for (std::size_t n = k; n-- > 0 && k - n <= 8;) {
     const std::optional<Value> v = value_at(tokens, n);
     if (!v) continue;
@@ -172,12 +203,14 @@ std::optional<Value> nearest_of_kind(std::span<const Token> tokens, std::size_t 
 }
 
 // Earlier statements of the value `said` ("the 2.5 m should read ..."):
-// the same number, of its kind.
+// the same number, of its kind; said with its unit, not a bare number ("Tue
+// 4 Mar" is no "4 ft").
 std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before, const Value& said) {
   std::vector<Value> out;
   for (std::size_t n = 0; n < before; ++n) {
     const std::optional<Value> v = value_at(tokens, n);
-    if (v && v->end <= before && tokens[n].number == tokens[said.at].number && same_kind(tokens, *v, said)) {
+    if (v && v->end <= before && tokens[n].number == tokens[said.at].number && same_kind(tokens, *v, said) &&
+        (has_unit(*v) || !has_unit(said))) {
       out.push_back(*v);
     }
   }
@@ -292,6 +325,8 @@ struct Reader {
   Revisions out;
 
   const ModelWords& words;
+  // Only read, never refused: a later pass reads again what this one cannot.
+  bool trying = false;
 
   Reader(std::vector<Token>& t, const ModelWords& w) : tokens(t), used(t.size(), false), words(w) {}
 
@@ -309,14 +344,17 @@ struct Reader {
   // hold `now`) taken out; false, changing nothing, where they overlap an edit.
   bool replace(const Value& old, const Value& now, std::size_t from, std::size_t to) {
     if (!free(old.at, old.end) || !free(from, to) || (old.end > from && old.at < to)) return false;
-    if (doubted(tokens, std::min(from, now.at), std::max(to, now.end), words)) {
+    const char sign = tokens[old.at].text.front();
+    const bool signed_only = (sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+';
+    const bool doubt = doubted(tokens, std::min(from, now.at), std::max(to, now.end), words);
+    if (trying && (doubt || signed_only)) return false;
+    if (doubt) {
       unread(from, to, tokens[old.at].text);
       take(from, to);
       return true;
     }
     // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
-    const char sign = tokens[old.at].text.front();
-    if ((sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+') {
+    if (signed_only) {
       unread(from, to);
       take(old.at, old.end);
       take(from, to);
@@ -350,7 +388,7 @@ struct Reader {
   // A correction not read; `old`, the number it withdraws where known, is
   // then shown in no form.
   void unread(std::size_t from, std::size_t to, std::string old = {}) {
-    out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written_span(tokens, from, to), .other = std::move(old)});
+    if (!trying) out.unread.push_back({.kind = DoubtKind::RevisionUnread, .words = written_span(tokens, from, to), .other = std::move(old)});
   }
 
   void apply() {
@@ -437,7 +475,10 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
     if (!more && said_before(t, at, *now).empty()) old = nearest_of_kind(t, at, *now);
     if (!more) to = end;
   }
-  if (!old || !same_kind(t, *old, *now)) {
+  // "3 m wide (sorry, 3.5 m deep)": each its own measure.
+  const bool measures = old && !measure_after(t, *old).empty() && !measure_after(t, *now).empty() &&
+                        measure_after(t, *old) != measure_after(t, *now);
+  if (!old || !same_kind(t, *old, *now) || measures) {
     r.unread(from, to, old ? t[old->at].text : std::string());
     return true;
   }
@@ -559,6 +600,15 @@ bool said_within_before(std::span<const Token> tokens, std::size_t before, std::
   });
 }
 
+// A sentence that asks nothing and states no number but the two of its
+// correction is the correction, and goes whole ("Correction to the above:
+// 8 m3/s → 10 m3/s."); else only the words of it go.
+bool whole_correction(std::span<const Token> t, std::size_t start, std::size_t end, const Value& a, const Value& b) {
+  bool whole = !asks(t, start, end);
+  for (std::size_t k = start; k < end && whole; ++k) whole = k == a.at || k == b.at || t[k].kind != TokenKind::Number;
+  return whole;
+}
+
 // "Use 225 kPa instead of 180 kPa.", "520, not 502": the value said after
 // the words is replaced by the one before them where the question said it
 // earlier; said nowhere else, it is only the value not meant, and stays.
@@ -586,44 +636,28 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
     return true;
   }
   const std::size_t end = sentence_end(t, old_said->end);
-  // A sentence that is the correction goes whole; else the words of it.
-  bool correction = !asks(t, start, end);
-  for (std::size_t k = start; k < end && correction; ++k) {
-    correction = k == now->at || k == old_said->at || t[k].kind != TokenKind::Number;
-  }
+  const bool correction = whole_correction(t, start, end, *now, *old_said);
   const std::size_t from = correction ? start : now->at;
   const std::size_t to = correction ? end : old_said->end;
   r.replace_each(olds, *now, from, to, t[old_said->at].text);
   return true;
 }
 
-// "Change the channel width to 10 ft": the value named before, where its
-// words name exactly one; otherwise the sentence is not read.
-bool change_named(Reader& r, std::size_t at, std::size_t k) {
-  const std::vector<Token>& t = r.tokens;
-  std::vector<std::string> words;
-  for (; k < t.size() && words.size() < 5 && t[k].kind == TokenKind::Word && !t[k].unit; ++k) {
-    if (t[k].lower == "to" || t[k].lower == "with" || t[k].lower == "by") break;
-    if (!is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
-  }
-  if (k >= t.size() || words.empty() || (t[k].lower != "to" && t[k].lower != "with" && t[k].lower != "by")) return false;
-  const std::optional<Value> now = value_at(t, k + 1);
-  if (!now || r.used[now->at]) return false;
-  const std::size_t from = sentence_start(t, at);
-  const std::size_t to = sentence_end(t, now->end);
-  const std::vector<Value> olds = named_before(t, from, *now, words);
-  if (olds.size() != 1 || !r.replace(olds.front(), *now, from, to)) r.unread(from, to);
-  return true;
-}
 
 // "Please replace 0.6 with 0.64", "change 5 m to 6 m", "swap 120 for 130":
 // the value said first, where the question said it before, becomes the other.
 bool replace_with(Reader& r, std::size_t at) {
+  static constexpr std::string_view LINKS[] = {"to", "with", "by"};
   const std::vector<Token>& t = r.tokens;
   std::size_t k = at + 1;
   while (k < t.size() && (t[k].lower == "the" || t[k].lower == "that" || t[k].lower == "it")) ++k;
   const std::optional<Value> old_said = value_at(t, k);
-  if (!old_said) return change_named(r, at, k);
+  // "Change the channel width to 10 ft": the value its words name, as
+  // "should be" reads it.
+  if (!old_said) {
+    while (k < t.size() && k < at + 7 && t[k].kind == TokenKind::Word && !is_one_of(t[k].lower, LINKS)) ++k;
+    return k + 1 < t.size() && is_one_of(t[k].lower, LINKS) && value_at(t, k + 1) && should_read(r, k, k + 1);
+  }
   if (old_said->end >= t.size()) return false;
   const std::string& link = t[old_said->end].lower;
   if (link != "with" && link != "by" && link != "to" && link != "for") return false;
@@ -640,34 +674,6 @@ bool replace_with(Reader& r, std::size_t at) {
   return true;
 }
 
-// "PS: n is 0.013.": a later sentence giving a name an earlier value had.
-bool restated(Reader& r, std::size_t at) {
-  const std::vector<Token>& t = r.tokens;
-  const std::size_t end = sentence_end(t, at);
-  for (std::size_t k = at; k + 1 < end; ++k) {
-    if (t[k].kind != TokenKind::Word || t[k].unit) continue;
-    std::size_t v = k + 1;
-    while (v < end && (t[v].text == "=" || t[v].text == ":" || t[v].lower == "is" || t[v].lower == "was")) ++v;
-    const std::optional<Value> now = value_at(t, v);
-    if (v == k + 1 || !now) continue;
-    // "PS: n is 0.013 (make that 0.0163)": a revision of the value a revision gives, which no reading follows.
-    if (revises(r.words, t, now->end, end)) {
-      r.unread(at, end, t[now->at].text);
-      return true;
-    }
-    std::vector<Value> olds;
-    for (std::size_t n = 0; n + 1 < at; ++n) {
-      if (t[n].lower != t[k].lower) continue;
-      std::size_t w = n + 1;
-      while (w < at && (t[w].text == "=" || t[w].text == ":" || t[w].lower == "is" || t[w].lower == "of")) ++w;
-      const std::optional<Value> old = value_at(t, w);
-      if (old && same_kind(t, *old, *now)) olds.push_back(*old);
-    }
-    if (olds.size() != 1 || !r.replace(olds.front(), *now, at, end)) r.unread(at, end);
-    return true;
-  }
-  return false;
-}
 
 // "Use 1,200 m for pipe B" above a quoted "Pipe B: 1,100 m": a value given
 // again for what the question said a value of elsewhere replaces that one.
@@ -699,8 +705,14 @@ bool use_for(Reader& r, std::size_t at) {
   return true;
 }
 
-// "5 m → 6 m", "120 m -> 150 m": the arrow at `at` and the token after it, or 0.
+// "5 m → 6 m", "120 m -> 150 m", "for 52 read 65": the arrow at `at` and the
+// token after it, or 0.
 std::size_t arrow_end(std::span<const Token> tokens, std::size_t at) {
+  // "Errata: for 52 read 65": "read" after a value "for" points at.
+  if (tokens[at].lower == "read") {
+    const std::optional<Value> v = value_right_before(tokens, at);
+    return v && v->end == at && v->at > 0 && tokens[v->at - 1].lower == "for" ? at + 1 : 0;
+  }
   // Every token is asked: most start with none of the arrows' first bytes.
   const char first = tokens[at].text.empty() ? '\0' : tokens[at].text.front();
   if (first != '\xE2' && first != '-' && first != '=') return 0;
@@ -737,8 +749,10 @@ bool arrow_revision(Reader& r, std::size_t at) {
   }
   // Said here only, it is the value, replaced in place ("flume 2.5 m -> 3.0 m wide").
   if (!restates) olds = {*old_said};
-  const std::size_t from = restates ? old_said->at : at;
-  r.replace_each(olds, *now, from, now->end, t[old_said->at].text);
+  const std::size_t start = sentence_start(t, old_said->at);
+  const std::size_t end = sentence_end(t, now->end);
+  const bool whole = restates && whole_correction(t, start, end, *old_said, *now);
+  r.replace_each(olds, *now, whole ? start : restates ? old_said->at : at, whole ? end : now->end, t[old_said->at].text);
   return true;
 }
 
@@ -750,24 +764,7 @@ bool now_is(Reader& r, std::size_t at) {
   while (k < t.size() && (t[k].text == "=" || t[k].text == ":")) ++k;
   const std::optional<Value> now = value_at(t, k);
   if (!now || r.used[now->at]) return false;
-  // A run-on message ("... slope 0.0015 n .014 Just checked the drawings:
-  // the slope is actually 0.00187") starts the revision after its last value.
   std::size_t start = sentence_start(t, at);
-  std::optional<Value> right_before = value_right_before(t, at - 1);
-  if (right_before && right_before->end != at - 1) right_before.reset();
-  const std::size_t words_end = right_before ? right_before->at : at - 1;
-  for (std::size_t n = words_end; n > start; --n) {
-    if (t[n - 1].kind != TokenKind::Number && !t[n - 1].unit) continue;
-    // "the 0.9 m depth is now 1.1 m": a value the subject points at is of it.
-    std::size_t number = n - 1;
-    while (number > start && t[number].kind != TokenKind::Number) --number;
-    if (number > start && (t[number - 1].lower == "the" || t[number - 1].lower == "that")) {
-      n = number;
-      continue;
-    }
-    start = n;
-    break;
-  }
   const std::size_t end = sentence_end(t, now->end);
   const std::size_t to = asks(t, start, end) ? now->end : end;
   std::size_t subject = start;
@@ -824,22 +821,19 @@ bool bracket_choice(Reader& r, std::size_t at) {
   return true;
 }
 
-// The measure the word after a value says ("wide"), or none.
-std::string_view measure_after(std::span<const Token> t, const Value& v) {
-  if (v.end >= t.size() || measured(t[v.end].lower) == t[v.end].lower) return {};
-  return measured(t[v.end].lower);
-}
-
 // "85 m³/s (make that 106.2 m³/s)", "12 m, er, 15 m wide": a revising word
 // right after a value and a few words before another written alike makes
 // the second the value; "6 m rather than 5 m" says the other way, "3 m wide
 // (now 1.2 m deep)" each its own measure.
-bool revised_beside(Reader& r, std::size_t i) {
+// `marked`: only where a bracket or a comma sets the words off the value.
+bool revised_beside(Reader& r, std::size_t i, bool marked) {
   const std::vector<Token>& t = r.tokens;
   if (!revises(r.words, t, i, i + 1)) return false;
   const std::optional<Value> old = value_right_before(t, i);
   const std::optional<Value> now = value_after(t, i + 1, 2);
   if (!old || !now || r.used[now->at] || has_unit(*old) != has_unit(*now) || !same_kind(t, *old, *now)) return false;
+  static constexpr std::string_view MARKS[] = {"(", ",", ";", "-", "\u2013", "\u2014"};
+  if (marked && (old->end >= i || !is_one_of(t[old->end].text, MARKS))) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
   const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
   const bool backward =
@@ -854,6 +848,27 @@ bool revised_beside(Reader& r, std::size_t i) {
   std::size_t at = i;
   while (at > old->end && t[at - 1].kind == TokenKind::Word) --at;
   return (a.empty() || b.empty() || a == b) && inline_correction(r, at, i + 1);
+}
+
+// The words that revise a value right where it is said ("85 m³/s (make
+// that 106.2 m³/s)", "2.5 m, sorry, I meant 3 m"), read before the others:
+// a later revision of the value so revised ("the 450 mm should read 525 mm
+// (make that 656.2 mm)") then revises to the last.
+bool read_inline_at(Reader& r, std::size_t i) {
+  const std::vector<Token>& t = r.tokens;
+  const std::string& w = t[i].lower;
+  if (w == "sorry" || w == "oops") {
+    // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
+    // 200 mm" are read by their "should" and "typo".
+    for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
+      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
+        return false;
+      }
+    }
+    return inline_correction(r, i, i + 1);
+  }
+  if (w == "i" && (word_is(t, i + 1, "mean") || word_is(t, i + 1, "meant"))) return inline_correction(r, i, i + 2);
+  return revised_beside(r, i, true);
 }
 
 // The revision whose words start at `i`, read; false where none starts there.
@@ -875,17 +890,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     return now_is(r, i);
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
-  if (w == "sorry" || w == "oops") {
-    // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
-    // 200 mm" are read by their "should" and "typo".
-    for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
-      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
-        return false;
-      }
-    }
-    return inline_correction(r, i, i + 1);
-  }
-  if (w == "i" && (word_is(t, i + 1, "mean") || word_is(t, i + 1, "meant"))) return inline_correction(r, i, i + 2);
+  if (w == "sorry" || w == "oops" || w == "i") return read_inline_at(r, i);
   if (w == "should" && (word_is(t, i + 1, "read") || word_is(t, i + 1, "be") || word_is(t, i + 1, "have"))) {
     return should_read(r, i, i + 2);
   }
@@ -893,8 +898,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
     if ((word_is(t, i + 1, "this") || word_is(t, i + 1, "that")) && bracket_choice(r, i)) return true;
     if (use_for(r, i)) return true;
   }
-  const bool ps = (w == "ps" || w == "pps") && (i == 0 || ends_sentence(t[i - 1]) || t[i].after_line);
-  return (ps && restated(r, i + 1)) || revised_beside(r, i);
+  return revised_beside(r, i, false);
 }
 
 // "Case B", "Option 2", "scenario A": a case named by its label.
@@ -964,80 +968,13 @@ std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, st
   return out;
 }
 
-// "1.5 km (scenario 1)", "32 in trial 1": a value marked as a case's, the marks after it.
-struct Marked {
-  Value value;
-  CaseLabel label;
-  std::size_t end = 0;  // after the closing bracket
-};
-
-std::optional<Marked> marked_value(std::span<const Token> tokens, const CaseLabel& c, bool worded) {
-  if (c.at < 2) return std::nullopt;
-  // "32 in trial 1": the case said after a word.
-  const bool bracket = c.end < tokens.size() && tokens[c.end].text == ")" && tokens[c.at - 1].text == "(";
-  const bool word = worded && (tokens[c.at - 1].lower == "in" || tokens[c.at - 1].lower == "for");
-  if (!bracket && !word) return std::nullopt;
-  const std::optional<Value> v = value_right_before(tokens, c.at - 1);
-  if (!v || v->end != c.at - 1) return std::nullopt;
-  return Marked{*v, c, bracket ? c.end + 1 : c.end};
-}
-
-// "1.5 km (scenario 1) or 1.8 km (scenario 2) ... scenario 2 only": the
-// value marked with the asked case stands, those marked with another go;
-// "75 mm (case 1)" beside "Case 2: sample diameter 56 mm" takes the asked
-// case's one value of its kind. False, reading nothing, where it cannot.
-bool read_marked_values(Reader& r, const std::vector<Case>& cases, const std::vector<Marked>& marked,
-                        const std::optional<std::string>& asked) {
-  const std::vector<Token>& t = r.tokens;
-  std::string labels;
-  for (const Marked& m : marked) labels += (labels.empty() ? "" : ", ") + m.label.label;
-  // No case's value is meant: none stays to be placed in a form.
-  const auto refused = [&] {
-    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels});
-    for (const Marked& m : marked) {
-      if (r.free(m.value.at, m.value.end)) r.take(m.value.at, m.value.end);
-    }
-    return false;
-  };
-  if (!asked) return refused();
-  const bool asked_marked = std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.label == *asked; });
-  for (const Marked& m : marked) {
-    if (m.label.label == *asked) {
-      r.take(m.value.end, m.end);  // the mark goes, the value stands
-      continue;
-    }
-    if (asked_marked) {
-      // "X (case A) or Y (case B)": the other case's value and the word joining them go.
-      std::size_t to = m.end;
-      while (to < t.size() && (t[to].lower == "or" || t[to].text == "," || t[to].lower == "and" || t[to].text == "/")) ++to;
-      r.out.replaced.push_back(aside_entry(written_span(t, m.value.at, m.value.end), "of another case"));
-      r.take(m.value.at, to);
-      continue;
-    }
-    const auto stated = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return c.label.label == *asked; });
-    std::vector<Value> own;
-    if (stated != cases.end()) {
-      for (const Value& v : values_in(t, stated->label.end, stated->end, stated->label.at + 1)) {
-        if (same_kind(t, v, m.value) && has_unit(v) == has_unit(m.value)) own.push_back(v);
-      }
-    }
-    if (own.size() != 1 || !r.replace(m.value, own.front(), m.end - 1, m.end)) return refused();
-    r.take(m.value.end, m.end - 1);
-  }
-  return true;
-}
-
 // The label the question asks for: a case named outside the cases it
 // states, or "the first one", "the second", "the latter".
-std::optional<std::string> asked_case(std::span<const Token> tokens, const ModelWords& words, const std::vector<Case>& cases,
-                                      const std::vector<Marked>& marked) {
+std::optional<std::string> asked_case(std::span<const Token> tokens, const ModelWords& words, const std::vector<Case>& cases) {
   std::optional<std::string> asked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; }) ||
-        std::any_of(marked.begin(), marked.end(), [&](const Marked& m) { return m.label.at == k; })) {
-      continue;
-    }
+    if (!c || std::any_of(cases.begin(), cases.end(), [&](const Case& s) { return s.label.at == k; })) continue;
     if (asked && *asked != c->label) return std::nullopt;
     asked = c->label;
   }
@@ -1071,7 +1008,8 @@ std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWor
   std::vector<Mention> out;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (c && marked_value(tokens, *c, false)) return {};
+    // "1.5 km (scenario 1)": a case's value marked after it, no mention.
+    if (c && c->at > 0 && tokens[c->at - 1].text == "(" && c->end < tokens.size() && tokens[c->end].text == ")") return {};
     if (!c) c = one_label(tokens, k);
     if (!c) continue;
     out.push_back({k, c->end, c->end, c->label, {}});
@@ -1224,49 +1162,102 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
 }
 
 // "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
-// client's figure) ... I need the client's": of values listed each with its
-// label, the one asked for by its label outside the list stands, in the unit
-// the last is written in; the others go. None asked, or several: none read.
+// client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
+// Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
+// South ... Do Central": of values listed each with its label, or offered
+// one or another beside one labelled, the one asked for by its label outside
+// the list stands, in the unit the last is written in; the others go. None
+// asked, or several: none read.
 bool read_labelled(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   struct Entry {
-    std::string label;
+    std::string label;  // empty: a value offered with no label
     std::size_t from = 0, to = 0;
     std::optional<Value> value;
+    std::size_t words = 0;  // the label's words after its value
+    bool named = false;     // by a letter, a case or a name, not words of its own
   };
   std::vector<Entry> entries;
+  const auto capital = [](const Token& w) {
+    return w.kind == TokenKind::Word && !w.unit && w.text.size() > 1 && w.text[0] >= 'A' && w.text[0] <= 'Z' &&
+           !is_stop_word(w.lower);
+  };
+  // "trial 2", "Run 3": a case noun and a letter or a digit.
+  const auto case_at = [&](std::size_t k) {
+    return k + 1 < t.size() && ModelWords::holds(r.words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
+           std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]));
+  };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (const auto label = list_label(t, k)) {
       const std::optional<Value> v = value_at(t, label->second);
-      entries.push_back({label->first, k, v ? v->end : label->second, v});
-    } else if (const std::optional<Value> v = value_at(t, k); v && v->end + 2 < t.size() && t[v->end].text == "(") {
-      std::size_t close = v->end + 1;
-      while (close < t.size() && close < v->end + 6 && t[close].kind == TokenKind::Word) ++close;
-      if (close < t.size() && close > v->end + 2 && t[close].text == ")") {
-        entries.push_back({written_span(t, v->end + 1, close), k, close + 1, v});
+      entries.push_back({label->first, k, v ? v->end : label->second, v, 0, true});
+    } else if (std::optional<Value> v = value_at(t, k)) {
+      // "32 in trial 1": "in" before a case is no unit.
+      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_at(v->end)) v->end = v->at + 1;
+      const std::size_t after = v->end;
+      std::size_t close = after + 1;
+      while (close < t.size() && close < after + 6 && t[close].kind != TokenKind::Punct) ++close;
+      if (after + 2 < t.size() && t[after].text == "(" && close < t.size() && close > after + 1 && t[close].text == ")") {
+        const bool named = close == after + 3 && case_at(after + 1);
+        entries.push_back({written_span(t, after + 1, close), k, close + 1, v, close - after - 1, named});
+      } else if (after + 1 < t.size() && t[after].lower == "at" && capital(t[after + 1])) {
+        entries.push_back({t[after + 1].text, k, after + 2, v, 1, true});  // "0.003 at Central"
+      } else if (after + 2 < t.size() && (t[after].lower == "in" || t[after].lower == "for") && case_at(after + 1)) {
+        entries.push_back({written_span(t, after + 1, after + 3), k, after + 3, v, 2, true});  // "32 in trial 1"
+      } else {
+        entries.push_back({"", k, v->end, v});
       }
+    } else {
+      continue;
     }
+    k = std::max(k, entries.back().to) - 1;
   }
-  // Each entry after the last, of its kind; words label values offered one or another ("vs", "or").
-  static constexpr std::string_view JOINS[] = {"vs", "versus", "or", "/"};
+  // Each entry after the last, of its kind, joined by marks and words that
+  // list: a run of values each labelled by a letter or a name, or offered
+  // one or another ("or", "vs") beside one labelled.
+  static constexpr std::string_view JOINS[] = {",", ";", "and", "vs", "versus", "or", "/"};
+  static constexpr std::string_view OFFERING[] = {"vs", "versus", "or", "/"};
+  const auto valid = [&](const std::vector<const Entry*>& run) {
+    if (run.size() < 2) return false;
+    const auto labelled = [](const Entry* e) { return !e->label.empty(); };
+    const bool named = std::all_of(run.begin(), run.end(), [](const Entry* e) { return e->named; });
+    const bool offered = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(run.front()->to),
+                                     t.begin() + static_cast<std::ptrdiff_t>(run.back()->from),
+                                     [](const Token& w) { return is_one_of(w.lower, OFFERING); });
+    return named || (offered && std::any_of(run.begin(), run.end(), labelled));
+  };
   std::vector<const Entry*> run;
+  std::vector<const Entry*> found;
   for (const Entry& e : entries) {
-    const bool next = !run.empty() && e.value && e.from <= run.back()->to + 2 && e.from >= run.back()->to &&
-                      same_kind(t, *e.value, *run.back()->value) && !ends_sentence(t[e.from - 1]) &&
-                      (e.value->at != e.from || (e.from > run.back()->to && is_one_of(t[e.from - 1].lower, JOINS)));
-    if (next || run.size() < 2) {
-      if (!next) run.clear();
-      if (e.value) run.push_back(&e);
+    // "150 in trial 3, 1,000 ft long": a value with no label ends a run of named ones.
+    const bool named = std::all_of(run.begin(), run.end(), [](const Entry* n) { return n->named; });
+    bool next = !run.empty() && e.value && e.from >= run.back()->to && e.from <= run.back()->to + 2 &&
+                same_kind(t, *e.value, *run.back()->value) && !(named && e.label.empty());
+    for (std::size_t k = next ? run.back()->to : e.from; k < e.from; ++k) next = next && is_one_of(t[k].lower, JOINS);
+    if (!next) {
+      if (found.empty() && valid(run)) found = run;
+      run.clear();
     }
+    if (e.value) run.push_back(&e);
   }
+  if (found.empty() && valid(run)) found = run;
+  run = found;
   if (run.size() < 2) return false;
   const std::size_t from = run.front()->from;
-  const std::size_t to = run.back()->to;
+  std::size_t to = run.back()->to;
+  // The run's unit: its last value's, or one after its last label ("5.1 in trial 3 m").
+  const Value& last = *run.back()->value;
+  std::size_t unit_from = last.at + 1;
+  std::size_t unit_to = last.end;
+  if (const auto unit = has_unit(last) || run.back()->words != 2 ? std::nullopt : unit_of(t, to - 1)) {
+    std::tie(unit_from, unit_to) = std::pair{to, to + unit->first};
+    to = unit_to;
+  }
   // The labels said outside the list: a letter's again, words written again.
   std::set<std::string> asked;
   const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
   for (const Entry* l : run) {
-    const std::size_t words = l->value->at == l->from ? l->to - l->value->end - 2 : 0;
+    const std::size_t words = l->words;
     for (const Entry& e : entries) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
@@ -1278,7 +1269,6 @@ bool read_labelled(Reader& r) {
       }
     }
   }
-  const Value& last = *run.back()->value;
   const auto pick = std::find_if(run.begin(), run.end(),
                                  [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
   if (pick == run.end()) {
@@ -1289,7 +1279,7 @@ bool read_labelled(Reader& r) {
   const Value& v = *(*pick)->value;
   const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
   std::vector<Token> with(at(v.at), at(v.end));
-  if (!has_unit(v)) with.insert(with.end(), at(last.at + 1), at(last.end));
+  if (!has_unit(v)) with.insert(with.end(), at(unit_from), at(unit_to));
   for (const Entry* e : run) {
     const Value& other = *e->value;
     if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, other.at, other.end), "of another case"));
@@ -1313,27 +1303,14 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
     return std::move(r.out);
   }
   std::vector<Case> cases;
-  std::vector<Marked> marked;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     const std::optional<CaseLabel> c = case_label(tokens, k, words);
-    if (!c) continue;
-    if (std::optional<Marked> m = marked_value(tokens, *c, true)) {
-      marked.push_back(*m);
-      continue;
-    }
-    if (!opens_case(tokens, *c)) continue;
+    if (!c || !opens_case(tokens, *c)) continue;
     if (!cases.empty()) cases.back().end = std::min(cases.back().end, k);
     cases.push_back({*c, sentence_end(tokens, c->end)});
   }
-  // "after 2 years in scenario B" says the case asked; "32 in trial 1, 40 in trial 2" each case's value.
-  const auto worded = [](const Marked& m) { return m.end == m.label.end; };
-  if (std::count_if(marked.begin(), marked.end(), worded) < 2) std::erase_if(marked, worded);
-  if (cases.empty() && marked.empty()) return {};
-  const std::optional<std::string> label = asked_case(tokens, words, cases, marked);
-  if ((!marked.empty() && !read_marked_values(r, cases, marked, label)) || cases.empty()) {
-    r.apply();
-    return std::move(r.out);
-  }
+  if (cases.empty()) return {};
+  const std::optional<std::string> label = asked_case(tokens, words, cases);
   const auto asked = std::find_if(cases.begin(), cases.end(), [&](const Case& c) { return label && c.label.label == *label; });
   if (asked == cases.end()) {
     if (cases.size() > 1 || label) {
@@ -1463,6 +1440,36 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
   return out;
 }
 
+// "(the earlier 0.01125 figure has been withdrawn)", "The draft's 6 m is
+// void.": the one value of a clause that says it no longer holds, and that
+// the question gives nowhere before, is placed nowhere. Said before, which
+// statement it takes back is for the other readers ("Ignore the 8 m3/s").
+// "void ratio": a word that names a thing withdraws nothing.
+void read_withdrawn(Reader& r) {
+  static constexpr std::string_view MARKS[] = {",", ";", "(", ")"};
+  const std::vector<Token>& t = r.tokens;
+  for (std::size_t i = 0; i + 1 < t.size(); ++i) {
+    if (!ModelWords::holds(r.words.withdrawing_words, t[i].lower) || r.used[i] ||
+        (t[i + 1].kind == TokenKind::Word && !is_stop_word(t[i + 1].word.normal))) {
+      continue;
+    }
+    std::size_t from = i;
+    std::size_t to = i;
+    while (from > 0 && !ends_sentence(t[from - 1]) && !runs_on(t, from) && !is_one_of(t[from - 1].text, MARKS)) --from;
+    while (to < t.size() && !ends_sentence(t[to]) && !runs_on(t, to) && !is_one_of(t[to].text, MARKS)) ++to;
+    if (from > 0 && to < t.size() && t[from - 1].text == "(" && t[to].text == ")") std::tie(from, to) = std::pair{from - 1, to + 1};
+    if (to < t.size() && ends_sentence(t[to])) ++to;
+    std::vector<Value> values;
+    for (std::size_t k = from; k < to; ++k) {
+      if (const std::optional<Value> v = value_at(t, k)) values.push_back(*v);
+    }
+    if (values.size() != 1 || !r.free(from, to) || !said_before(t, from, values.front()).empty()) continue;
+    r.out.replaced.push_back(aside_entry(written_span(t, values.front().at, values.front().end), "withdrawn"));
+    r.take(from, to);
+    i = to - 1;
+  }
+}
+
 // A second value of a value's kind in the bracket after it ("17 kN/m3 (the
 // new log says 18.5 kN/m3)") or in a sentence that refers to it ("Bump the
 // 2 m up to 2.5 m."): where revising words say so and it is the one such
@@ -1480,6 +1487,7 @@ void read_beside(Reader& r) {
     std::size_t open = v->end < t.size() && measure_after(t, *v).empty() ? v->end : v->end + 1;
     std::size_t from = 0, to = 0;
     std::vector<Value> olds;
+    bool pointed = false;
     if (open < t.size() && t[open].text == "(") {
       std::size_t close = open + 1;
       while (close < t.size() && close < open + 16 && t[close].text != ")" && t[close].text != "(") ++close;
@@ -1497,7 +1505,7 @@ void read_beside(Reader& r) {
       }
       // Said again after "the" ("Bump the 2 m up to 2.5 m"), or in words that
       // revise ("Oops, 250 mm was a typo for 200 mm").
-      const bool pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
+      pointed = k > 0 && (t[k - 1].lower == "the" || t[k - 1].lower == "that" || t[k - 1].lower == "this");
       if (olds.empty() || asks(t, from, to) || (!pointed && !revises(r.words, t, from, to, true))) continue;
     } else {
       continue;
@@ -1516,6 +1524,13 @@ void read_beside(Reader& r) {
       while (b < t.size() && !ends_sentence(t[b]) && !is_one_of(t[b].text, MARKS)) ++b;
       return revises(r.words, t, a, b, true);
     };
+    // "1.58 m (logger correction: the 200-min value is 1.43 m)": a bracket
+    // that points at another number is not of its host.
+    const bool elsewhere = bracket && std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from),
+                                                  t.begin() + static_cast<std::ptrdiff_t>(to), [&](const Token& n) {
+                                                    return n.kind == TokenKind::Number && &n != &t[now.at] &&
+                                                           n.number != t[k].number;
+                                                  });
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
     if (others.size() == 1 && bracket && is_one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
@@ -1534,7 +1549,10 @@ void read_beside(Reader& r) {
       const std::string by = "replaced by " + written_span(t, k, v->end);
       if (said.empty()) r.out.replaced.push_back(aside_entry(written_span(t, now.at, now.end), by));
       if (said.empty()) r.take(from, to);
-    } else if (others.size() == 1 && revises(r.words, t, from, to) && !(blamed(now.at) && !blamed(k))) {
+    } else if (others.size() == 1 && !elsewhere &&
+               (revises(r.words, t, from, to) || (pointed && t[now.at - 1].lower == "to")) &&
+               !(blamed(now.at) && !blamed(k))) {
+      // "Drop the 0.016 down to 0.012": the value pointed at taken to another.
       r.replace_each(olds, now, from, to, t[k].text);
     } else {
       // The bracket's words quote its host too: no value of the host's kind stays in a form.
@@ -1546,16 +1564,23 @@ void read_beside(Reader& r) {
 }
 
 Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
-  Reader r(tokens, words);
-  // Those that say the value they replace first: "520, not 502" also
-  // answers the "should read" of its sentence.
-  for (const bool explicit_only : {true, false}) {
-    for (std::size_t i = 0; i < tokens.size(); ++i) {
-      if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !r.used[i]) {
-        read_revision_at(r, i, explicit_only);
-      }
-    }
+  // Those that say the value they replace first ("520, not 502" also
+  // answers the "should read" of its sentence), then those in place.
+  Reader first(tokens, words);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_revision_at(first, i, true);
   }
+  first.trying = true;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Word && !first.used[i]) read_inline_at(first, i);
+  }
+  first.apply();
+  Reader r(tokens, words);
+  r.out = std::move(first.out);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i, false);
+  }
+  read_withdrawn(r);
   read_beside(r);
   // A correction announced and not read is not half read either: one by
   // its heading, or a sentence that says it revises and gives a value of a
@@ -1564,17 +1589,33 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // The word first: the rest of its sentence is walked only after one.
     const bool announced = tokens[i].lower == "correction" || tokens[i].lower == "erratum";
+    const bool ps = tokens[i].lower == "ps" || tokens[i].lower == "pps";
     // "The 75 mm figure is out of date; use 93.8 mm."
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
     const bool revising = ModelWords::holds(words.revising_words, tokens[i].lower);
-    if ((!announced && !out_of_date && !revising) || r.used[i]) continue;
+    if ((!announced && !ps && !out_of_date && !revising) || r.used[i]) continue;
     const std::size_t start = sentence_start(tokens, i);
     const std::size_t end = sentence_end(tokens, i);
     if (!r.free(start, end)) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
-    if (announced) {
-      if (heading || opens) r.unread(i, end, number_said_before(tokens, start, end));
+    std::size_t v = i + 1;
+    while (v < end && !value_at(tokens, v)) ++v;
+    static constexpr std::string_view SAYING[] = {"is", "was", "=", ":"};
+    if (ps) {
+      // "PS: n is 0.013.": a name said again gives its value anew.
+      if (opens && v < end && v >= i + 3 && is_one_of(tokens[v - 1].lower, SAYING) && tokens[v - 2].kind == TokenKind::Word) {
+        should_read(r, v - 1, v);
+      }
+    } else if (announced) {
+      // "Correction: 10 m3/s.", "Correction: the flow is 10 m3/s.": read as
+      // "should be" reads the value named, or the one of its kind.
+      // One a reader before took the words of ("Erratum: for.") says no more.
+      const bool left = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
+                                    [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
+      if ((heading || opens) && left && (v == end || !should_read(r, v - 1, v))) {
+        r.unread(i, end, number_said_before(tokens, start, end));
+      }
     } else if (!asks(tokens, start, end) && gives_again(tokens, start, end)) {
       r.unread(start, end, number_said_before(tokens, start, end));
     }

@@ -329,6 +329,9 @@ struct ModelWords {
   std::vector<std::string> case_nouns;
   // Words that say a value revises one said before ("update", "typo").
   std::vector<std::string> revising_words;
+  // Words that say a value no longer holds ("withdrawn", "void"); they
+  // revise too.
+  std::vector<std::string> withdrawing_words;
   // Words that narrow an ask to one result ("I only need the ...").
   std::vector<std::string> narrowing_words;
   // Words that, beside two values of one kind, say the one after them

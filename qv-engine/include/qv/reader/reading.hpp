@@ -29,6 +29,7 @@ enum class AsideGround : std::uint8_t {
   Beside,         // left over, beside the value its input holds
   Shared,         // the measure an input's value is a stated share of ("a 6 m layer drained top and bottom")
   Limit,          // a figure the result is checked against
+  OtherCase,      // of another case than the one asked
 };
 
 // A value left out of a reading: as written, with its ground.
