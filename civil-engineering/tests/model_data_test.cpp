@@ -234,7 +234,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   }
   // Every plain name of a result names a result the capability gives, or
   // (no output) one it does not give.
-  EXPECT_EQ(words.output_names.size(), 92u);
+  EXPECT_EQ(words.output_names.size(), 93u);
   for (const qv::OutputNames& row : words.output_names) {
     bool found = row.output.empty();
     for (const Json& record : at(doc, "procedures").items()) {
