@@ -981,120 +981,6 @@ std::optional<std::string> asked_case(std::span<const Token> tokens, const Model
   return asked;
 }
 
-// One varying value in a list of cases: "Option A uses 15 m, option B uses
-// 18.8 m", "the upstream one has a discharge of 12 m³/s and the downstream
-// one 15 m³/s". Each mention is a label and the values after it, up to the
-// next mention or the end of its clause.
-struct Mention {
-  std::size_t at = 0;    // the label's first token
-  std::size_t from = 0;  // after the label
-  std::size_t to = 0;    // the end of its stretch
-  std::string label;
-  std::vector<Value> values;
-};
-
-// "the upstream one", "the northern one", "the second one": a case named by a word.
-std::optional<CaseLabel> one_label(std::span<const Token> tokens, std::size_t at) {
-  if (at + 2 >= tokens.size() || tokens[at].lower != "the" || tokens[at + 1].kind != TokenKind::Word ||
-      tokens[at + 2].lower != "one") {
-    return std::nullopt;
-  }
-  std::string text = tokens[at + 1].lower;
-  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return CaseLabel{at, at + 3, text};
-}
-
-std::vector<Mention> case_mentions(std::span<const Token> tokens, const ModelWords& words) {
-  std::vector<Mention> out;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    std::optional<CaseLabel> c = case_label(tokens, k, words);
-    // "1.5 km (scenario 1)": a case's value marked after it, no mention.
-    if (c && c->at > 0 && tokens[c->at - 1].text == "(" && c->end < tokens.size() && tokens[c->end].text == ")") return {};
-    if (!c) c = one_label(tokens, k);
-    if (!c) continue;
-    out.push_back({k, c->end, c->end, c->label, {}});
-    k = c->end - 1;
-  }
-  for (std::size_t m = 0; m < out.size(); ++m) {
-    const std::size_t next = m + 1 < out.size() ? out[m + 1].at : tokens.size();
-    std::size_t to = out[m].from;
-    while (to < next && !ends_sentence(tokens[to]) && tokens[to].text != ";" && tokens[to].text != ")") ++to;
-    out[m].to = to;
-    out[m].values = values_in(tokens, out[m].from, to, tokens.size());
-  }
-  return out;
-}
-
-// A list of cases that each state one value of one kind, one asked for by
-// its label: the asked case's value replaces the one stated before the list,
-// which another case repeats. False where there is no such list; one that
-// cannot be read so leaves the question unread.
-bool read_case_list(Reader& r) {
-  const std::vector<Token>& t = r.tokens;
-  const std::vector<Mention> mentions = case_mentions(t, r.words);
-  std::vector<const Mention*> stated;
-  const Mention* asked = nullptr;
-  for (const Mention& m : mentions) {
-    if (m.values.size() == 1) {
-      if (asked != nullptr) return false;
-      stated.push_back(&m);
-    } else if (m.values.empty() && stated.size() >= 2) {
-      if (asked != nullptr && asked->label != m.label) return false;
-      asked = &m;
-    } else if (asked == nullptr && stated.size() < 2) {
-      stated.clear();  // "in the other one at 60 m it is 19.6 m": no list yet
-    } else {
-      return false;
-    }
-  }
-  if (stated.size() < 2 || asked == nullptr) return false;
-  // "Scenario B: there's a sand layer underneath, so the drainage path is 3
-  // m": a case stated as a heading of its own, which the cases below read.
-  if (std::any_of(stated.begin(), stated.end(), [&](const Mention* m) { return t[m->from].text == ":"; })) return false;
-  const Value& first = stated.front()->values.front();
-  const auto own = std::find_if(stated.begin(), stated.end(), [&](const Mention* m) { return m->label == asked->label; });
-  const bool one_kind = std::all_of(stated.begin(), stated.end(), [&](const Mention* m) {
-    return same_kind(t, m->values.front(), first) && has_unit(m->values.front()) == has_unit(first);
-  });
-  std::string labels;
-  for (const Mention* m : stated) labels += (labels.empty() ? "" : ", ") + m->label;
-  const std::size_t from = stated.front()->at;
-  const std::size_t to = stated.back()->to;
-  // The value stated before the list that its first case repeats, by its number.
-  std::vector<Value> repeated;
-  bool other_kind = false;  // "4.2 h⁻¹ ... Option A uses 4.2 h"
-  for (std::size_t k = 0; k < from; ++k) {
-    const std::optional<Value> v = value_at(t, k);
-    if (!v) continue;
-    if (t[first.at].number == t[v->at].number && same_kind(t, first, *v)) {
-      repeated.push_back(*v);
-    } else if (t[first.at].number == t[v->at].number) {
-      other_kind = true;
-    }
-    k = v->end - 1;
-  }
-  // The refused list withdraws the value its first case repeats.
-  const Doubt unasked{.kind = DoubtKind::CasesUnasked, .words = labels, .other = t[first.at].text};
-  // No value stated before it: each case states its own, as the cases read below do.
-  if (repeated.empty() && !other_kind) return false;
-  if (own == stated.end() || !one_kind || repeated.size() != 1) {
-    r.out.unread.push_back(unasked);
-    return true;
-  }
-  const Value& now = (*own)->values.front();
-  for (const Mention* m : stated) {
-    if (m != *own) r.out.replaced.push_back(aside_entry(written_span(t, m->values.front().at, m->values.front().end), "of another case"));
-  }
-  if (t[repeated.front().at].number == t[now.at].number) {
-    r.take(from, to);
-  } else if (!r.replace(repeated.front(), now, from, to)) {
-    r.out.unread.push_back(unasked);
-    return true;
-  }
-  r.take(asked->at, asked->from);
-  return true;
-}
-
 // "There is a second one identical except the discharge is 15 m³/s. I only
 // need the second one.": a second case that differs in one value its words
 // name. Asked for, that value replaces the one they name; the first asked
@@ -1164,46 +1050,60 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
 // "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
 // client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
 // Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
-// South ... Do Central": of values listed each with its label, or offered
-// one or another beside one labelled, the one asked for by its label outside
-// the list stands, in the unit the last is written in; the others go. None
-// asked, or several: none read.
+// South ... Do Central", "Option A uses 15 m, option B uses 18.8 m ... Give me
+// option B": of values listed each with its label, or offered one or another
+// beside one labelled, the one asked for by its label outside the list
+// stands, in the unit the last is written in; the others go. A value stated
+// before a list whose labels come first, which its first case says again,
+// is the cases' one value: the one asked stands in for it. None asked, or
+// several: none read.
 bool read_labelled(Reader& r) {
   const std::vector<Token>& t = r.tokens;
   struct Entry {
     std::string label;  // empty: a value offered with no label
     std::size_t from = 0, to = 0;
     std::optional<Value> value;
-    std::size_t words = 0;  // the label's words after its value
-    bool named = false;     // by a letter, a case or a name, not words of its own
+    std::size_t label_at = 0, words = 0;  // the label's words, where said as words
+    bool named = false;  // by a letter, a case or a name, not words of its own
   };
   std::vector<Entry> entries;
   const auto capital = [](const Token& w) {
     return w.kind == TokenKind::Word && !w.unit && w.text.size() > 1 && w.text[0] >= 'A' && w.text[0] <= 'Z' &&
            !is_stop_word(w.lower);
   };
-  // "trial 2", "Run 3": a case noun and a letter or a digit.
-  const auto case_at = [&](std::size_t k) {
-    return k + 1 < t.size() && ModelWords::holds(r.words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
-           std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]));
+  // "trial 2", "Run 3", "the northern one": a case named, and the token after its name.
+  const auto case_end = [&](std::size_t k) -> std::size_t {
+    if (k + 1 < t.size() && ModelWords::holds(r.words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
+        std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]))) {
+      return k + 2;
+    }
+    return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
   };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (const auto label = list_label(t, k)) {
       const std::optional<Value> v = value_at(t, label->second);
-      entries.push_back({label->first, k, v ? v->end : label->second, v, 0, true});
+      entries.push_back({label->first, k, v ? v->end : label->second, v, 0, 0, true});
+    } else if (const std::size_t end = case_end(k);
+               end != 0 && !(k > 0 && t[k - 1].text == "(" && end < t.size() && t[end].text == ")")) {
+      // "Option A uses n = 0.017": its value a few words on.
+      std::size_t at = end;
+      while (at < t.size() && at < end + 6 && (t[at].kind == TokenKind::Word || t[at].text == "=") && !t[at].unit) ++at;
+      const std::optional<Value> v = value_at(t, at);
+      entries.push_back({written_span(t, k, end), k, v ? v->end : end, v, k, end - k, true});
     } else if (std::optional<Value> v = value_at(t, k)) {
       // "32 in trial 1": "in" before a case is no unit.
-      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_at(v->end)) v->end = v->at + 1;
+      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_end(v->end) == v->end + 2) v->end = v->at + 1;
       const std::size_t after = v->end;
       std::size_t close = after + 1;
       while (close < t.size() && close < after + 6 && t[close].kind != TokenKind::Punct) ++close;
       if (after + 2 < t.size() && t[after].text == "(" && close < t.size() && close > after + 1 && t[close].text == ")") {
-        const bool named = close == after + 3 && case_at(after + 1);
-        entries.push_back({written_span(t, after + 1, close), k, close + 1, v, close - after - 1, named});
+        const bool named = close == after + 3 && case_end(after + 1) == close;
+        entries.push_back({written_span(t, after + 1, close), k, close + 1, v, after + 1, close - after - 1, named});
       } else if (after + 1 < t.size() && t[after].lower == "at" && capital(t[after + 1])) {
-        entries.push_back({t[after + 1].text, k, after + 2, v, 1, true});  // "0.003 at Central"
-      } else if (after + 2 < t.size() && (t[after].lower == "in" || t[after].lower == "for") && case_at(after + 1)) {
-        entries.push_back({written_span(t, after + 1, after + 3), k, after + 3, v, 2, true});  // "32 in trial 1"
+        entries.push_back({t[after + 1].text, k, after + 2, v, after + 1, 1, true});  // "0.003 at Central"
+      } else if (after + 2 < t.size() && (t[after].lower == "in" || t[after].lower == "for") &&
+                 case_end(after + 1) == after + 3) {
+        entries.push_back({written_span(t, after + 1, after + 3), k, after + 3, v, after + 1, 2, true});
       } else {
         entries.push_back({"", k, v->end, v});
       }
@@ -1213,8 +1113,8 @@ bool read_labelled(Reader& r) {
     k = std::max(k, entries.back().to) - 1;
   }
   // Each entry after the last, of its kind, joined by marks and words that
-  // list: a run of values each labelled by a letter or a name, or offered
-  // one or another ("or", "vs") beside one labelled.
+  // list: a run of values each labelled by a letter, a case or a name, or
+  // offered one or another ("or", "vs") beside one labelled.
   static constexpr std::string_view JOINS[] = {",", ";", "and", "vs", "versus", "or", "/"};
   static constexpr std::string_view OFFERING[] = {"vs", "versus", "or", "/"};
   const auto valid = [&](const std::vector<const Entry*>& run) {
@@ -1231,9 +1131,14 @@ bool read_labelled(Reader& r) {
   for (const Entry& e : entries) {
     // "150 in trial 3, 1,000 ft long": a value with no label ends a run of named ones.
     const bool named = std::all_of(run.begin(), run.end(), [](const Entry* n) { return n->named; });
+    // "Row 1 with .... Row 2 with ...": labels said first go on past a full stop.
+    const auto said_first = [](const Entry& n) { return n.label_at == n.from && n.words > 0; };
+    const bool first = said_first(e) && !run.empty() && said_first(*run.back());
     bool next = !run.empty() && e.value && e.from >= run.back()->to && e.from <= run.back()->to + 2 &&
                 same_kind(t, *e.value, *run.back()->value) && !(named && e.label.empty());
-    for (std::size_t k = next ? run.back()->to : e.from; k < e.from; ++k) next = next && is_one_of(t[k].lower, JOINS);
+    for (std::size_t k = next ? run.back()->to : e.from; k < e.from; ++k) {
+      next = next && (is_one_of(t[k].lower, JOINS) || (first && ends_sentence(t[k])));
+    }
     if (!next) {
       if (found.empty() && valid(run)) found = run;
       run.clear();
@@ -1255,35 +1160,56 @@ bool read_labelled(Reader& r) {
   }
   // The labels said outside the list: a letter's again, words written again.
   std::set<std::string> asked;
+  std::size_t asked_at = 0;
   const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
   for (const Entry* l : run) {
-    const std::size_t words = l->words;
     for (const Entry& e : entries) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
-    for (std::size_t k = 0; words > 0 && k + words <= t.size(); ++k) {
+    for (std::size_t k = 0; l->words > 0 && k + l->words <= t.size(); ++k) {
       const auto at = t.begin() + static_cast<std::ptrdiff_t>(k);
-      const auto label = t.begin() + static_cast<std::ptrdiff_t>(l->value->end + 1);
-      if ((k + words <= from || k >= to) && std::equal(at, at + static_cast<std::ptrdiff_t>(words), label, same)) {
+      const auto label = t.begin() + static_cast<std::ptrdiff_t>(l->label_at);
+      if ((k + l->words <= from || k >= to) && std::equal(at, at + static_cast<std::ptrdiff_t>(l->words), label, same)) {
         asked.insert(l->label);
+        asked_at = k;
       }
     }
   }
   const auto pick = std::find_if(run.begin(), run.end(),
                                  [&](const Entry* e) { return asked.size() == 1 && e->label == *asked.begin(); });
-  if (pick == run.end()) {
-    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = written_span(t, from, to)});
+  // The value its first case says again, stated before a list whose labels come first.
+  std::vector<Value> repeated;
+  bool other_kind = false;  // "4.2 h⁻¹ ... Option A uses 4.2 h"
+  const Value& first = *run.front()->value;
+  for (std::size_t k = 0; run.front()->label_at == from && k < from; ++k) {
+    const std::optional<Value> v = value_at(t, k);
+    if (!v) continue;
+    if (t[first.at].number == t[v->at].number) (same_kind(t, first, *v) ? repeated.push_back(*v) : void(other_kind = true));
+    k = v->end - 1;
+  }
+  // Labels first and no value stated before them: each case states its own, as the cases read below do.
+  if (run.front()->label_at == from && repeated.empty() && !other_kind) return false;
+  const std::string labels = written_span(t, from, to);
+  if (pick == run.end() || other_kind || repeated.size() > 1) {
+    r.out.unread.push_back({.kind = DoubtKind::CasesUnasked, .words = labels, .other = t[first.at].text});
     r.take(from, to);
     return true;
   }
   const Value& v = *(*pick)->value;
-  const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
-  std::vector<Token> with(at(v.at), at(v.end));
-  if (!has_unit(v)) with.insert(with.end(), at(unit_from), at(unit_to));
   for (const Entry* e : run) {
     const Value& other = *e->value;
     if (e != *pick) r.out.replaced.push_back(aside_entry(written_span(t, other.at, other.end), "of another case"));
   }
+  if (repeated.size() == 1) {
+    // The asked case's name goes with the list: no later reader takes it for a case again.
+    if (t[repeated.front().at].number != t[v.at].number && !r.replace(repeated.front(), v, from, to)) return false;
+    if (r.free(from, to)) r.take(from, to);
+    if (r.free(asked_at, asked_at + (*pick)->words)) r.take(asked_at, asked_at + (*pick)->words);
+    return true;
+  }
+  const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
+  std::vector<Token> with(at(v.at), at(v.end));
+  if (!has_unit(v)) with.insert(with.end(), at(unit_from), at(unit_to));
   r.take(from, to, std::move(with));
   return true;
 }
@@ -1298,7 +1224,7 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
       })) {
     return {};
   }
-  if (!r.edits.empty() || read_other_one(r) || read_case_list(r)) {
+  if (!r.edits.empty() || read_other_one(r)) {
     r.apply();
     return std::move(r.out);
   }
