@@ -44,6 +44,9 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Return periods by Weibull for peaks 120, 340, 210, 95, 180 m3/s. Q_100 only.", "'Q_100'"},
       {"Manning n 0.014, hydraulic radius 0.7 m, slope 0.001. What Darcy friction factor does that give?", "factor"},
       {"Rectangular concrete channel 2.5 m wide, flowing 0.75 m deep, bed slope 0.0015, n = 0.013. -> P?", "'P'"},
+      // A question of yes or no asks what its words name; a measure asked by its word is that measure.
+      {"Is the flow supercritical? Q 6 m3/s, b 3 m, y 0.5 m, and what is the specific energy?", "'supercritical'"},
+      {"600 mm sewer flowing 0.4 m deep, slope 0.5%, n 0.013. How wide is the water surface?", "How wide"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {
@@ -53,6 +56,13 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
        "Pa"},
       {"A rectangular flume 1.2 m wide carries 0.9 m3/s at 0.4 m depth. Specific energy -> ?",
        "alternate_depth_rectangular", "E"},
+      {"Will the flow be shooting in a 2 m wide rectangular channel with 4 m3/s at 0.4 m deep?", "channel_froude_number",
+       "regime"},
+      {"Catchment 3 ha, C 0.7, intensity 80 mm/h; the culvert takes 400 L/s. Peak runoff in L/s? Is it over the "
+       "culvert capacity?",
+       "rational_method_peak_runoff", "Q_Ls"},
+      {"Trapezoidal channel, bottom width 3 m, side slopes 2:1, flow depth 1.2 m. How wide is the water surface?",
+       "trapezoidal_channel_section", "T"},
   };
   for (const Solved& c : solved) expect_solved(c);
 }

@@ -720,12 +720,77 @@ std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSp
         end = std::max(end, near);
         // "how much water": a row that does not say what it asks for decides
         // nothing; "how fast does it come out" may ask any result of its kind.
+        // "how wide": a length asked by its measure is that measure, not any length.
+        const bool measure = row.kinds.size() == 1 && row.kinds.front() == "length";
         given = given || row.means.empty() || std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
-                  return ModelWords::holds(row.kinds, o.kind);
+                  return ModelWords::holds(row.kinds, o.kind) &&
+                         std::any_of(row.means.begin(), row.means.end(), [&](const std::string& m) {
+                           if (!measure) return true;
+                           return to_lower_full(o.meaning).find(m) != std::string::npos;
+                         });
                 });
       }
     }
     if (matched && !given) return written_span(tokens, k, end);
+  }
+  return std::nullopt;
+}
+
+// "Is the flow tranquil or shooting?": a question of yes or no asks for what
+// its words say; one that names only another capability's result asks for
+// that. "... compared with the Proctor maximum?": a result measured against
+// a thing no input of the reading takes.
+std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSpec& p, const WordSet& said,
+                                       std::size_t narrowed) {
+  static constexpr std::string_view YES_OR_NO[] = {"is", "are", "was", "were", "will", "would", "does", "do",
+                                                   "did", "can", "could", "should", "has", "have"};
+  const std::span<const Token> tokens = c.question.tokens;
+  const auto names_other = [&](const Token& t) {
+    return std::any_of(c.question.model_words->output_names.begin(), c.question.model_words->output_names.end(),
+                       [&](const OutputNames& row) {
+                         return row.capability != p.key &&
+                                std::any_of(row.lowers.begin(), row.lowers.end(), [&](const std::vector<std::string>& w) {
+                                  return w.size() == 1 && w.front() == t.lower;
+                                });
+                       });
+  };
+  for (std::size_t i = narrowed; i < tokens.size(); ++i) {
+    if (tokens[i].text != "?") continue;
+    const std::size_t start = clause_start(tokens, i);
+    const bool yes_or_no = is_one_of(tokens[start].lower, YES_OR_NO);
+    // "Existing pipe capacity 500 L/s ... Does it exceed the pipe capacity?": a thing stated is checked against.
+    const auto stated_before = [&](const Token& t) {
+      return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start),
+                         [&](const Token& x) { return x.lower == t.lower; });
+    };
+    // "Is it over the culvert capacity?": what follows a comparison is what the result is checked against.
+    static constexpr std::string_view AGAINST[] = {"exceed", "exceeds", "over", "above", "below", "under", "than",
+                                                   "within", "beyond", "enough", "meet", "meets"};
+    bool compared = false;
+    for (std::size_t k = start; k < i; ++k) {
+      const Token& t = tokens[k];
+      compared = compared || is_one_of(t.lower, AGAINST);
+      if (t.kind != TokenKind::Word || said.contains(t.word.normal)) continue;
+      if (yes_or_no && !compared && names_other(t) && !stated_before(t)) return t.text;
+      const bool against = (t.lower == "compared" || t.lower == "relative") && k + 1 < i &&
+                           (tokens[k + 1].lower == "with" || tokens[k + 1].lower == "to");
+      if (!against) continue;
+      std::size_t from = k + 2;
+      while (from < i && is_one_of(tokens[from].lower, DETERMINERS)) ++from;
+      static constexpr std::string_view ENDS[] = {"and", "or", "but", "for", "in", "at", "so"};
+      std::size_t to = from;
+      while (to < i && tokens[to].kind != TokenKind::Punct && !is_one_of(tokens[to].lower, ENDS)) ++to;
+      const bool stated = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
+                                      tokens.begin() + static_cast<std::ptrdiff_t>(to),
+                                      [](const Token& x) { return x.kind == TokenKind::Number; });
+      // A name ("the Proctor maximum") measures by another calculation.
+      for (std::size_t w = from; !stated && w < to; ++w) {
+        if (capital(tokens[w]) && !tokens[w].unit && !said.contains(tokens[w].word.normal) &&
+            !is_stop_word(tokens[w].word.bare)) {
+          return written_span(tokens, k, to);
+        }
+      }
+    }
   }
   return std::nullopt;
 }
@@ -759,6 +824,7 @@ std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& 
   }
   if (std::optional<std::string> kind = unasked_kind(c, p, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
   const WordSet& said = own.words;
+  if (std::optional<std::string> other = asked_beside(c, p, said, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *other};
   for (const Mention& m : asks) {
     if (m.to <= narrowed) continue;
     if (std::optional<std::string> named = unmatched(tokens, m, c, p, said)) {
