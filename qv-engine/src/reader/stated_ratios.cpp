@@ -83,18 +83,10 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
 // "(V:H)" or "[H:V]" from token k on: the sides it names, in its order.
 std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> tokens, std::size_t k) {
   const std::size_t n = tokens.size();
-  std::string letters;
-  if (k < n && tokens[k].kind == TokenKind::List) {
-    for (char c : tokens[k].text) {
-      if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
-        letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-    }
-  } else if (k + 4 < n && tokens[k].text == "(" && tokens[k + 2].text == ":" && tokens[k + 4].text == ")") {
-    letters = tokens[k + 1].lower + ":" + tokens[k + 3].lower;
+  if (k < n && tokens[k].kind == TokenKind::List) return bracket_sides(tokens[k].text);
+  if (k + 4 < n && tokens[k].text == "(" && tokens[k + 2].text == ":" && tokens[k + 4].text == ")") {
+    return bracket_sides(tokens[k + 1].lower + ":" + tokens[k + 3].lower);
   }
-  if (letters == "h:v") return std::make_pair('h', 'v');
-  if (letters == "v:h") return std::make_pair('v', 'h');
   return std::nullopt;
 }
 
@@ -320,6 +312,18 @@ void place_length_ratios(ReadingState& state) {
 }
 
 }  // namespace
+
+std::optional<std::pair<char, char>> bracket_sides(std::string_view text) {
+  std::string letters;
+  for (char c : text) {
+    if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
+      letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  if (letters == "h:v") return std::make_pair('h', 'v');
+  if (letters == "v:h") return std::make_pair('v', 'h');
+  return std::nullopt;
+}
 
 bool side_slope(const InputSpec& input, const RatioWords& words) {
   return !words.run_first_meaning.empty() &&

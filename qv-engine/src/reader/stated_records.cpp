@@ -12,6 +12,7 @@
 #include "qv/reader/comparison_values.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_lists.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
 
@@ -34,27 +35,6 @@ struct Item {
   std::size_t node_end = 0;
   bool listed = false;  // an entry of a list its symbol names ("σ3 = 100, 250 kPa")
 };
-
-bool whole_node(const Token& t) {
-  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
-         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
-}
-
-// "1-2" written with no blank: the second node and its token.
-std::optional<std::pair<double, std::size_t>> node_pair_at(std::span<const Token> tokens, std::size_t k) {
-  const std::size_t n = tokens.size();
-  if (!whole_node(tokens[k])) return std::nullopt;
-  if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
-      whole_node(tokens[k + 2])) {
-    return std::pair{tokens[k + 2].number, k + 2};
-  }
-  if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
-      tokens[k + 1].text.starts_with("-") && -tokens[k + 1].number >= 0.0 &&
-      -tokens[k + 1].number == std::trunc(tokens[k + 1].number)) {
-    return std::pair{-tokens[k + 1].number, k + 1};
-  }
-  return std::nullopt;
-}
 
 std::string label_text(std::span<const Token> tokens, const Item& item) {
   return item.label == 0 ? std::string() : tokens[item.label].lower;
@@ -189,11 +169,11 @@ std::vector<Item> record_items(const ReadingState& state) {
     Item item;
     item.token = i;
     // Node pairs only where an input takes them, each a place of a record.
-    if (const auto pair = takes_edges ? node_pair_at(tokens, i) : std::nullopt; pair && !state.claimed[pair->second]) {
-      item.node_to = pair->first;
-      item.node_end = pair->second;
+    if (const std::size_t end = takes_edges ? node_pair_end(tokens, i) : 0; end != 0 && !state.claimed[end]) {
+      item.node_to = tokens[end].number;
+      item.node_end = end;
       items.push_back(std::move(item));
-      i = pair->second;
+      i = end;
       continue;
     }
     item.unit = stated_unit(tokens, i);
@@ -479,10 +459,7 @@ std::optional<std::vector<Json>> record_values(std::span<const Token> tokens, co
     for (std::size_t r = 0; r < records.count; ++r) {
       const Item& item = records.item(items, r, p);
       if (item.node_to) {
-        Json pair = Json::array();
-        pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[item.token].number))));
-        pair.push_back(Json::number(std::to_string(static_cast<long long>(*item.node_to))));
-        values[p].push_back(std::move(pair));
+        values[p].push_back(node_pair(tokens[item.token].number, *item.node_to));
         continue;
       }
       double x = tokens[item.token].number;
