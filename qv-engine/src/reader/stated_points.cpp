@@ -10,6 +10,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_records.hpp"
 #include "qv/reader/value_windows.hpp"
 
 namespace qv {
@@ -363,27 +364,6 @@ std::size_t value_after_point(std::span<const Token> tokens, const std::vector<s
     if (tokens[i].kind == TokenKind::Number && !claimed[i] && !tokens[i].unit) return i;
   }
   return n;
-}
-
-// The values at `at`, each in the unit `counts` says, as the list `target`
-// takes; nothing placed where one is not of that kind.
-void place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,
-                     const std::vector<std::size_t>& at) {
-  const std::span<const Token> tokens = state.tokens;
-  Json values = Json::array();
-  std::vector<std::size_t> ends;
-  for (std::size_t i : at) {
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    const std::optional<double> v =
-        unit ? in_meaning_unit(counts, tokens[i].number, unit->unit_text, unit->parsed) : std::nullopt;
-    if (!v || !std::isfinite(*v)) return;
-    values.push_back(Json::number(float_repr(*v)));
-    ends.push_back(i + 1 + unit->count);
-  }
-  input_map_insert(state.inputs, target.symbol, InputValue::json(std::move(values)));
-  for (std::size_t k = 0; k < at.size(); ++k) {
-    for (std::size_t t = at[k]; t < ends[k] && t < tokens.size(); ++t) state.claimed[t] = true;
-  }
 }
 
 // "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900

@@ -10,6 +10,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/comparison_values.hpp"
+#include "qv/reader/each_values.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/stated_lists.hpp"
@@ -628,30 +629,22 @@ void place_member_values(ReadingState& state) {
   // among the words before them, or they may be another quantity's.
   const WordSet& own_words = state.input_words_of(input);
   std::vector<std::string> said;
-  Json list = Json::array();
-  std::vector<std::optional<double>> by_record(starts.size());
+  std::vector<std::size_t> by_record(starts.size(), tokens.size());
   for (std::size_t v = 0; v < values.size(); ++v) {
     const std::size_t stop = v == 0 ? 0 : values[v - 1] + 1;
     const std::optional<std::string> name = name_before(tokens, values[v], stop, &said);
     if (!name) return;
     const auto at = std::find(record_names.begin(), record_names.end(), *name);
     if (at == record_names.end()) return;
-    std::optional<double>& slot = by_record[static_cast<std::size_t>(at - record_names.begin())];
-    if (slot) return;
-    const std::optional<UnitReading> unit = stated_unit(tokens, values[v]);
-    slot = in_meaning_unit(*own, tokens[values[v]].number, unit->unit_text, unit->parsed);
-    if (!slot || !std::isfinite(*slot)) return;
+    std::size_t& slot = by_record[static_cast<std::size_t>(at - record_names.begin())];
+    if (slot != tokens.size()) return;
+    slot = values[v];
   }
   if (std::none_of(said.begin(), said.end(),
                    [&](const std::string& w) { return !is_stop_word(w) && own_words.contains(w); })) {
     return;
   }
-  for (const std::optional<double>& x : by_record) list.push_back(Json::number(float_repr(*x)));
-  input_map_insert(state.inputs, input.symbol, InputValue::json(std::move(list)));
-  for (const std::size_t i : values) {
-    const std::size_t extra = stated_unit(tokens, i)->count;
-    for (std::size_t t = i; t <= i + extra && t < tokens.size(); ++t) state.claimed[t] = true;
-  }
+  place_values_at(state, input, *own, by_record);
 }
 
 namespace {
@@ -698,14 +691,7 @@ void place_named_member_values(ReadingState& state) {
       if (records[j].name == records[i].name) return;
     }
   }
-  std::size_t lists = 0;
-  for (const InputSpec& other : state.procedure.inputs) {
-    const auto found = state.inputs.find(other.symbol);
-    if (other.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
-    if (found->second.as_json().items().size() != records.size()) return;
-    ++lists;
-  }
-  if (lists == 0) return;
+  if (placed_lists_length(state, "") != records.size()) return;
   // "the old 250 mm cast iron main": a value of the input's kind between a
   // record's word and its noun; every such value must name one record.
   std::vector<std::optional<std::size_t>> tokens_of(records.size());
@@ -724,16 +710,30 @@ void place_named_member_values(ReadingState& state) {
     if (!named || tokens_of[*named]) return;
     tokens_of[*named] = i;
   }
-  Json list = Json::array();
-  for (const std::optional<std::size_t>& at : tokens_of) {
-    if (!at) return;
-    const std::optional<UnitReading> unit = stated_unit(tokens, *at);
-    const std::optional<double> value = in_meaning_unit(*own, tokens[*at].number, unit->unit_text, unit->parsed);
-    if (!value) return;
-    list.push_back(Json::number(float_repr(*value)));
+  std::vector<std::size_t> at;
+  for (const std::optional<std::size_t>& t : tokens_of) {
+    if (!t) return;
+    at.push_back(*t);
   }
-  for (const std::optional<std::size_t>& at : tokens_of) state.claimed[*at] = true;
-  input_map_insert(state.inputs, input.symbol, InputValue::json(std::move(list)));
+  place_values_at(state, input, *own, at);
+}
+
+void place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,
+                     const std::vector<std::size_t>& at) {
+  const std::span<const Token> tokens = state.tokens;
+  Json values = Json::array();
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    const std::optional<double> v =
+        unit ? in_meaning_unit(counts, tokens[i].number, unit->unit_text, unit->parsed) : std::nullopt;
+    if (!v || !std::isfinite(*v)) return;
+    values.push_back(Json::number(float_repr(*v)));
+  }
+  input_map_insert(state.inputs, target.symbol, InputValue::json(std::move(values)));
+  for (std::size_t i : at) {
+    const std::size_t end = std::min(i + 1 + stated_unit(tokens, i)->count, tokens.size());
+    for (std::size_t t = i; t < end; ++t) state.claimed[t] = true;
+  }
 }
 
 }  // namespace qv
