@@ -671,10 +671,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   // Without the word, names and lists both close with "and": "the lengths,
   // diameters and C values are ...; ...; and ...".
   const auto and_between = [&](std::size_t from, std::size_t to) {
-    for (std::size_t t = from; t < to; ++t) {
-      if (tokens[t].lower == "and") return true;
-    }
-    return false;
+    return std::any_of(tokens.begin() + from, tokens.begin() + to, [](const Token& t) { return t.lower == "and"; });
   };
   const bool respectively = after < tokens.size() && tokens[after].lower == "respectively";
   if (!respectively && !and_between(end_of_list(*rows.lists[k - 2]), rows.lists[k - 1]->items.front())) return false;
@@ -747,10 +744,9 @@ bool named_by_shape(const ReadingState& state, const StatedList& list) {
 // Several lists placed by their words, when the words tell every one; true
 // when that decides the lists (placed, or left out with a doubt).
 bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row, ReadingState& state) {
-  bool any_score = false;
-  for (const auto& row : rows.matrix) {
-    for (float x : row) any_score = any_score || x > 0.0f;
-  }
+  const bool any_score = std::any_of(rows.matrix.begin(), rows.matrix.end(), [](const std::vector<float>& row) {
+    return std::any_of(row.begin(), row.end(), [](float x) { return x > 0.0f; });
+  });
   Assignment assignment = assign_best(rows.matrix, 1.25f);
   // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
   // symbol, the one left goes to the one list input left that takes it; so
@@ -892,10 +888,8 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
     takes_pairs = takes_pairs || input.type == "edges";
     takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
   }
-  std::size_t parenthesised = 0;
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
-  }
+  const auto pair = [](const Token& t) { return t.kind == TokenKind::List && t.text.starts_with('('); };
+  const std::size_t parenthesised = static_cast<std::size_t>(std::count_if(tokens.begin(), tokens.end(), pair));
   std::size_t j = 0;
   // A run or a column of numbers from `j` as a list, its numbers claimed; the token after it.
   const auto take_run = [&](Run& run) {
@@ -914,7 +908,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       // Points written as pairs that no input took as points are no lists:
       // in order they would land on whichever list inputs come first.
       // So is a lone pair where the capability takes points.
-      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
+      if (pair(t) && (parenthesised > 1 || takes_points)) {
         state.doubts.push_back({DoubtKind::PointPairs});
         state.claimed[j] = true;
         ++state.unread;
