@@ -48,7 +48,8 @@ void place_each_values(ReadingState& state) {
   for (const auto& [symbol, value] : state.each) {
     const InputSpec* input = nullptr;
     for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
-    const std::optional<std::size_t> length = placed_lists_length(state, input != nullptr ? counted_thing(input->meaning) : "");
+    const std::string thing = input != nullptr ? counted_thing(input->meaning) : "";
+    const std::optional<std::size_t> length = placed_lists_length(state, thing);
     if (!length || *length < 2 || state.inputs.contains(symbol)) {
       ++state.unread;
       state.unplaced.push_back(symbol + " = " + float_repr(value));

@@ -425,7 +425,8 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
 bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
 
 // The capability's one single point's axes, while no group goes to them.
-std::optional<std::size_t> free_single(const std::vector<Axes>& axes, const std::vector<std::optional<std::size_t>>& to) {
+std::optional<std::size_t> free_single(const std::vector<Axes>& axes,
+                                       const std::vector<std::optional<std::size_t>>& to) {
   std::optional<std::size_t> single;
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (axes[a].lists) continue;
@@ -437,8 +438,9 @@ std::optional<std::size_t> free_single(const std::vector<Axes>& axes, const std:
 
 // One of `marks` written between the tokens `from` and `to`: "." ends a sentence, ";" a clause.
 bool mark_between(std::span<const Token> tokens, std::size_t from, std::size_t to, std::string_view marks) {
-  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                     [&](const Token& t) { return t.text.size() == 1 && marks.find(t.text[0]) != marks.npos; });
+  const auto marked = [&](const Token& t) { return t.text.size() == 1 && marks.find(t.text[0]) != marks.npos; };
+  const auto begin = tokens.begin();
+  return std::any_of(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to), marked);
 }
 
 // "W12", "BH3": a name of letters then digits, split where the digits begin.
@@ -902,18 +904,14 @@ void place_value_of_each_point(ReadingState& state, std::size_t count) {
   const auto all_word = [&](std::size_t k) {
     return k < n && is_one_of(tokens[k].lower, ALL);
   };
-  std::optional<std::size_t> found;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
-    const std::optional<UnitReading> own = stated_unit(tokens, i);
-    if (!own || own->parsed.dim != counts->parsed.dim) continue;
-    if (found) return;  // two values of the kind
-    bool said = tokens[i + own->count + 1 < n ? i + own->count + 1 : i].lower == "each";
-    for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
-    if (!said || !std::isfinite(tokens[i].number)) return;
-    found = i;
-  }
-  if (found) place_values_at(state, *target, *counts, std::vector<std::size_t>(count, *found));
+  const std::vector<std::size_t> of_kind = values_of_kind(state, counts->parsed.dim);
+  if (of_kind.size() != 1) return;  // none, or two values of the kind
+  const std::size_t i = of_kind.front();
+  const std::size_t after = i + 1 + stated_unit(tokens, i)->count;
+  bool said = tokens[after < n ? after : i].lower == "each";
+  for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
+  if (!said || !std::isfinite(tokens[i].number)) return;
+  place_values_at(state, *target, *counts, std::vector<std::size_t>(count, i));
 }
 
 // "BH1 at (0, 0) ... Planned rates are BH1 1800 m3/day, BH2 2400 m3/day": the
@@ -924,7 +922,6 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   const InputSpec* target = per_point_input(state, &counts);
   if (target == nullptr || groups.size() < 2) return;
   const std::span<const Token> tokens = state.tokens;
-  const std::size_t n = tokens.size();
   std::vector<std::size_t> at;
   for (std::size_t g : groups) {
     const auto name = series_name(tokens, points[g].first);
@@ -935,16 +932,10 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   }
   // Every value of the kind is a point's: one more may change one of them.
   // One value may be several points' ("W1 and W2 are each pumping ...").
-  std::size_t of_kind = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    of_kind += unit && unit->parsed.dim == counts->parsed.dim ? 1 : 0;
-  }
   std::vector<std::size_t> distinct = at;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  if (of_kind == distinct.size()) place_values_at(state, *target, *counts, at);
+  if (values_of_kind(state, counts->parsed.dim).size() == distinct.size()) place_values_at(state, *target, *counts, at);
 }
 
 // The count a token says as a digit or a word ("4 wells", "four wells"); 0 for none.
@@ -1063,7 +1054,8 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
       valued = value_after_point(tokens, groups, points, k, state.claimed) < tokens.size();
     }
     if (!valued || value_after_point(tokens, groups, points, last, state.claimed) < tokens.size()) continue;
-    const bool own_sentence = mark_between(tokens, points[groups[last - 1]].tokens.back() + 1, points[groups[last]].first, ".;");
+    const std::size_t after = points[groups[last - 1]].tokens.back() + 1;
+    const bool own_sentence = mark_between(tokens, after, points[groups[last]].first, ".;");
     if (own_sentence && !asks_elsewhere(tokens, state.question, points[groups[last]])) to[groups[last]] = single;
     return;
   }

@@ -607,12 +607,8 @@ void place_member_values(ReadingState& state) {
   if (!own) return;
   // The values of the list's kind no pass took, all before the records or
   // all after them, one for each record.
-  std::vector<std::size_t> values;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || label_number(tokens, i)) continue;
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    if (unit && unit->parsed.dim == own->parsed.dim) values.push_back(i);
-  }
+  std::vector<std::size_t> values = values_of_kind(state, own->parsed.dim);
+  std::erase_if(values, [&](std::size_t i) { return label_number(tokens, i); });
   if (values.size() != starts.size()) return;
   if (values.front() < starts.back() && values.back() > starts.front()) return;
   // Each record's name, said before its first value and after the last
@@ -695,10 +691,9 @@ void place_named_member_values(ReadingState& state) {
   // "the old 250 mm cast iron main": a value of the input's kind between a
   // record's word and its noun; every such value must name one record.
   std::vector<std::optional<std::size_t>> tokens_of(records.size());
-  for (std::size_t i = 1; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+  for (const std::size_t i : values_of_kind(state, own->parsed.dim)) {
+    if (i == 0 || !std::isfinite(tokens[i].number)) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    if (!unit || !(unit->parsed.dim == own->parsed.dim)) continue;
     std::optional<std::size_t> named;
     for (std::size_t r = 0; r < records.size(); ++r) {
       if (tokens[i - 1].lower != records[r].name) continue;
@@ -716,6 +711,16 @@ void place_named_member_values(ReadingState& state) {
     at.push_back(*t);
   }
   place_values_at(state, input, *own, at);
+}
+
+std::vector<std::size_t> values_of_kind(const ReadingState& state, const Dimension& dim) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < state.tokens.size(); ++i) {
+    if (state.tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    const std::optional<UnitReading> unit = stated_unit(state.tokens, i);
+    if (unit && unit->parsed.dim == dim) out.push_back(i);
+  }
+  return out;
 }
 
 void place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,

@@ -24,6 +24,9 @@ void place_member_values(ReadingState& state);
 // said beside the words that name records go to those records' places.
 void place_named_member_values(ReadingState& state);
 
+// The numbers no pass took whose unit as written is of the kind `dim`, by token.
+std::vector<std::size_t> values_of_kind(const ReadingState& state, const Dimension& dim);
+
 // The values at the tokens `at`, each in the unit `counts` says, as the list
 // `target` takes, their tokens claimed; nothing placed where one is not of
 // that unit's kind.
