@@ -523,10 +523,9 @@ void place_stated_records(ReadingState& state) {
     reorder_records(state, items, records);
     // A value of no sure value ("17,5") leaves its records to be refused,
     // not read without it.
-    bool sure = true;
-    for (std::size_t k = first; k < first + records.count * places; ++k) {
-      sure = sure && std::isfinite(tokens[items[k].token].number);
-    }
+    const auto from = items.begin() + static_cast<std::ptrdiff_t>(first);
+    const bool sure = std::all_of(from, from + static_cast<std::ptrdiff_t>(records.count * places),
+                                  [&](const Item& item) { return std::isfinite(tokens[item.token].number); });
     if (!sure) {
       first += records.count * places;
       continue;
