@@ -14,6 +14,23 @@
 
 namespace qv {
 
+std::optional<std::size_t> placed_lists_length(const ReadingState& state, const std::string& thing) {
+  std::optional<std::size_t> length;
+  bool agree = true;
+  for (const InputSpec& input : state.procedure.inputs) {
+    const auto found = state.inputs.find(input.symbol);
+    if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
+    if (!thing.empty()) {
+      const std::vector<std::string> words = phrase_words(input.meaning);
+      if (std::ranges::none_of(words, [&](const std::string& w) { return normalize_word(w) == thing; })) continue;
+    }
+    const std::size_t size = found->second.as_json().items().size();
+    agree = agree && (!length || *length == size);
+    length = size;
+  }
+  return agree ? length : std::nullopt;
+}
+
 void place_each_values(ReadingState& state) {
   if (state.each.empty()) return;
   const ProcedureSpec& procedure = state.procedure;
@@ -28,26 +45,11 @@ void place_each_values(ReadingState& state) {
     }
     return std::string();
   };
-  const auto lists_length = [&](const std::string& thing) {
-    std::optional<std::size_t> length;
-    bool agree = true;
-    for (const InputSpec& input : procedure.inputs) {
-      const auto found = state.inputs.find(input.symbol);
-      if (input.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
-      if (!thing.empty()) {
-        const std::vector<std::string> words = phrase_words(input.meaning);
-        if (std::ranges::none_of(words, [&](const std::string& w) { return normalize_word(w) == thing; })) continue;
-      }
-      const std::size_t size = found->second.as_json().items().size();
-      agree = agree && (!length || *length == size);
-      length = size;
-    }
-    return agree ? length : std::nullopt;
-  };
   for (const auto& [symbol, value] : state.each) {
     const InputSpec* input = nullptr;
     for (const InputSpec& i : procedure.inputs) input = i.symbol == symbol ? &i : input;
-    const std::optional<std::size_t> length = lists_length(input != nullptr ? counted_thing(input->meaning) : "");
+    const std::string thing = input != nullptr ? counted_thing(input->meaning) : "";
+    const std::optional<std::size_t> length = placed_lists_length(state, thing);
     if (!length || *length < 2 || state.inputs.contains(symbol)) {
       ++state.unread;
       state.unplaced.push_back(symbol + " = " + float_repr(value));

@@ -318,11 +318,9 @@ bool clock_time(std::span<const Token> tokens, std::size_t at, const ModelWords&
 // "17/03", "03/2024": a day and month, or a month and year, written with a
 // slash and a zero in front, as no fraction or slope is ("2/3", "1/400").
 bool slash_date(const Token& t) {
-  const std::size_t slash = t.text.find('/');
-  if (std::isfinite(t.number) || slash == std::string::npos) return false;
-  const std::string_view a = std::string_view(t.text).substr(0, slash);
-  const std::string_view b = std::string_view(t.text).substr(slash + 1);
-  if (!digits_only(a) || !digits_only(b) || a.size() > 2) return false;
+  const auto halves = slashed_digits(t.text);
+  if (std::isfinite(t.number) || !halves || halves->first.size() > 2) return false;
+  const auto [a, b] = *halves;
   const double first = std::stod(std::string(a));
   const double second = std::stod(std::string(b));
   if (b.size() == 4) return zero_first(a) && first >= 1.0 && first <= 12.0 && second >= 1800.0 && second <= 2100.0;
@@ -373,13 +371,10 @@ std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t a
   const auto within = [](const Token& x, double top) {
     return plain_whole(x) && x.text.size() <= 2 && x.number >= 1.0 && x.number <= top;
   };
-  const std::string& text = tokens[at].text;
-  const std::size_t slash = text.find('/');
-  if (slash != std::string::npos && !std::isfinite(tokens[at].number) && glued_mark(at + 1, "/") &&
-      year_like(tokens[at + 2])) {
-    const std::string_view a = std::string_view(text).substr(0, slash);
-    const std::string_view b = std::string_view(text).substr(slash + 1);
-    if (digits_only(a) && digits_only(b) && a.size() <= 2 && b.size() <= 2) return {at + 2};
+  const auto halves = slashed_digits(tokens[at].text);
+  if (halves && halves->first.size() <= 2 && halves->second.size() <= 2 && !std::isfinite(tokens[at].number) &&
+      glued_mark(at + 1, "/") && year_like(tokens[at + 2])) {
+    return {at + 2};
   }
   if (year_like(tokens[at]) && glued_mark(at + 1, "-") && within(tokens[at + 2], 12.0) && glued_mark(at + 3, "-") &&
       within(tokens[at + 4], 31.0)) {
@@ -393,10 +388,8 @@ std::vector<std::size_t> date_parts(std::span<const Token> tokens, std::size_t a
 // nothing of the model (no symbol, no word of any capability).
 bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::string& text_at = tokens[at].text;
-  const std::size_t slash = text_at.find('/');
   // "contract 2023/41": a reference written with a slash.
-  const bool slashed = slash != std::string::npos && digits_only(std::string_view(text_at).substr(0, slash)) &&
-                       digits_only(std::string_view(text_at).substr(slash + 1));
+  const bool slashed = slashed_digits(text_at).has_value();
   // "station 0412": a code written with a leading zero, no value as written.
   const bool coded = text_at.size() > 1 && text_at.front() == '0' && digits_only(text_at);
   // "node 2 = 30 L/s": a labelled thing given its value.
@@ -492,6 +485,14 @@ bool ordinal(std::span<const Token> tokens, std::size_t at) {
   if (at + 1 >= tokens.size() || !glued(tokens[at + 1])) return false;
   const std::string& w = tokens[at + 1].lower;
   return tokens[at + 1].kind == TokenKind::Word && (w == "st" || w == "nd" || w == "rd" || w == "th");
+}
+
+std::optional<std::pair<std::string_view, std::string_view>> slashed_digits(std::string_view text) {
+  const std::size_t slash = text.find('/');
+  if (slash == std::string_view::npos || !digits_only(text.substr(0, slash)) || !digits_only(text.substr(slash + 1))) {
+    return std::nullopt;
+  }
+  return std::pair{text.substr(0, slash), text.substr(slash + 1)};
 }
 
 bool thing_code(const Token& t) {

@@ -9,6 +9,7 @@
 #include "qv/question/capability_words.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_ratios.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/value_windows.hpp"
 #include "qv/solver/units.hpp"
@@ -202,11 +203,6 @@ bool hold_unsure_run(std::span<const Token> tokens, const std::vector<std::size_
   return true;
 }
 
-bool node_number(const Token& t) {
-  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
-         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
-}
-
 // "pipes 1-2, 2-3, 3-4": node pairs written with a dash, two or more; the
 // tokens they take and the pairs.
 std::optional<std::pair<std::size_t, Json>> node_pairs(std::span<const Token> tokens, const std::vector<bool>& claimed,
@@ -215,28 +211,12 @@ std::optional<std::pair<std::size_t, Json>> node_pairs(std::span<const Token> to
   Json pairs = Json::array();
   std::size_t k = j;
   std::size_t last = j;
-  while (k < n && node_number(tokens[k]) && !claimed[k]) {
-    double b = 0.0;
-    std::size_t next = 0;
-    if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
-        node_number(tokens[k + 2]) && !claimed[k + 2]) {
-      b = tokens[k + 2].number;
-      next = k + 3;
-    } else if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
-               tokens[k + 1].text.starts_with("-") && !claimed[k + 1]) {
-      b = -tokens[k + 1].number;
-      next = k + 2;
-      if (!(b >= 0.0 && b == std::trunc(b))) break;
-    } else {
-      break;
-    }
-    // Node numbers are whole: written as such.
-    Json pair = Json::array();
-    pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[k].number))));
-    pair.push_back(Json::number(std::to_string(static_cast<long long>(b))));
-    pairs.push_back(std::move(pair));
-    last = next - 1;
-    k = next;
+  while (k < n && !claimed[k]) {
+    const std::size_t end = node_pair_end(tokens, k);
+    if (end == 0 || claimed[end]) break;
+    pairs.push_back(node_pair(tokens[k].number, tokens[end].number));
+    last = end;
+    k = end + 1;
     if (k < n && (tokens[k].text == "," || tokens[k].lower == "and")) ++k;
     if (k < n && tokens[k].lower == "and") ++k;
   }
@@ -263,18 +243,6 @@ std::vector<double> slashed_entries(const Token& t) {
   std::vector<double> entries;
   for (const std::string& part : parts) entries.push_back(std::stod(part));
   return entries;
-}
-
-// "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio, as a
-// heading's unit does, hold no list.
-bool side_letters(std::string_view text) {
-  std::string letters;
-  for (char c : text) {
-    if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
-      letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-  }
-  return letters == "h:v" || letters == "v:h";
 }
 
 // "S [-]:", "Bearings [deg min sec]" ending its line: a heading's mark that
@@ -336,16 +304,19 @@ std::optional<Json> list_value(std::span<const Token> tokens, const StatedList& 
   return value;
 }
 
+// "(m)" closing right before `at`: where its bracket opens, a few tokens back.
+std::optional<std::size_t> bracket_before(std::span<const Token> tokens, std::size_t at) {
+  if (at < 2 || tokens[at - 1].text != ")") return std::nullopt;
+  std::size_t open = at - 1;
+  while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
+  return tokens[open].text == "(" ? std::optional<std::size_t>(open) : std::nullopt;
+}
+
 // Where the words that name a list end: before the colon of a heading and
 // the unit in brackets before it ("Pipe lengths (m): 450, 700, 900").
 std::size_t heading_end(std::span<const Token> tokens, std::size_t at) {
   if (at >= 2 && (tokens[at - 1].text == ":" || tokens[at - 1].text == "=")) --at;
-  if (at >= 2 && tokens[at - 1].text == ")") {
-    std::size_t open = at - 1;
-    while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
-    if (tokens[open].text == "(") at = open;
-  }
-  return at;
+  return bracket_before(tokens, at).value_or(at);
 }
 
 // The words before a list and, for a run, after its last number and unit
@@ -393,18 +364,17 @@ ListLabel list_label(std::span<const Token> tokens, const StatedList& list, cons
   std::size_t at = list.token;
   // "Lengths (m): 450, 700": the heading's colon after its unit.
   if (at >= 3 && (tokens[at - 1].text == ":" || tokens[at - 1].text == "=") && tokens[at - 2].text == ")") --at;
-  if (at >= 2 && tokens[at - 1].text == ")") {
-    std::size_t open = at - 1;
-    while (open > 0 && tokens[open].text != "(" && at - open < 10) --open;
-    if (tokens[open].text != "(") return label;
+  const std::optional<std::size_t> open = bracket_before(tokens, at);
+  if (!open && at >= 2 && tokens[at - 1].text == ")") return label;
+  if (open) {
     std::string text;
-    for (std::size_t k = open + 1; k + 1 < at; ++k) text += tokens[k].text;
+    for (std::size_t k = *open + 1; k + 1 < at; ++k) text += tokens[k].text;
     if (auto parsed = parse_unit(text); parsed && text != "%") {
       label.unit = UnitReading{text, 0, parsed.value()};
     } else if (text == "%") {
       label.unit = UnitReading{text, 0, ParsedUnit{}};
     }
-    at = open;
+    at = *open;
   }
   // "w = 35.2 %, 33.9 %, 32.6 %": the symbol before an "=" names a list of
   // three or more too, and two that share one unit; "σ1 = 320 kPa and 200
@@ -701,10 +671,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   // Without the word, names and lists both close with "and": "the lengths,
   // diameters and C values are ...; ...; and ...".
   const auto and_between = [&](std::size_t from, std::size_t to) {
-    for (std::size_t t = from; t < to; ++t) {
-      if (tokens[t].lower == "and") return true;
-    }
-    return false;
+    return std::any_of(tokens.begin() + from, tokens.begin() + to, [](const Token& t) { return t.lower == "and"; });
   };
   const bool respectively = after < tokens.size() && tokens[after].lower == "respectively";
   if (!respectively && !and_between(end_of_list(*rows.lists[k - 2]), rows.lists[k - 1]->items.front())) return false;
@@ -777,10 +744,9 @@ bool named_by_shape(const ReadingState& state, const StatedList& list) {
 // Several lists placed by their words, when the words tell every one; true
 // when that decides the lists (placed, or left out with a doubt).
 bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row, ReadingState& state) {
-  bool any_score = false;
-  for (const auto& row : rows.matrix) {
-    for (float x : row) any_score = any_score || x > 0.0f;
-  }
+  const bool any_score = std::any_of(rows.matrix.begin(), rows.matrix.end(), [](const std::vector<float>& row) {
+    return std::any_of(row.begin(), row.end(), [](float x) { return x > 0.0f; });
+  });
   Assignment assignment = assign_best(rows.matrix, 1.25f);
   // "N = 18, 24, 33 with w = 35.2 %, ...": every other list named by its
   // symbol, the one left goes to the one list input left that takes it; so
@@ -847,6 +813,24 @@ void place_in_order(const ListRows& rows, ReadingState& state) {
 
 }  // namespace
 
+std::size_t node_pair_end(std::span<const Token> tokens, std::size_t k) {
+  const auto node = [](const Token& t) {
+    return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
+           t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
+  };
+  const bool dashed = k + 2 < tokens.size() && tokens[k + 1].text == "-" && !tokens[k + 1].after_space &&
+                      !tokens[k + 2].after_space;
+  return dashed && node(tokens[k]) && node(tokens[k + 2]) ? k + 2 : 0;
+}
+
+Json node_pair(double a, double b) {
+  // Node numbers are whole: written as such.
+  Json pair = Json::array();
+  pair.push_back(Json::number(std::to_string(static_cast<long long>(a))));
+  pair.push_back(Json::number(std::to_string(static_cast<long long>(b))));
+  return pair;
+}
+
 std::vector<std::string> slash_entries(const Token& t) {
   if (t.kind != TokenKind::Number || std::isfinite(t.number)) return {};
   std::vector<std::string> entries;
@@ -904,10 +888,8 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
     takes_pairs = takes_pairs || input.type == "edges";
     takes_points = takes_points || input.meaning.find("coordinate") != std::string::npos;
   }
-  std::size_t parenthesised = 0;
-  for (const Token& t : tokens) {
-    if (t.kind == TokenKind::List && !t.text.empty() && t.text.front() == '(') ++parenthesised;
-  }
+  const auto pair = [](const Token& t) { return t.kind == TokenKind::List && t.text.starts_with('('); };
+  const std::size_t parenthesised = static_cast<std::size_t>(std::count_if(tokens.begin(), tokens.end(), pair));
   std::size_t j = 0;
   // A run or a column of numbers from `j` as a list, its numbers claimed; the token after it.
   const auto take_run = [&](Run& run) {
@@ -926,7 +908,7 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
       // Points written as pairs that no input took as points are no lists:
       // in order they would land on whichever list inputs come first.
       // So is a lone pair where the capability takes points.
-      if (!t.text.empty() && t.text.front() == '(' && (parenthesised > 1 || takes_points)) {
+      if (pair(t) && (parenthesised > 1 || takes_points)) {
         state.doubts.push_back({DoubtKind::PointPairs});
         state.claimed[j] = true;
         ++state.unread;
@@ -938,7 +920,8 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
       } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
         lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
-      } else if (!side_letters(t.text) && !heading_mark(tokens, j)) {
+      } else if (!bracket_sides(t.text) && !heading_mark(tokens, j)) {
+        // "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio hold no list.
         state.doubts.push_back({DoubtKind::NotNumberList});
       }
       state.claimed[j] = true;

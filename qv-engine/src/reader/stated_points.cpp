@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_records.hpp"
 #include "qv/reader/value_windows.hpp"
 
 namespace qv {
@@ -364,27 +366,6 @@ std::size_t value_after_point(std::span<const Token> tokens, const std::vector<s
   return n;
 }
 
-// The values at `at`, each in the unit `counts` says, as the list `target`
-// takes; nothing placed where one is not of that kind.
-void place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,
-                     const std::vector<std::size_t>& at) {
-  const std::span<const Token> tokens = state.tokens;
-  Json values = Json::array();
-  std::vector<std::size_t> ends;
-  for (std::size_t i : at) {
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    const std::optional<double> v =
-        unit ? in_meaning_unit(counts, tokens[i].number, unit->unit_text, unit->parsed) : std::nullopt;
-    if (!v || !std::isfinite(*v)) return;
-    values.push_back(Json::number(float_repr(*v)));
-    ends.push_back(i + 1 + unit->count);
-  }
-  input_map_insert(state.inputs, target.symbol, InputValue::json(std::move(values)));
-  for (std::size_t k = 0; k < at.size(); ++k) {
-    for (std::size_t t = at[k]; t < ends[k] && t < tokens.size(); ++t) state.claimed[t] = true;
-  }
-}
-
 // "well A at (0, 0) pumps 1,500 m3/day and well B at (250, 0) pumps 900
 // m3/day": the value written right after each of points written one by one,
 // for the one free list input that counts in its unit; none that the
@@ -443,21 +424,41 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
 
 bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
 
+// The capability's one single point's axes, while no group goes to them.
+std::optional<std::size_t> free_single(const std::vector<Axes>& axes,
+                                       const std::vector<std::optional<std::size_t>>& to) {
+  std::optional<std::size_t> single;
+  for (std::size_t a = 0; a < axes.size(); ++a) {
+    if (axes[a].lists) continue;
+    if (single || std::find(to.begin(), to.end(), a) != to.end()) return std::nullopt;
+    single = a;
+  }
+  return single;
+}
+
+// One of `marks` written between the tokens `from` and `to`: "." ends a sentence, ";" a clause.
+bool mark_between(std::span<const Token> tokens, std::size_t from, std::size_t to, std::string_view marks) {
+  const auto marked = [&](const Token& t) { return t.text.size() == 1 && marks.find(t.text[0]) != marks.npos; };
+  const auto begin = tokens.begin();
+  return std::any_of(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(to), marked);
+}
+
+// "W12", "BH3": a name of letters then digits, split where the digits begin.
+std::optional<std::pair<std::string, std::string>> split_label(const std::string& text) {
+  std::size_t cut = 0;
+  while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
+  if (cut == 0 || !digits_only(std::string_view(text).substr(cut))) return std::nullopt;
+  return std::pair{text.substr(0, cut), text.substr(cut)};
+}
+
 // "G4 at (4, 9)": the label of a point written just before it, as its
 // letters and its number ("G", 4); none when no such label stands there.
 std::optional<std::pair<std::string, int>> point_label(std::span<const Token> tokens, std::size_t first) {
   for (std::size_t back = 1; back <= 5 && back <= first; ++back) {
     const Token& t = tokens[first - back];
     if (t.kind != TokenKind::Word) return std::nullopt;  // "(16, 14) ... , G5 at": not past a mark
-    const std::string& text = t.text;
-    std::size_t cut = 0;
-    while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
-    if (cut == 0 || cut == text.size() || text.size() - cut > 3 ||
-        !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(),
-                     [](char c) { return c >= '0' && c <= '9'; })) {
-      continue;
-    }
-    return std::pair{text.substr(0, cut), std::stoi(text.substr(cut))};
+    const auto label = split_label(t.text);
+    if (label && label->second.size() <= 3) return std::pair{label->first, std::stoi(label->second)};
   }
   return std::nullopt;
 }
@@ -515,11 +516,7 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     // with the points just before it in the same sentence.
     if (!to[g] && single && g > 0 && to[g - 1] && axes[*to[g - 1]].lists &&
         window_score(window, axes[*to[g - 1]].words, state.index.idf) == 0.0f) {
-      bool sentence = false;
-      for (std::size_t k = points[g - 1].tokens.back() + 1; k < points[g].first; ++k) {
-        sentence = sentence || tokens[k].text == "." || tokens[k].text == ";" || tokens[k].text == "?";
-      }
-      if (!sentence) to[g] = to[g - 1];
+      if (!mark_between(tokens, points[g - 1].tokens.back() + 1, points[g].first, ".;?")) to[g] = to[g - 1];
     }
     // "G4 at (4, 9) 48 mm, and G5 outside the catchment at (16, 14)": the
     // next label of a series goes on with the points before it.
@@ -621,10 +618,18 @@ const InputSpec* per_point_input(const ReadingState& state, std::optional<Meanin
   return found;
 }
 
-// Whether the number written after the k-th of `groups` is in the unit kind of `counts`.
-bool valued_in(const ReadingState& state, const std::vector<std::size_t>& groups, const std::vector<Points>& points,
-               std::size_t k, const MeaningUnit& counts) {
-  const std::size_t at = value_after_point(state.tokens, groups, points, k, state.claimed);
+// The words of the per-point list's meaning ("pumping rates"); none without one.
+WordSet per_point_words(const ReadingState& state) {
+  std::optional<MeaningUnit> unit;
+  const InputSpec* values = per_point_input(state, &unit);
+  return values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
+}
+
+// Whether the number written after the g-th group, before the next, is in the unit kind of `counts`.
+bool valued_in(const ReadingState& state, const std::vector<Points>& points, std::size_t g, const MeaningUnit& counts) {
+  std::vector<std::size_t> all(points.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  const std::size_t at = value_after_point(state.tokens, all, points, g, state.claimed);
   if (at >= state.tokens.size()) return false;
   const std::optional<UnitReading> unit = stated_unit(state.tokens, at);
   return unit && unit->parsed.dim == counts.parsed.dim;
@@ -638,14 +643,9 @@ std::optional<std::pair<std::string, std::string>> series_name(std::span<const T
   if (k > 0 && (tokens[k - 1].lower == "at" || tokens[k - 1].lower == "is")) --k;
   if (k > 0 && tokens[k - 1].lower == "is") --k;
   if (k == 0) return std::nullopt;
-  const std::string& text = tokens[k - 1].text;
-  std::size_t cut = 0;
-  while (cut < text.size() && std::isalpha(static_cast<unsigned char>(text[cut]))) ++cut;
-  if (tokens[k - 1].kind == TokenKind::Word && cut > 0 && cut <= 3 && cut < text.size() &&
-      std::all_of(text.begin() + static_cast<std::ptrdiff_t>(cut), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return std::pair{text.substr(0, cut), text.substr(cut)};
-  }
   const Token& own = tokens[k - 1];
+  const auto label = own.kind == TokenKind::Word ? split_label(own.text) : std::nullopt;
+  if (label && label->first.size() <= 3) return label;
   const bool letter = own.kind == TokenKind::Word && own.text.size() == 1 && std::isupper(static_cast<unsigned char>(own.text[0]));
   const bool number = own.kind == TokenKind::Number && own.text.size() <= 2;
   if ((!letter && !number) || k < 2 || tokens[k - 2].kind != TokenKind::Word) return std::nullopt;
@@ -673,9 +673,8 @@ WordSet naming_words(std::span<const Token> tokens, std::size_t first) {
 std::size_t past_shared_names(std::span<const Token> tokens, std::size_t k, const std::string& letters,
                               const WordSet& value_words) {
   const auto series = [&](const Token& t) {
-    return t.kind == TokenKind::Word && t.lower.size() > letters.size() && t.lower.starts_with(letters) &&
-           std::all_of(t.lower.begin() + static_cast<std::ptrdiff_t>(letters.size()), t.lower.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    const auto label = t.kind == TokenKind::Word ? split_label(t.lower) : std::nullopt;
+    return label && label->first == letters;
   };
   const std::size_t n = tokens.size();
   std::size_t at = k;
@@ -707,9 +706,7 @@ std::optional<std::size_t> value_by_name(const ReadingState& state, const std::p
   const std::span<const Token> tokens = state.tokens;
   const std::size_t n = tokens.size();
   const std::string joined = lower_text(name.first + name.second);
-  std::optional<MeaningUnit> unit;
-  const InputSpec* values = per_point_input(state, &unit);
-  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
+  const WordSet value_words = per_point_words(state);
   std::optional<std::size_t> found;
   for (std::size_t i = 0; i + 1 < n; ++i) {
     std::size_t k = i;
@@ -736,9 +733,8 @@ std::optional<std::size_t> value_by_name(const ReadingState& state, const std::p
 void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
                         std::vector<std::optional<std::size_t>>& to) {
   std::optional<MeaningUnit> counts;
-  const InputSpec* values = per_point_input(state, &counts);
-  if (values == nullptr) return;
-  const WordSet value_words = word_set_from_list(search_words(values->meaning));
+  if (per_point_input(state, &counts) == nullptr) return;
+  const WordSet value_words = per_point_words(state);
   std::optional<std::size_t> list;
   std::size_t lists = 0;
   for (std::size_t a = 0; a < axes.size(); ++a) {
@@ -750,14 +746,12 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
     for (std::size_t a = 0; a < axes.size(); ++a) list = axes[a].lists ? a : list;
   }
   if (!list) return;
-  std::vector<std::size_t> all(points.size());
-  for (std::size_t g = 0; g < points.size(); ++g) all[g] = g;
   std::vector<bool> valued(points.size(), false);
   std::size_t count = 0;
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (!single_point(points[g])) continue;
     const auto name = series_name(state.tokens, points[g].first);
-    if (!valued_in(state, all, points, g, *counts) && !(name && value_by_name(state, *name, *counts))) continue;
+    if (!valued_in(state, points, g, *counts) && !(name && value_by_name(state, *name, *counts))) continue;
     if (to[g] && to[g] != list) return;
     valued[g] = true;
     ++count;
@@ -841,24 +835,19 @@ bool asked_back(std::span<const Token> tokens, const Question& question, const P
 // own), and it is not named as one of the list's series ("W4" after "W3").
 void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, const std::vector<Points>& points,
                       std::vector<std::optional<std::size_t>>& to) {
-  std::optional<std::size_t> single;
+  const std::optional<std::size_t> single = free_single(axes, to);
   std::optional<std::size_t> list;
   for (std::size_t a = 0; a < axes.size(); ++a) {
-    const bool used = std::find(to.begin(), to.end(), std::optional<std::size_t>(a)) != to.end();
-    if (!axes[a].lists) {
-      if (single || used) return;
-      single = a;
-    } else if (used) {
-      if (list) return;
-      list = a;
-    }
+    if (!axes[a].lists || std::find(to.begin(), to.end(), a) == to.end()) continue;
+    if (list) return;
+    list = a;
   }
   if (!single || !list) return;
   const std::span<const Token> tokens = state.tokens;
   const Question& question = state.question;
   std::optional<MeaningUnit> counts;
-  const InputSpec* values = per_point_input(state, &counts);
-  const WordSet value_words = values != nullptr ? word_set_from_list(search_words(values->meaning)) : WordSet();
+  per_point_input(state, &counts);
+  const WordSet value_words = per_point_words(state);
   const auto asked = [&](std::size_t at) {
     const std::size_t first = points[at].first;
     if (const auto name = series_name(tokens, first)) {
@@ -892,12 +881,10 @@ void part_asked_point(const ReadingState& state, const std::vector<Axes>& axes, 
   // "The neighbour's old farm well sits at (230, -120) ... at that farm
   // well?": a point of the list's name, without a value of its own, that
   // the asking clause names is the asked point, no point of the list.
-  std::vector<std::size_t> all(points.size());
-  for (std::size_t g = 0; g < points.size(); ++g) all[g] = g;
   std::optional<std::size_t> named;
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (to[g] != list || !single_point(points[g]) || !asked(g)) continue;
-    if (counts && valued_in(state, all, points, g, *counts)) continue;
+    if (counts && valued_in(state, points, g, *counts)) continue;
     if (named) return;
     named = g;
   }
@@ -917,18 +904,14 @@ void place_value_of_each_point(ReadingState& state, std::size_t count) {
   const auto all_word = [&](std::size_t k) {
     return k < n && is_one_of(tokens[k].lower, ALL);
   };
-  std::optional<std::size_t> found;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
-    const std::optional<UnitReading> own = stated_unit(tokens, i);
-    if (!own || own->parsed.dim != counts->parsed.dim) continue;
-    if (found) return;  // two values of the kind
-    bool said = tokens[i + own->count + 1 < n ? i + own->count + 1 : i].lower == "each";
-    for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
-    if (!said || !std::isfinite(tokens[i].number)) return;
-    found = i;
-  }
-  if (found) place_values_at(state, *target, *counts, std::vector<std::size_t>(count, *found));
+  const std::vector<std::size_t> of_kind = values_of_kind(state, counts->parsed.dim);
+  if (of_kind.size() != 1) return;  // none, or two values of the kind
+  const std::size_t i = of_kind.front();
+  const std::size_t after = i + 1 + stated_unit(tokens, i)->count;
+  bool said = tokens[after < n ? after : i].lower == "each";
+  for (std::size_t back = 1; back <= 3 && back <= i && !said; ++back) said = all_word(i - back);
+  if (!said || !std::isfinite(tokens[i].number)) return;
+  place_values_at(state, *target, *counts, std::vector<std::size_t>(count, i));
 }
 
 // "BH1 at (0, 0) ... Planned rates are BH1 1800 m3/day, BH2 2400 m3/day": the
@@ -939,7 +922,6 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   const InputSpec* target = per_point_input(state, &counts);
   if (target == nullptr || groups.size() < 2) return;
   const std::span<const Token> tokens = state.tokens;
-  const std::size_t n = tokens.size();
   std::vector<std::size_t> at;
   for (std::size_t g : groups) {
     const auto name = series_name(tokens, points[g].first);
@@ -950,16 +932,10 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   }
   // Every value of the kind is a point's: one more may change one of them.
   // One value may be several points' ("W1 and W2 are each pumping ...").
-  std::size_t of_kind = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    of_kind += unit && unit->parsed.dim == counts->parsed.dim ? 1 : 0;
-  }
   std::vector<std::size_t> distinct = at;
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-  if (of_kind == distinct.size()) place_values_at(state, *target, *counts, at);
+  if (values_of_kind(state, counts->parsed.dim).size() == distinct.size()) place_values_at(state, *target, *counts, at);
 }
 
 // The count a token says as a digit or a word ("4 wells", "four wells"); 0 for none.
@@ -1061,12 +1037,7 @@ void part_counted_run(const ReadingState& state, const std::vector<Axes>& axes, 
 void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>& axes,
                               const std::vector<Points>& points, std::vector<std::optional<std::size_t>>& to) {
   const std::span<const Token> tokens = state.tokens;
-  std::optional<std::size_t> single;
-  for (std::size_t a = 0; a < axes.size(); ++a) {
-    if (axes[a].lists) continue;
-    if (single || std::find(to.begin(), to.end(), std::optional<std::size_t>(a)) != to.end()) return;
-    single = a;
-  }
+  const std::optional<std::size_t> single = free_single(axes, to);
   if (!single) return;
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
@@ -1083,10 +1054,8 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
       valued = value_after_point(tokens, groups, points, k, state.claimed) < tokens.size();
     }
     if (!valued || value_after_point(tokens, groups, points, last, state.claimed) < tokens.size()) continue;
-    bool own_sentence = false;
-    for (std::size_t k = points[groups[last - 1]].tokens.back() + 1; k < points[groups[last]].first; ++k) {
-      own_sentence = own_sentence || tokens[k].text == "." || tokens[k].text == ";";
-    }
+    const std::size_t after = points[groups[last - 1]].tokens.back() + 1;
+    const bool own_sentence = mark_between(tokens, after, points[groups[last]].first, ".;");
     if (own_sentence && !asks_elsewhere(tokens, state.question, points[groups[last]])) to[groups[last]] = single;
     return;
   }
@@ -1180,13 +1149,8 @@ void place_named_axes_point(ReadingState& state) {
   const bool written = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; });
   if (!written) return;
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
-  const Axes* single = nullptr;
-  for (const Axes& a : axes) {
-    if (a.lists) continue;
-    if (single != nullptr) return;
-    single = &a;
-  }
-  if (single == nullptr) return;
+  const std::optional<std::size_t> single = free_single(axes, {});
+  if (!single) return;
   std::optional<std::pair<AxisValue, AxisValue>> found;
   std::size_t from = 0;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -1203,13 +1167,8 @@ void place_named_axes_point(ReadingState& state) {
   }
   if (!found) return;
   const auto& [x, y] = *found;
-  if (x.unit.has_value() != y.unit.has_value() || (x.unit && x.unit->unit_text != y.unit->unit_text)) return;
-  std::string text;
-  const Dimension* dim = dimensioned_kind(state.kinds, single->x->kind);
-  if (x.unit && dim != nullptr && x.unit->parsed.dim == *dim) text = x.unit->unit_text;
-  if (text.empty()) return;
-  input_map_insert(state.inputs, single->x->symbol, InputValue::text(float_repr(x.value) + " " + text));
-  input_map_insert(state.inputs, single->y->symbol, InputValue::text(float_repr(y.value) + " " + text));
+  if (!x.unit || !y.unit || x.unit->unit_text != y.unit->unit_text) return;
+  if (!place_one_point(state, {}, axes[*single], x.value, y.value, x.unit)) return;
   for (std::size_t k = from; k < y.next; ++k) state.claimed[k] = true;
 }
 

@@ -8,6 +8,7 @@
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
+#include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/reader/value_windows.hpp"
@@ -58,14 +59,12 @@ bool years_after(std::span<const Token> tokens, std::size_t at) {
 // "S0 = 1/2000": one over a run, written as a fraction.
 std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
   const std::string& text = tokens[i].text;
-  const std::size_t slash = text.find('/');
-  if (std::isfinite(tokens[i].number) || slash == std::string::npos || text.substr(0, slash) != "1") return std::nullopt;
-  const std::string run = text.substr(slash + 1);
-  if (run.empty() || run.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const auto halves = slashed_digits(text);
+  if (std::isfinite(tokens[i].number) || !halves || halves->first != "1") return std::nullopt;
   Ratio r;
   r.first = r.last = i;
   r.a = 1.0;
-  r.b = parse_double(run).value_or(0.0);
+  r.b = parse_double(halves->second).value_or(0.0);
   r.written_in = true;
   r.text = text;
   if (!(r.b >= 10.0)) return std::nullopt;
@@ -83,18 +82,10 @@ std::optional<Ratio> fraction_at(std::span<const Token> tokens, std::size_t i) {
 // "(V:H)" or "[H:V]" from token k on: the sides it names, in its order.
 std::optional<std::pair<char, char>> bracket_sides_after(std::span<const Token> tokens, std::size_t k) {
   const std::size_t n = tokens.size();
-  std::string letters;
-  if (k < n && tokens[k].kind == TokenKind::List) {
-    for (char c : tokens[k].text) {
-      if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
-        letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-    }
-  } else if (k + 4 < n && tokens[k].text == "(" && tokens[k + 2].text == ":" && tokens[k + 4].text == ")") {
-    letters = tokens[k + 1].lower + ":" + tokens[k + 3].lower;
+  if (k < n && tokens[k].kind == TokenKind::List) return bracket_sides(tokens[k].text);
+  if (k + 4 < n && tokens[k].text == "(" && tokens[k + 2].text == ":" && tokens[k + 4].text == ")") {
+    return bracket_sides(tokens[k + 1].lower + ":" + tokens[k + 3].lower);
   }
-  if (letters == "h:v") return std::make_pair('h', 'v');
-  if (letters == "v:h") return std::make_pair('v', 'h');
   return std::nullopt;
 }
 
@@ -320,6 +311,18 @@ void place_length_ratios(ReadingState& state) {
 }
 
 }  // namespace
+
+std::optional<std::pair<char, char>> bracket_sides(std::string_view text) {
+  std::string letters;
+  for (char c : text) {
+    if (c != '[' && c != ']' && c != '(' && c != ')' && c != ' ') {
+      letters += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  if (letters == "h:v") return std::make_pair('h', 'v');
+  if (letters == "v:h") return std::make_pair('v', 'h');
+  return std::nullopt;
+}
 
 bool side_slope(const InputSpec& input, const RatioWords& words) {
   return !words.run_first_meaning.empty() &&

@@ -10,8 +10,10 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/comparison_values.hpp"
+#include "qv/reader/each_values.hpp"
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
+#include "qv/reader/stated_lists.hpp"
 #include "qv/reader/symbol_values.hpp"
 #include "qv/solver/units.hpp"
 
@@ -34,27 +36,6 @@ struct Item {
   std::size_t node_end = 0;
   bool listed = false;  // an entry of a list its symbol names ("σ3 = 100, 250 kPa")
 };
-
-bool whole_node(const Token& t) {
-  return t.kind == TokenKind::Number && std::isfinite(t.number) && t.number >= 0.0 && t.number < 1e6 &&
-         t.number == std::trunc(t.number) && t.text.find_first_of(".eE") == std::string::npos;
-}
-
-// "1-2" written with no blank: the second node and its token.
-std::optional<std::pair<double, std::size_t>> node_pair_at(std::span<const Token> tokens, std::size_t k) {
-  const std::size_t n = tokens.size();
-  if (!whole_node(tokens[k])) return std::nullopt;
-  if (k + 2 < n && tokens[k + 1].text == "-" && !tokens[k + 1].after_space && !tokens[k + 2].after_space &&
-      whole_node(tokens[k + 2])) {
-    return std::pair{tokens[k + 2].number, k + 2};
-  }
-  if (k + 1 < n && tokens[k + 1].kind == TokenKind::Number && !tokens[k + 1].after_space &&
-      tokens[k + 1].text.starts_with("-") && -tokens[k + 1].number >= 0.0 &&
-      -tokens[k + 1].number == std::trunc(tokens[k + 1].number)) {
-    return std::pair{-tokens[k + 1].number, k + 1};
-  }
-  return std::nullopt;
-}
 
 std::string label_text(std::span<const Token> tokens, const Item& item) {
   return item.label == 0 ? std::string() : tokens[item.label].lower;
@@ -189,11 +170,11 @@ std::vector<Item> record_items(const ReadingState& state) {
     Item item;
     item.token = i;
     // Node pairs only where an input takes them, each a place of a record.
-    if (const auto pair = takes_edges ? node_pair_at(tokens, i) : std::nullopt; pair && !state.claimed[pair->second]) {
-      item.node_to = pair->first;
-      item.node_end = pair->second;
+    if (const std::size_t end = takes_edges ? node_pair_end(tokens, i) : 0; end != 0 && !state.claimed[end]) {
+      item.node_to = tokens[end].number;
+      item.node_end = end;
       items.push_back(std::move(item));
-      i = pair->second;
+      i = end;
       continue;
     }
     item.unit = stated_unit(tokens, i);
@@ -479,10 +460,7 @@ std::optional<std::vector<Json>> record_values(std::span<const Token> tokens, co
     for (std::size_t r = 0; r < records.count; ++r) {
       const Item& item = records.item(items, r, p);
       if (item.node_to) {
-        Json pair = Json::array();
-        pair.push_back(Json::number(std::to_string(static_cast<long long>(tokens[item.token].number))));
-        pair.push_back(Json::number(std::to_string(static_cast<long long>(*item.node_to))));
-        values[p].push_back(std::move(pair));
+        values[p].push_back(node_pair(tokens[item.token].number, *item.node_to));
         continue;
       }
       double x = tokens[item.token].number;
@@ -545,10 +523,9 @@ void place_stated_records(ReadingState& state) {
     reorder_records(state, items, records);
     // A value of no sure value ("17,5") leaves its records to be refused,
     // not read without it.
-    bool sure = true;
-    for (std::size_t k = first; k < first + records.count * places; ++k) {
-      sure = sure && std::isfinite(tokens[items[k].token].number);
-    }
+    const auto from = items.begin() + static_cast<std::ptrdiff_t>(first);
+    const bool sure = std::all_of(from, from + static_cast<std::ptrdiff_t>(records.count * places),
+                                  [&](const Item& item) { return std::isfinite(tokens[item.token].number); });
     if (!sure) {
       first += records.count * places;
       continue;
@@ -629,12 +606,8 @@ void place_member_values(ReadingState& state) {
   if (!own) return;
   // The values of the list's kind no pass took, all before the records or
   // all after them, one for each record.
-  std::vector<std::size_t> values;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || label_number(tokens, i)) continue;
-    const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    if (unit && unit->parsed.dim == own->parsed.dim) values.push_back(i);
-  }
+  std::vector<std::size_t> values = values_of_kind(state, own->parsed.dim);
+  std::erase_if(values, [&](std::size_t i) { return label_number(tokens, i); });
   if (values.size() != starts.size()) return;
   if (values.front() < starts.back() && values.back() > starts.front()) return;
   // Each record's name, said before its first value and after the last
@@ -651,30 +624,22 @@ void place_member_values(ReadingState& state) {
   // among the words before them, or they may be another quantity's.
   const WordSet& own_words = state.input_words_of(input);
   std::vector<std::string> said;
-  Json list = Json::array();
-  std::vector<std::optional<double>> by_record(starts.size());
+  std::vector<std::size_t> by_record(starts.size(), tokens.size());
   for (std::size_t v = 0; v < values.size(); ++v) {
     const std::size_t stop = v == 0 ? 0 : values[v - 1] + 1;
     const std::optional<std::string> name = name_before(tokens, values[v], stop, &said);
     if (!name) return;
     const auto at = std::find(record_names.begin(), record_names.end(), *name);
     if (at == record_names.end()) return;
-    std::optional<double>& slot = by_record[static_cast<std::size_t>(at - record_names.begin())];
-    if (slot) return;
-    const std::optional<UnitReading> unit = stated_unit(tokens, values[v]);
-    slot = in_meaning_unit(*own, tokens[values[v]].number, unit->unit_text, unit->parsed);
-    if (!slot || !std::isfinite(*slot)) return;
+    std::size_t& slot = by_record[static_cast<std::size_t>(at - record_names.begin())];
+    if (slot != tokens.size()) return;
+    slot = values[v];
   }
   if (std::none_of(said.begin(), said.end(),
                    [&](const std::string& w) { return !is_stop_word(w) && own_words.contains(w); })) {
     return;
   }
-  for (const std::optional<double>& x : by_record) list.push_back(Json::number(float_repr(*x)));
-  input_map_insert(state.inputs, input.symbol, InputValue::json(std::move(list)));
-  for (const std::size_t i : values) {
-    const std::size_t extra = stated_unit(tokens, i)->count;
-    for (std::size_t t = i; t <= i + extra && t < tokens.size(); ++t) state.claimed[t] = true;
-  }
+  place_values_at(state, input, *own, by_record);
 }
 
 namespace {
@@ -721,21 +686,13 @@ void place_named_member_values(ReadingState& state) {
       if (records[j].name == records[i].name) return;
     }
   }
-  std::size_t lists = 0;
-  for (const InputSpec& other : state.procedure.inputs) {
-    const auto found = state.inputs.find(other.symbol);
-    if (other.type != "vector" || found == state.inputs.end() || !found->second.is_json()) continue;
-    if (found->second.as_json().items().size() != records.size()) return;
-    ++lists;
-  }
-  if (lists == 0) return;
+  if (placed_lists_length(state, "") != records.size()) return;
   // "the old 250 mm cast iron main": a value of the input's kind between a
   // record's word and its noun; every such value must name one record.
   std::vector<std::optional<std::size_t>> tokens_of(records.size());
-  for (std::size_t i = 1; i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Number || state.claimed[i] || !std::isfinite(tokens[i].number)) continue;
+  for (const std::size_t i : values_of_kind(state, own->parsed.dim)) {
+    if (i == 0 || !std::isfinite(tokens[i].number)) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, i);
-    if (!unit || !(unit->parsed.dim == own->parsed.dim)) continue;
     std::optional<std::size_t> named;
     for (std::size_t r = 0; r < records.size(); ++r) {
       if (tokens[i - 1].lower != records[r].name) continue;
@@ -747,16 +704,40 @@ void place_named_member_values(ReadingState& state) {
     if (!named || tokens_of[*named]) return;
     tokens_of[*named] = i;
   }
-  Json list = Json::array();
-  for (const std::optional<std::size_t>& at : tokens_of) {
-    if (!at) return;
-    const std::optional<UnitReading> unit = stated_unit(tokens, *at);
-    const std::optional<double> value = in_meaning_unit(*own, tokens[*at].number, unit->unit_text, unit->parsed);
-    if (!value) return;
-    list.push_back(Json::number(float_repr(*value)));
+  std::vector<std::size_t> at;
+  for (const std::optional<std::size_t>& t : tokens_of) {
+    if (!t) return;
+    at.push_back(*t);
   }
-  for (const std::optional<std::size_t>& at : tokens_of) state.claimed[*at] = true;
-  input_map_insert(state.inputs, input.symbol, InputValue::json(std::move(list)));
+  place_values_at(state, input, *own, at);
+}
+
+std::vector<std::size_t> values_of_kind(const ReadingState& state, const Dimension& dim) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < state.tokens.size(); ++i) {
+    if (state.tokens[i].kind != TokenKind::Number || state.claimed[i]) continue;
+    const std::optional<UnitReading> unit = stated_unit(state.tokens, i);
+    if (unit && unit->parsed.dim == dim) out.push_back(i);
+  }
+  return out;
+}
+
+void place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,
+                     const std::vector<std::size_t>& at) {
+  const std::span<const Token> tokens = state.tokens;
+  Json values = Json::array();
+  for (std::size_t i : at) {
+    const std::optional<UnitReading> unit = stated_unit(tokens, i);
+    const std::optional<double> v =
+        unit ? in_meaning_unit(counts, tokens[i].number, unit->unit_text, unit->parsed) : std::nullopt;
+    if (!v || !std::isfinite(*v)) return;
+    values.push_back(Json::number(float_repr(*v)));
+  }
+  input_map_insert(state.inputs, target.symbol, InputValue::json(std::move(values)));
+  for (std::size_t i : at) {
+    const std::size_t end = std::min(i + 1 + stated_unit(tokens, i)->count, tokens.size());
+    for (std::size_t t = i; t < end; ++t) state.claimed[t] = true;
+  }
 }
 
 }  // namespace qv

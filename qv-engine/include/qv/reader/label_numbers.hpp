@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "qv/question/capability_index.hpp"
@@ -25,6 +28,10 @@ bool ordinal(std::span<const Token> tokens, std::size_t at);
 // "P2", "OW1", "F4": the code of a thing of the story, a capital, then
 // letters and digits, a digit among them.
 bool thing_code(const Token& t);
+
+// "17/03", "2023/41": the digits on either side of one slash; none where
+// either side is not digits alone.
+std::optional<std::pair<std::string_view, std::string_view>> slashed_digits(std::string_view text);
 
 // "3+400", "10+00": a station as surveyors write it, from the number at
 // `at`; gives the token after it, or 0 when none starts there.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,13 @@ void read_list_unit_statements(ReadingState& state);
 // "850/1100/640", "100 / 200 / 300", "2e-3/3e-5": the entries of a number
 // written with slashes, as written; none where one is no plain number.
 std::vector<std::string> slash_entries(const Token& t);
+
+// "1-2" written with no blank: the token of the second node, or 0 where no
+// pair of whole node numbers starts at `k`.
+std::size_t node_pair_end(std::span<const Token> tokens, std::size_t k);
+
+// The pair of nodes as a pipe's list entry takes it.
+Json node_pair(double a, double b);
 
 // 1 for an empty list or one whose first element is no list, one more for
 // each level of first elements that are lists; 0 for anything not a list.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "qv/reader/reading_state.hpp"
 
 namespace qv {
@@ -20,5 +23,14 @@ void place_member_values(ReadingState& state);
 // "the old 250 mm main ... Old main 850 m, C = 110; new main 920 m": values
 // said beside the words that name records go to those records' places.
 void place_named_member_values(ReadingState& state);
+
+// The numbers no pass took whose unit as written is of the kind `dim`, by token.
+std::vector<std::size_t> values_of_kind(const ReadingState& state, const Dimension& dim);
+
+// The values at the tokens `at`, each in the unit `counts` says, as the list
+// `target` takes, their tokens claimed; nothing placed where one is not of
+// that unit's kind.
+void place_values_at(ReadingState& state, const InputSpec& target, const MeaningUnit& counts,
+                     const std::vector<std::size_t>& at);
 
 }  // namespace qv
