@@ -58,10 +58,9 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
 Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words,
                    std::size_t* index = nullptr);
 
-// The one word right before the value and the one right after its unit.
-Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
-// The same, without the word before or the word after ("3m wide 4.5 m3/s
-// slope 0.2%": "wide" speaks of the value before, "slope" of the next).
+// The one word right before the value and the one right after its unit, or
+// only one of them ("3m wide 4.5 m3/s slope 0.2%": "wide" speaks of the value
+// before, "slope" of the next).
 Window next_words_of(std::span<const Token> tokens, std::size_t at, std::size_t extra, bool before, bool after,
                      const ModelWords& words);
 

@@ -130,15 +130,6 @@ bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& d
   return any || named;
 }
 
-// "height", "long": a word that says what quantity a value is, not the
-// thing it belongs to ("wall").
-bool measures_a_quantity(const NumberReading& s, std::string_view word) {
-  const ModelWords& words = s.words();
-  return ModelWords::holds(words.measured_nouns, word) ||
-         std::any_of(words.measures.begin(), words.measures.end(),
-                     [&](const auto& m) { return m.first == word || m.second == word; });
-}
-
 // "Retained height 3.8 m" names the quantity the wall height is, where
 // "60 m of wall" names only the thing: a word of the value's own that
 // says what it measures ("height", "long", "deep"), held by input `c`.
@@ -731,7 +722,7 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
   if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
       !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
       number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
-      (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
+      (measure_word(number.measured, s.words()) && s.inputs[c].own_words.contains(number.measured)) ||
       in_asking_sentence(s, number.token)) {
     return false;
   }
@@ -755,7 +746,7 @@ bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t
     return w.word != number.measured && own.contains(w.word);
   });
   return s.numbers[placed].named == c && number.named != c && !number.measured.empty() &&
-         measures_a_quantity(s, number.measured) && !other_words && !number.in_run &&
+         measure_word(number.measured, s.words()) && !other_words && !number.in_run &&
          !in_asking_sentence(s, number.token);
 }
 
