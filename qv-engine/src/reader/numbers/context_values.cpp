@@ -31,12 +31,6 @@ std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const Stated
   return unit->parsed.dim;
 }
 
-// The first token of the sentence of `token`.
-std::size_t sentence_start(std::span<const Token> tokens, std::size_t token) {
-  while (token > 0 && !closes_sentence(tokens[token - 1])) --token;
-  return token;
-}
-
 // An input or a result is of the kind, a pure number's by the unit its meaning counts in.
 bool of_kind(const NumberReading& s, const std::string& kind, std::string_view meaning, const Dimension& dim) {
   if (const Dimension* own = dimensioned_kind(s.kinds(), kind)) return *own == dim;
@@ -166,7 +160,8 @@ bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, c
   // Its own statement: no other value in its sentence ("the diameter and
   // the depth are 1.2 m and 0.5 m" states the data, not a check).
   const std::span<const Token> tokens = s.tokens();
-  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
+  const auto [from, to] = sentence_of(tokens, number.token);
+  for (std::size_t k = from; k < to; ++k) {
     if (k != number.token && tokens[k].kind == TokenKind::Number && !(k < s.reading.question.labels.size() && s.reading.question.labels[k])) {
       return false;
     }
@@ -224,10 +219,9 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
   const auto second = parse_unit("s");
   if (!second.ok() || !(second.value().dim == dim) || !context_kind(s, dim)) return false;
   const std::span<const Token> tokens = s.tokens();
-  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
-    if (ModelWords::holds(s.words().steady_words, tokens[k].lower)) return true;
-  }
-  return false;
+  const auto [from, to] = sentence_of(tokens, number.token);
+  return std::any_of(tokens.begin() + from, tokens.begin() + to,
+                     [&](const Token& t) { return ModelWords::holds(s.words().steady_words, t.lower); });
 }
 
 // What a bare number of the story is: a date, a sum of money, or a count of
@@ -752,9 +746,7 @@ bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t
 
 bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
-  const std::size_t from = sentence_start(tokens, token);
-  std::size_t to = token;
-  while (to < tokens.size() && !closes_sentence(tokens[to])) ++to;
+  const auto [from, to] = sentence_of(tokens, token);
   const Question& question = s.reading.question;
   return (to < tokens.size() && tokens[to].text == "?") ||
          (question.asks && question.clause_start < to && from < question.clause_end);

@@ -280,10 +280,8 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
                       (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
     // "+3.2% coming in and -2.4% going out": in and out said after each value.
     const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word, std::string_view adjective) {
-      for (std::size_t k = at; k < std::min(end, at + 2); ++k) {
-        if (tokens[k].lower == word || tokens[k].lower == adjective) return true;
-      }
-      return false;
+      return std::any_of(tokens.begin() + at, tokens.begin() + std::min(end, at + 2),
+                         [&](const Token& t) { return t.lower == word || t.lower == adjective; });
     };
     same_noun = same_noun || (from < to && after_next < tokens.size() && said_near(from, to, "in", "incoming") &&
                               said_near(after_next, tokens.size(), "out", "outgoing"));
@@ -512,13 +510,8 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     return std::all_of(family.begin(), family.end(), [&](std::size_t c) { return s.numbers[row].fits[c]; });
   };
   const auto fits_any = [&](std::size_t row) {
-    for (std::size_t c : a) {
-      if (s.numbers[row].fits[c]) return true;
-    }
-    for (std::size_t c : b) {
-      if (s.numbers[row].fits[c]) return true;
-    }
-    return false;
+    const auto fits = [&](std::size_t c) { return s.numbers[row].fits[c]; };
+    return std::ranges::any_of(a, fits) || std::ranges::any_of(b, fits);
   };
   std::vector<std::size_t> rows;
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
