@@ -256,10 +256,9 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
       for (std::size_t s = 0; s < others.size(); ++s) {
         if (!dims[s] || !(ctx.values[v].dim == *dims[s])) continue;
         float cell = window_score(ctx.values[v].window, other_words[s], index.idf);
-        bool alone = true;
-        for (std::size_t o = 0; o < others.size() && alone; ++o) {
-          if (o != s && dims[o] != nullptr && *dims[o] == *dims[s]) alone = false;
-        }
+        const bool alone = std::count_if(dims.begin(), dims.end(), [&](const Dimension* d) {
+                             return d != nullptr && *d == *dims[s];
+                           }) == 1;
         if (alone) cell += 1.0f;
         matrix[v][s] = cell;
       }

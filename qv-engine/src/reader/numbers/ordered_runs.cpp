@@ -80,10 +80,8 @@ bool from_phrase_to(const NumberReading& s, std::size_t r) {
   if (words == 0 || words > 4 || s.numbers[r].token < words + 1) return false;
   const std::size_t start = s.numbers[r].token - words;
   if (tokens[start - 1].lower != "from") return false;
-  for (std::size_t k = 0; k < words; ++k) {
-    if (tokens[start + k].kind != TokenKind::Word || tokens[start + k].lower != tokens[gap + 1 + k].lower) return false;
-  }
-  return true;
+  return std::equal(tokens.begin() + start, tokens.begin() + start + words, tokens.begin() + gap + 1,
+                    [](const Token& a, const Token& b) { return a.kind == TokenKind::Word && a.lower == b.lower; });
 }
 
 // "a square footing 2.5 m x 2.5 m": a side said twice, for a square shape and
@@ -340,11 +338,9 @@ void place_area_sides(NumberReading& s, std::size_t r, const std::vector<std::si
 }
 
 bool family_fits(const NumberReading& s, std::size_t first, std::size_t size, const std::vector<std::size_t>& family) {
-  bool fits = true;
-  for (std::size_t i = 0; i < size && fits; ++i) {
-    for (std::size_t c : family) fits = fits && s.numbers[first + i].fits[c];
-  }
-  return fits;
+  return std::all_of(s.numbers.begin() + first, s.numbers.begin() + first + size, [&](const StatedNumber& number) {
+    return std::ranges::all_of(family, [&](std::size_t c) { return number.fits[c]; });
+  });
 }
 
 // The family the run from r to `last` is a first and a second of, and the
