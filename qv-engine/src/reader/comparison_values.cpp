@@ -214,10 +214,7 @@ bool only_available(std::span<const Token> tokens, std::size_t at, const ModelWo
 // How many words of `meaning`, its asides left out, the sentence of the
 // token at `at` says.
 std::size_t sentence_says(std::span<const Token> tokens, std::size_t at, std::string_view meaning) {
-  std::size_t from = at;
-  while (from > 0 && !closes_sentence(tokens[from - 1])) --from;
-  std::size_t to = at;
-  while (to < tokens.size() && !closes_sentence(tokens[to])) ++to;
+  const auto [from, to] = sentence_of(tokens, at);
   std::size_t said = 0;
   for (const std::string& w : search_words(without_asides(meaning))) {
     said += std::any_of(tokens.begin() + from, tokens.begin() + to,

@@ -15,17 +15,12 @@ namespace qv {
 
 namespace {
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), digit); }
-
 // Digits with an optional point, no sign.
 bool decimal_number(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
-  const std::string_view part = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  return whole.size() + part.size() > 0 && all_digits(whole) && all_digits(part) &&
-         (point == std::string_view::npos || !part.empty());
+  if (point == std::string_view::npos) return digits_only(whole);
+  return (whole.empty() || digits_only(whole)) && digits_only(text.substr(point + 1));
 }
 
 // `digits` x 10^-scale as the decimal the user means ("075", 2 is "0.75"),
@@ -47,7 +42,7 @@ std::optional<std::string> fraction_text(std::string_view text, std::string_view
   if (slash == std::string_view::npos) return std::nullopt;
   const std::string_view top = text.substr(0, slash);
   const std::string_view bottom = text.substr(slash + 1);
-  if (top.empty() || !all_digits(top) || bottom.empty() || bottom.size() > 6 || !all_digits(bottom)) return std::nullopt;
+  if (!digits_only(top) || bottom.size() > 6 || !digits_only(bottom)) return std::nullopt;
   const std::uint64_t d = std::stoull(std::string(bottom));
   std::uint64_t power = 1;
   for (std::size_t k = 0; d != 0 && k <= 18; ++k, power *= 10) {
@@ -189,7 +184,7 @@ std::optional<FractionValue> fraction_before_length(std::span<const Token> token
   std::size_t at = i + 1;
   if (std::isnan(t.number)) {
     value = fraction_text(t.text);
-  } else if (!t.text.empty() && all_digits(t.text)) {
+  } else if (digits_only(t.text)) {
     const bool dash = at + 1 < n && tokens[at].text == "-" && !tokens[at].after_space && !tokens[at + 1].after_space;
     const std::size_t part_at = dash ? at + 1 : at;
     if (part_at < n && tokens[part_at].kind == TokenKind::Number && std::isnan(tokens[part_at].number) &&
@@ -239,7 +234,7 @@ void mark_customary_units(std::vector<Token>& tokens, const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Number || (i > 0 && tokens[i - 1].text == "^")) continue;
     const Token& t = tokens[i];
-    if (std::isnan(t.number) && !t.text.empty() && !digit(t.text.back())) {
+    if (std::isnan(t.number) && !t.text.empty() && (t.text.back() < '0' || t.text.back() > '9')) {
       if (std::optional<std::pair<Token, Token>> marked = marked_value(tokens, i, words, plausible)) {
         tokens[i] = std::move(marked->first);
         tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(marked->second));

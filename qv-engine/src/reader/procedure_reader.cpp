@@ -51,9 +51,8 @@ std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view tex
 bool asks_for_output(const ProcedureSpec& procedure, const Question& q, std::size_t at,
                      const std::pair<std::string, std::string>& pair) {
   if (at < q.clause_start || at >= q.clause_end) return false;
-  for (std::size_t k = at; k < q.clause_end && k < q.tokens.size(); ++k) {
-    if (q.tokens[k].kind == TokenKind::Number || q.tokens[k].kind == TokenKind::List) return false;
-  }
+  const auto value = [](const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::List; };
+  if (std::any_of(q.tokens.begin() + at, q.tokens.begin() + std::min(q.clause_end, q.tokens.size()), value)) return false;
   return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
     const auto theirs = word_pairs(o.meaning);
     return std::find(theirs.begin(), theirs.end(), pair) != theirs.end();

@@ -10,6 +10,7 @@
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
 #include "qv/reader/value_windows.hpp"
 
@@ -55,11 +56,7 @@ const Json* terms_list(const Json& terms, std::string_view key) {
 }
 
 bool run_found(const std::vector<std::string>& run, const std::vector<std::string>& words) {
-  if (run.empty() || run.size() > words.size()) return false;
-  for (std::size_t i = 0; i + run.size() <= words.size(); ++i) {
-    if (std::equal(run.begin(), run.end(), words.begin() + static_cast<std::ptrdiff_t>(i))) return true;
-  }
-  return false;
+  return !run.empty() && std::search(words.begin(), words.end(), run.begin(), run.end()) != words.end();
 }
 
 bool phrase_found(std::string_view phrase, const std::vector<std::string>& words, bool by_prefix) {
@@ -217,16 +214,6 @@ const RelationSymbol* find_target(const RelationSpec& relation, const QuestionCo
   return matching[0].second;
 }
 
-void insert_underscore_pieces(WordSet& set, std::string_view name) {
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t cut = name.find('_', from);
-    word_set_insert(set, normalize_word(name.substr(from, cut == std::string_view::npos ? cut : cut - from)));
-    if (cut == std::string_view::npos) return;
-    from = cut + 1;
-  }
-}
-
 double json_number(const Json* value) {
   if (value == nullptr || !value->is_number()) return std::numeric_limits<double>::quiet_NaN();
   return std::strtod(value->number_text().c_str(), nullptr);
@@ -269,10 +256,9 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
       for (std::size_t s = 0; s < others.size(); ++s) {
         if (!dims[s] || !(ctx.values[v].dim == *dims[s])) continue;
         float cell = window_score(ctx.values[v].window, other_words[s], index.idf);
-        bool alone = true;
-        for (std::size_t o = 0; o < others.size() && alone; ++o) {
-          if (o != s && dims[o] != nullptr && *dims[o] == *dims[s]) alone = false;
-        }
+        const bool alone = std::count_if(dims.begin(), dims.end(), [&](const Dimension* d) {
+                             return d != nullptr && *d == *dims[s];
+                           }) == 1;
         if (alone) cell += 1.0f;
         matrix[v][s] = cell;
       }
@@ -332,8 +318,8 @@ std::optional<Reading> read_relation(const Model& model, const CapabilityIndex& 
   if (!ctx.leftover.empty()) {
     WordSet covered;
     word_set_extend(covered, search_words(target->desc));
-    insert_underscore_pieces(covered, target->kind);
-    insert_underscore_pieces(covered, target->role);
+    word_set_extend(covered, split_pieces(target->kind, '_'));
+    word_set_extend(covered, split_pieces(target->role, '_'));
     for (const std::string& word : ctx.leftover) {
       if (covered.contains(word) || is_generic_asked_word(word)) continue;
       reading.doubts.push_back({.kind = DoubtKind::AskedNotPart, .words = word, .other = target->desc});

@@ -95,11 +95,8 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
 
 // The input whose symbol is `symbol` as declared.
 const InputSpec* input_with_symbol(const ProcedureSpec& procedure, std::string_view symbol) {
-  const InputSpec* found = nullptr;
-  for (const InputSpec& input : procedure.inputs) {
-    if (input.symbol == symbol) found = &input;
-  }
-  return found;
+  const auto found = std::ranges::find(procedure.inputs, symbol, &InputSpec::symbol);
+  return found == procedure.inputs.end() ? nullptr : &*found;
 }
 
 // A symbol written with its value ("Q = 6 m^3/s", "phi' = 30", "σ'0: 96"):
@@ -443,10 +440,7 @@ const InputSpec* ratio_input_of(const ReadingState& state, const OutputSpec& res
     std::sort(words.begin(), words.end());
     return words;
   };
-  std::vector<std::string> wanted = search_words(without_asides(result.meaning));
-  wanted.push_back(normalize_word("ratio"));
-  std::erase_if(wanted, [](const std::string& w) { return w.find('-') != std::string::npos; });
-  std::sort(wanted.begin(), wanted.end());
+  const std::vector<std::string> wanted = plain_words(without_asides(result.meaning) + " ratio");
   const InputSpec* input = nullptr;
   for (const InputSpec& i : state.procedure.inputs) {
     if (is_numeric_type(i.type) && !is_list_type(i.type) && dimensioned_kind(state.kinds, i.kind) == nullptr &&
@@ -460,12 +454,8 @@ const InputSpec* ratio_input_of(const ReadingState& state, const OutputSpec& res
 
 // `any_case`: "ia = 0.2s" typed all in lower case names "Ia" and "S".
 const OutputSpec* output_symbolled(const ProcedureSpec& procedure, const std::string& text, bool any_case = false) {
-  const auto lower = [](std::string s) {
-    for (char& ch : s) ch = (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
-    return s;
-  };
   const auto found = std::find_if(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
-    return o.symbol == text || (any_case && lower(o.symbol) == text);
+    return o.symbol == text || (any_case && lower_text(o.symbol) == text);
   });
   return found == procedure.outputs.end() ? nullptr : &*found;
 }
@@ -527,8 +517,7 @@ void place_worded_result_ratio(ReadingState& state) {
     }
     WordSet said;
     for (std::size_t k = at; k-- > 0;) {
-      const std::string& text = tokens[k].text;
-      if (text == "." || text == ";" || text == "?" || text == "!" || tokens[k].kind == TokenKind::Number) break;
+      if (closes_sentence(tokens[k]) || tokens[k].kind == TokenKind::Number) break;
       if (tokens[k].kind == TokenKind::Word) word_set_insert(said, tokens[k].word.normal);
     }
     const OutputSpec* first = nullptr;

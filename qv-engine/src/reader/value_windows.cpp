@@ -290,10 +290,6 @@ Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t ex
   return window;
 }
 
-Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
-  return words_around(tokens, tokens.size(), at, extra, 1, 1, words);
-}
-
 Window next_words_of(std::span<const Token> tokens, std::size_t at, std::size_t extra, bool before, bool after,
                      const ModelWords& words) {
   return words_around(tokens, tokens.size(), at, extra, before ? 1 : 0, after ? 1 : 0, words);

@@ -43,6 +43,14 @@ bool names_measure(const Token& t, const ModelWords& words);
 // ";" closes a sentence too: the clause after it says a thing of its own.
 inline bool closes_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
 
+// The tokens [from, to) of the sentence that token `at` stands in.
+inline std::pair<std::size_t, std::size_t> sentence_of(std::span<const Token> tokens, std::size_t at) {
+  std::size_t from = at;
+  while (from > 0 && !closes_sentence(tokens[from - 1])) --from;
+  while (at < tokens.size() && !closes_sentence(tokens[at])) ++at;
+  return {from, at};
+}
+
 // Up to 6 words before the value (nearest first) and 3 after its `extra`
 // unit tokens; a measuring adjective of the model's words brings the noun
 // it names ("600 m long" as "600 m length").
@@ -58,10 +66,9 @@ Window window_words(std::span<const Token> tokens, std::size_t count, std::size_
 Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words,
                    std::size_t* index = nullptr);
 
-// The one word right before the value and the one right after its unit.
-Window next_words(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
-// The same, without the word before or the word after ("3m wide 4.5 m3/s
-// slope 0.2%": "wide" speaks of the value before, "slope" of the next).
+// The one word right before the value and the one right after its unit, or
+// only one of them ("3m wide 4.5 m3/s slope 0.2%": "wide" speaks of the value
+// before, "slope" of the next).
 Window next_words_of(std::span<const Token> tokens, std::size_t at, std::size_t extra, bool before, bool after,
                      const ModelWords& words);
 

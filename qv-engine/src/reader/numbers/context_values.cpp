@@ -31,12 +31,6 @@ std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const Stated
   return unit->parsed.dim;
 }
 
-// The first token of the sentence of `token`.
-std::size_t sentence_start(std::span<const Token> tokens, std::size_t token) {
-  while (token > 0 && !closes_sentence(tokens[token - 1])) --token;
-  return token;
-}
-
 // An input or a result is of the kind, a pure number's by the unit its meaning counts in.
 bool of_kind(const NumberReading& s, const std::string& kind, std::string_view meaning, const Dimension& dim) {
   if (const Dimension* own = dimensioned_kind(s.kinds(), kind)) return *own == dim;
@@ -130,15 +124,6 @@ bool beside_own_values(const NumberReading& s, std::size_t r, const Dimension& d
   return any || named;
 }
 
-// "height", "long": a word that says what quantity a value is, not the
-// thing it belongs to ("wall").
-bool measures_a_quantity(const NumberReading& s, std::string_view word) {
-  const ModelWords& words = s.words();
-  return ModelWords::holds(words.measured_nouns, word) ||
-         std::any_of(words.measures.begin(), words.measures.end(),
-                     [&](const auto& m) { return m.first == word || m.second == word; });
-}
-
 // "Retained height 3.8 m" names the quantity the wall height is, where
 // "60 m of wall" names only the thing: a word of the value's own that
 // says what it measures ("height", "long", "deep"), held by input `c`.
@@ -175,7 +160,8 @@ bool result_kind_left_over(const NumberReading& s, const StatedNumber& number, c
   // Its own statement: no other value in its sentence ("the diameter and
   // the depth are 1.2 m and 0.5 m" states the data, not a check).
   const std::span<const Token> tokens = s.tokens();
-  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
+  const auto [from, to] = sentence_of(tokens, number.token);
+  for (std::size_t k = from; k < to; ++k) {
     if (k != number.token && tokens[k].kind == TokenKind::Number && !(k < s.reading.question.labels.size() && s.reading.question.labels[k])) {
       return false;
     }
@@ -233,10 +219,9 @@ bool time_to_steady(const NumberReading& s, const StatedNumber& number, const Di
   const auto second = parse_unit("s");
   if (!second.ok() || !(second.value().dim == dim) || !context_kind(s, dim)) return false;
   const std::span<const Token> tokens = s.tokens();
-  for (std::size_t k = sentence_start(tokens, number.token); k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
-    if (ModelWords::holds(s.words().steady_words, tokens[k].lower)) return true;
-  }
-  return false;
+  const auto [from, to] = sentence_of(tokens, number.token);
+  return std::any_of(tokens.begin() + from, tokens.begin() + to,
+                     [&](const Token& t) { return ModelWords::holds(s.words().steady_words, t.lower); });
 }
 
 // What a bare number of the story is: a date, a sum of money, or a count of
@@ -731,7 +716,7 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
   if (number.unsure || number.borrowed || number.percent || !number.split.empty() || number.split_tail ||
       !number.station.empty() || !number.unit || number.unitless() || number.named == c ||
       number.greek_named == s.inputs[c].spec || number.in_run || number.area_side ||
-      (measures_a_quantity(s, number.measured) && s.inputs[c].own_words.contains(number.measured)) ||
+      (measure_word(number.measured, s.words()) && s.inputs[c].own_words.contains(number.measured)) ||
       in_asking_sentence(s, number.token)) {
     return false;
   }
@@ -755,15 +740,13 @@ bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t
     return w.word != number.measured && own.contains(w.word);
   });
   return s.numbers[placed].named == c && number.named != c && !number.measured.empty() &&
-         measures_a_quantity(s, number.measured) && !other_words && !number.in_run &&
+         measure_word(number.measured, s.words()) && !other_words && !number.in_run &&
          !in_asking_sentence(s, number.token);
 }
 
 bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
-  const std::size_t from = sentence_start(tokens, token);
-  std::size_t to = token;
-  while (to < tokens.size() && !closes_sentence(tokens[to])) ++to;
+  const auto [from, to] = sentence_of(tokens, token);
   const Question& question = s.reading.question;
   return (to < tokens.size() && tokens[to].text == "?") ||
          (question.asks && question.clause_start < to && from < question.clause_end);

@@ -1,6 +1,7 @@
 #include "number_assignment.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "context_values.hpp"
 #include "number_words.hpp"
@@ -16,10 +17,8 @@ namespace {
 
 // Every word of the meaning is generic or a single character.
 bool meaning_names_nothing(std::string_view meaning) {
-  for (const std::string& w : search_words(meaning)) {
-    if (!is_generic_asked_word(w) && char_count(w) > 1) return false;
-  }
-  return true;
+  return std::ranges::all_of(search_words(meaning),
+                             [](const std::string& w) { return is_generic_asked_word(w) || char_count(w) <= 1; });
 }
 
 // Each member of family a names a member of b in its meaning ("at r1").
@@ -276,20 +275,14 @@ void place_lone_number(NumberReading& s) {
   if (assignment.free_rows.size() != 1 || required_free != 1) return;
   const std::size_t r = assignment.free_rows.front();
   const StatedNumber& number = s.numbers[r];
-  bool all_zero = true;
-  for (float score : number.scores) all_zero = all_zero && score == 0.0f;
   const InputSpec& input = *s.inputs[lone_input].spec;
-  bool possible = all_zero && !number.after_result && s.inputs[lone_input].dim == nullptr &&
-                  (input.type != "integer" || is_whole(number.value)) && number.unitless() &&
-                  number.unknown_unit.empty() && meaning_names_nothing(input.meaning);
-  if (possible) {
-    for (const OutputSpec& output : s.procedure().outputs) {
-      if (window_score(number.window, word_set_from_list(search_words(output.meaning)), s.index().idf) > 0.0f) {
-        possible = false;
-        break;
-      }
-    }
-  }
+  const bool possible =
+      std::ranges::all_of(number.scores, [](float score) { return score == 0.0f; }) && !number.after_result &&
+      s.inputs[lone_input].dim == nullptr && (input.type != "integer" || is_whole(number.value)) &&
+      number.unitless() && number.unknown_unit.empty() && meaning_names_nothing(input.meaning) &&
+      std::none_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), [&](const OutputSpec& output) {
+        return window_score(number.window, word_set_from_list(search_words(output.meaning)), s.index().idf) > 0.0f;
+      });
   if (possible) {
     assignment.pairs.emplace_back(r, lone_input);
     assignment.free_rows.clear();
@@ -430,10 +423,8 @@ void merge_repeated_values(NumberReading& s) {
   // A value placed and stated again where it fits no free input is the same
   // statement, no rival, its words tying it to that input or to none while the placed one's do.
   const auto tied_to_none = [&](std::size_t r) {
-    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
-      if (s.numbers[r].fits[c] && tied_by_words(s, r, c)) return false;
-    }
-    return true;
+    return std::ranges::none_of(std::views::iota(std::size_t{0}, s.inputs.size()),
+                                [&](std::size_t c) { return s.numbers[r].fits[c] && tied_by_words(s, r, c); });
   };
   std::erase_if(assignment.free_rows, [&](std::size_t r) {
     if (fits_free_column(r, s.inputs.size())) return false;

@@ -154,11 +154,7 @@ bool story_value(const NumberReading& s, std::size_t r) {
   }
   if (in_asking_sentence(s, number.token)) return false;
   const std::span<const Token> tokens = s.tokens();
-  const auto ends = [](const Token& t) { return t.text == "." || t.text == ";" || t.text == "?" || t.text == "!"; };
-  std::size_t from = number.token;
-  while (from > 0 && !ends(tokens[from - 1])) --from;
-  std::size_t to = number.token;
-  while (to < tokens.size() && !ends(tokens[to])) ++to;
+  const auto [from, to] = sentence_of(tokens, number.token);
   const Question& question = s.reading.question;
   bool labels = false;
   for (std::size_t k = from; k < to; ++k) {

@@ -236,7 +236,7 @@ Window stated_as(std::span<const Token> tokens, std::size_t at, const ModelWords
     --i;
     linked = true;
   }
-  return linked && i > 0 ? next_words(tokens, i, 0, words) : Window();
+  return linked && i > 0 ? next_words_of(tokens, i, 0, true, true, words) : Window();
 }
 
 // "1.5 m above datum": the value places something. Only an input that speaks

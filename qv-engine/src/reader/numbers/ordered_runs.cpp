@@ -80,10 +80,8 @@ bool from_phrase_to(const NumberReading& s, std::size_t r) {
   if (words == 0 || words > 4 || s.numbers[r].token < words + 1) return false;
   const std::size_t start = s.numbers[r].token - words;
   if (tokens[start - 1].lower != "from") return false;
-  for (std::size_t k = 0; k < words; ++k) {
-    if (tokens[start + k].kind != TokenKind::Word || tokens[start + k].lower != tokens[gap + 1 + k].lower) return false;
-  }
-  return true;
+  return std::equal(tokens.begin() + start, tokens.begin() + start + words, tokens.begin() + gap + 1,
+                    [](const Token& a, const Token& b) { return a.kind == TokenKind::Word && a.lower == b.lower; });
 }
 
 // "a square footing 2.5 m x 2.5 m": a side said twice, for a square shape and
@@ -280,10 +278,8 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
                       (tokens[from].lower == "in" && tokens[after_next].lower == "out"));
     // "+3.2% coming in and -2.4% going out": in and out said after each value.
     const auto said_near = [&](std::size_t at, std::size_t end, std::string_view word, std::string_view adjective) {
-      for (std::size_t k = at; k < std::min(end, at + 2); ++k) {
-        if (tokens[k].lower == word || tokens[k].lower == adjective) return true;
-      }
-      return false;
+      return std::any_of(tokens.begin() + at, tokens.begin() + std::min(end, at + 2),
+                         [&](const Token& t) { return t.lower == word || t.lower == adjective; });
     };
     same_noun = same_noun || (from < to && after_next < tokens.size() && said_near(from, to, "in", "incoming") &&
                               said_near(after_next, tokens.size(), "out", "outgoing"));
@@ -342,11 +338,9 @@ void place_area_sides(NumberReading& s, std::size_t r, const std::vector<std::si
 }
 
 bool family_fits(const NumberReading& s, std::size_t first, std::size_t size, const std::vector<std::size_t>& family) {
-  bool fits = true;
-  for (std::size_t i = 0; i < size && fits; ++i) {
-    for (std::size_t c : family) fits = fits && s.numbers[first + i].fits[c];
-  }
-  return fits;
+  return std::all_of(s.numbers.begin() + first, s.numbers.begin() + first + size, [&](const StatedNumber& number) {
+    return std::ranges::all_of(family, [&](std::size_t c) { return number.fits[c]; });
+  });
 }
 
 // The family the run from r to `last` is a first and a second of, and the
@@ -512,13 +506,8 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     return std::all_of(family.begin(), family.end(), [&](std::size_t c) { return s.numbers[row].fits[c]; });
   };
   const auto fits_any = [&](std::size_t row) {
-    for (std::size_t c : a) {
-      if (s.numbers[row].fits[c]) return true;
-    }
-    for (std::size_t c : b) {
-      if (s.numbers[row].fits[c]) return true;
-    }
-    return false;
+    const auto fits = [&](std::size_t c) { return s.numbers[row].fits[c]; };
+    return std::ranges::any_of(a, fits) || std::ranges::any_of(b, fits);
   };
   std::vector<std::size_t> rows;
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {

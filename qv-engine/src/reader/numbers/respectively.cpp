@@ -220,10 +220,8 @@ void pair_respectively(NumberReading& s) {
     const std::vector<std::pair<std::size_t, std::size_t>> names = listed_names(tokens, s.numbers[r].token);
     // Names joined by "and", as values are: "width, depth and slope".
     const auto and_joined = [&](std::size_t from, std::size_t to) {
-      for (std::size_t k = from; k < to; ++k) {
-        if (tokens[k].lower == "and" || tokens[k].text == "&") return true;
-      }
-      return false;
+      return std::any_of(tokens.begin() + from, tokens.begin() + to,
+                         [](const Token& t) { return t.lower == "and" || t.text == "&"; });
     };
     // Names before those, after a comma, belong to another statement
     // ("Rectangular channel, depth and width of 1.15 m and 3.6 m").
