@@ -361,20 +361,19 @@ std::optional<std::vector<std::string>> out_of_reach(const AuditContext& c, cons
   // A method the model has, named, keeps the question within reach.
   const ProcedureSpec* p = find_capability(c.model.procedures, shown.key);
   if (p == nullptr || !c.question.methods.empty()) return std::nullopt;
+  std::size_t known = 0;
   for (const Token& t : c.question.tokens) {
     if (t.kind != TokenKind::Word || t.unit || t.word.bare.size() < 3 || is_stop_word(t.word.normal)) continue;
-    if (c.index.idf.contains(t.word.normal) || !t.also.empty() || unit_word(t)) continue;
-    if (std::find(unknown.begin(), unknown.end(), t.text) == unknown.end()) unknown.push_back(t.text);
+    if (c.index.idf.contains(t.word.normal) || !t.also.empty()) {
+      ++known;
+    } else if (!unit_word(t) && std::find(unknown.begin(), unknown.end(), t.text) == unknown.end()) {
+      unknown.push_back(t.text);
+    }
   }
-  if (unknown.empty()) return std::nullopt;
   // The question says more words the model does not know than words it
   // does, and the capability shown matches it by no word of its own that few
   // capabilities say ("design", "span" or "head loss" alone are too common).
-  std::size_t known = 0;
-  for (const Token& t : c.question.tokens) {
-    known += t.kind == TokenKind::Word && !t.unit && t.word.bare.size() >= 3 && !is_stop_word(t.word.normal) &&
-             (c.index.idf.contains(t.word.normal) || !t.also.empty());
-  }
+  if (unknown.empty()) return std::nullopt;
   const WordSet& own = procedure_words_of(c.question, *p)->about;
   const float threshold = static_cast<float>(std::log(static_cast<double>(c.index.items.size()) / 3.0 + 1.0));
   const bool told = std::any_of(c.question.tokens.begin(), c.question.tokens.end(), [&](const Token& t) {

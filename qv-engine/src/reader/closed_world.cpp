@@ -196,28 +196,23 @@ enum class Head : std::uint8_t { None, Way, Thing };
 // "method", "routing": a way of working whatever its words; "curve",
 // "hydrograph", "NSE": a thing or result that a way may vary ("a compound
 // curve", "the relative NSE").
-Head head_of(const Token& t, const ProcedureSpec& p, const ModelWords& words, const WaySets& sets, const WordSet& own) {
+Head head_of(const Token& t, const ProcedureSpec& p, const OwnWords& own) {
   if (t.kind != TokenKind::Word || t.unit) return Head::None;
+  const WaySets& sets = own.sets;
   const std::string& last = word_pieces(t).back().normal;
   if (sets.heads.contains(t.word.normal) || sets.heads.contains(last)) return Head::Way;
   if (sets.things.contains(t.word.normal) || sets.things.contains(last)) {
     // "the proportional loss model": a generic way's word heads a way where
     // the capability itself is no such thing ("the rainfall-runoff model" of a model's efficiency).
     const bool generic = sets.generic.contains(t.word.normal);
-    return generic && !own.contains(t.word.normal) ? Head::Way : Head::Thing;
+    return generic && !own.words.contains(t.word.normal) ? Head::Way : Head::Thing;
   }
   // "the relative NSE", "radial drainage": a result in capitals, or a part
   // of the capability's thing in the model's words for its parts.
   const bool result = std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
     return o.symbol == t.text && all_capitals(t);
   });
-  const bool part = std::any_of(words.own_parts.begin(), words.own_parts.end(), [&](const MethodWords& row) {
-    return ModelWords::holds(row.capabilities, p.key) &&
-           std::any_of(row.said.begin(), row.said.end(), [&](const std::vector<std::string>& w) {
-             return w.size() == 1 && w.front() == t.word.normal;
-           });
-  });
-  return result || part ? Head::Thing : Head::None;
+  return result || own.part(t) ? Head::Thing : Head::None;
 }
 
 // "Our spec requires laser diffraction", "The examiner wants the Vedernikov
@@ -380,7 +375,7 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
     if (std::optional<Doubt> standard = unowned_standard(tokens, i, own)) return standard;
-    const Head kind = head_of(tokens[i], p, own.model, own.sets, own.words);
+    const Head kind = head_of(tokens[i], p, own);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
     if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].after_line &&
@@ -506,7 +501,7 @@ std::size_t clause_start(std::span<const Token> tokens, std::size_t at) {
   return from;
 }
 
-std::vector<Mention> terse_asks(std::span<const Token> tokens, const ModelWords& words) {
+std::vector<Mention> terse_asks(std::span<const Token> tokens) {
   std::vector<Mention> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
@@ -554,7 +549,6 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens, const ModelWords&
       // "Give me the Manning's n.", "Find the sequent depth and the energy loss.": an asking sentence.
       split_mentions(tokens, i + 1, ask_end(tokens, i + 1), out, false);
     }
-    (void)words;
   }
   return out;
 }
@@ -661,7 +655,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
     }
     unowned = true;
     // "Reynolds number": a name before a result's head, mid-sentence.
-    const std::size_t next = static_cast<std::size_t>(t - tokens.data()) + 1;
+    const std::size_t next = at + 1;
     const bool name = capital(*t) && !all_capitals(*t) && at > 0 && !ends_ask(tokens[at - 1]) && !t->after_line &&
                       !c.index.idf.contains(t->word.normal) && next < tokens.size() &&
                       std::any_of(results.begin(), results.end(),
@@ -671,13 +665,14 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   // "the Chezy coefficient", "the minimum specific energy": words that
   // name another capability's result, its head among them.
   if (!unowned) return std::nullopt;
+  const std::string written = written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
+                                           static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
   // "-> Darcy f?": a terse ask names nothing but its result; a word the
   // model says of something else names something else.
   if (m.terse && std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) {
         return !said.contains(t->word.normal) && c.index.idf.contains(t->word.normal);
       })) {
-    return written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
-                        static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
+    return written;
   }
   for (const NamedResult& r : results) {
     if (r.key == p.key) continue;
@@ -688,8 +683,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
       return r.words.contains(t->word.normal) ||
              std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return r.words.contains(w); });
     });
-    if (head && all) return written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
-                                         static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
+    if (head && all) return written;
   }
   return std::nullopt;
 }
@@ -706,12 +700,10 @@ std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSp
     std::size_t end = k;
     for (const AskedKind& row : c.question.model_words->asked_kinds) {
       for (const std::string& phrase : row.asking) {
-        const std::vector<std::string> words = split_pieces(phrase, ' ');
-        bool same = k + words.size() <= tokens.size();
-        for (std::size_t w = 0; same && w < words.size(); ++w) same = tokens[k + w].lower == words[w];
-        if (!same) continue;
+        const std::size_t said = qv::phrase_end(tokens, k, phrase);
+        if (said == k) continue;
         // Its verb close by: "how far will it settle", not "how far is it ... down to".
-        const std::size_t near = std::min(ask_end(tokens, k), k + words.size() + 4);
+        const std::size_t near = std::min(ask_end(tokens, k), said + 4);
         const bool verb = row.verbs.empty() ||
                           std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(k), tokens.begin() + static_cast<std::ptrdiff_t>(near),
                                       [&](const Token& t) { return ModelWords::holds(row.verbs, t.lower); });
@@ -797,7 +789,7 @@ std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSp
 
 std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& p, const OwnWords& own) {
   const std::span<const Token> tokens = c.question.tokens;
-  std::vector<Mention> asks = terse_asks(tokens, own.model);
+  std::vector<Mention> asks = terse_asks(tokens);
   // "What is the Reynolds number?": the asking clause's phrase.
   const PhraseWords& asked = c.question.asked;
   const bool verb = c.question.clause_start < tokens.size() && is_asking_verb(tokens[c.question.clause_start]) &&

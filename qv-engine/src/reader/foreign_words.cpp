@@ -9,6 +9,7 @@
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
 #include "qv/base/unicode.hpp"
+#include "qv/question/orderings.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/asked_result.hpp"
@@ -76,10 +77,8 @@ std::size_t everyday_asking_end(const Question& question) {
 }
 
 std::size_t item_position(const CapabilityIndex& index, std::string_view key) {
-  for (std::size_t i = 0; i < index.items.size(); ++i) {
-    if (index.items[i].key == key) return i;
-  }
-  return index.items.size();
+  const auto found = std::find_if(index.items.begin(), index.items.end(), [&](const IndexItem& i) { return i.key == key; });
+  return static_cast<std::size_t>(found - index.items.begin());
 }
 
 // "what total consolidation settlement": "total" before a noun phrase whose
@@ -472,7 +471,7 @@ void check_siblings(const ProcedureSpec& procedure, const CapabilityIndex& index
         continue;
       }
     }
-    sort_texts_small(differing);
+    sort_by_name(differing);
     doubts.push_back({.kind = DoubtKind::SiblingWord,
                       .words = written_word(procedure.name, std::string(differing.front())),
                       .other = sibling->name,

@@ -5,7 +5,6 @@
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
-#include "qv/question/orderings.hpp"
 #include "qv/question/phrases.hpp"
 
 namespace qv {
@@ -47,19 +46,13 @@ std::optional<std::string> next_distinct_word(std::span<const std::string> words
 
 std::vector<std::string> split_pieces(std::string_view text, char separator) {
   std::vector<std::string> out;
-  std::size_t position = 0;
-  while (auto piece = next_split_piece(text, position, separator)) out.push_back(std::move(*piece));
+  // At the end is the empty piece after a final separator.
+  for (std::size_t position = 0; position <= text.size();) {
+    const std::size_t end = std::min(text.find(separator, position), text.size());
+    out.push_back(normalize_word(text.substr(position, end - position)));
+    position = end + 1;
+  }
   return out;
-}
-
-std::optional<std::string> next_split_piece(std::string_view text, std::size_t& position, char separator) {
-  // Past the end means the last piece has gone; at the end is the empty piece after a final separator.
-  if (position > text.size()) return std::nullopt;
-  const std::size_t at = text.find(separator, position);
-  const std::size_t end = at == std::string_view::npos ? text.size() : at;
-  std::string piece = normalize_word(text.substr(position, end - position));
-  position = end + 1;
-  return piece;
 }
 
 bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word) {
@@ -96,8 +89,6 @@ std::vector<const InputSpec*> free_numeric_inputs(const ProcedureSpec& procedure
 std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure, const InputMap& map) {
   return free_inputs(procedure, map, [](std::string_view type) { return type == "choice"; });
 }
-
-void sort_texts_small(std::vector<std::string_view>& list) { sort_by_name(list); }
 
 void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index) {
   if (index.synonyms.empty()) return;

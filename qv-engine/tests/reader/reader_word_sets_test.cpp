@@ -32,7 +32,7 @@ TEST(AskWordSets, Filters) {
   EXPECT_EQ(qv::split_pieces("-x", '-'), (Words{"", "x"}));
 }
 
-TEST(AskWordSets, SplitPiecesLazily) {
+TEST(AskWordSets, SplitPieces) {
   struct Case {
     const char* text;
     char separator;
@@ -49,11 +49,6 @@ TEST(AskWordSets, SplitPiecesLazily) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Words lazy;
-    std::size_t position = 0;
-    while (auto piece = qv::next_split_piece(c.text, position, c.separator)) lazy.push_back(*piece);
-    EXPECT_EQ(lazy, c.pieces);
-    EXPECT_EQ(qv::next_split_piece(c.text, position, c.separator), std::nullopt);
     EXPECT_EQ(qv::split_pieces(c.text, c.separator), c.pieces);
   }
 }
@@ -76,10 +71,6 @@ TEST(AskWordSets, FreeInputsAndItems) {
   while (items[channel].key != "channel_flow") ++channel;
   EXPECT_TRUE(qv::item_has_word(items, channel, "rectangular"));
   EXPECT_FALSE(qv::item_has_word(items, channel, "pile"));
-
-  std::vector<std::string_view> texts = {"ab", "a", "b", "", "aa"};
-  qv::sort_texts_small(texts);
-  EXPECT_EQ(texts, (std::vector<std::string_view>{"", "a", "aa", "ab", "b"}));
 }
 
 }  // namespace

@@ -29,10 +29,6 @@ std::optional<std::string> next_distinct_word(std::span<const std::string> words
 
 // Every piece between separators, empty ones included, each normalised.
 std::vector<std::string> split_pieces(std::string_view text, char separator);
-// The same pieces one at a time: the piece starting at `position` (0 for the
-// first), with `position` moved past its separator; none once the last piece
-// has been given, so a text ending in a separator still yields its empty piece.
-std::optional<std::string> next_split_piece(std::string_view text, std::size_t& position, char separator);
 
 bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word);
 
@@ -58,9 +54,6 @@ std::vector<const InputSpec*> free_choice_inputs(const ProcedureSpec& procedure,
 // Gives each word token of a synonym phrase of the index (up to three words)
 // the words that the phrase stands for, in `also`.
 void mark_synonyms(std::span<Token> tokens, const CapabilityIndex& index);
-
-// Ascending bytes, a prefix first; the same order as sort_by_name.
-void sort_texts_small(std::vector<std::string_view>& list);
 
 // The output of that symbol, if the procedure has one.
 const OutputSpec* output_of(const ProcedureSpec& procedure, const std::optional<std::string>& symbol);
