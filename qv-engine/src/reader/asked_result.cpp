@@ -1,6 +1,8 @@
 #include "qv/reader/asked_result.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
@@ -18,6 +20,14 @@ namespace {
 
 bool filtered(const std::string& word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
+// The one position of the highest count, when that count is above `floor`;
+// none when two share it.
+std::optional<std::size_t> sole_best(const std::vector<std::size_t>& counts, std::size_t floor = 0) {
+  const auto best = std::max_element(counts.begin(), counts.end());
+  if (best == counts.end() || *best <= floor || std::count(counts.begin(), counts.end(), *best) > 1) return std::nullopt;
+  return static_cast<std::size_t>(best - counts.begin());
+}
+
 // A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days",
 // "metres per day" (joined by "/" before this).
 std::optional<ParsedUnit> plain_unit(std::string_view text) {
@@ -34,17 +44,6 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std::size_t at) {
-  if (at + 1 >= tokens.size() || tokens[at + 1].kind != TokenKind::Word) return std::nullopt;
-  const std::string& power = tokens[at].lower;
-  const bool square = power == "square" || power == "sq";
-  if (!square && power != "cubic") return std::nullopt;
-  return plain_unit(tokens[at + 1].text + (square ? "^2" : "^3"));
-}
-
-namespace {
 
 // The words of the names of the methods the capability works by.
 WordSet method_name_words(const ProcedureSpec& procedure, const Question& q) {
@@ -68,23 +67,15 @@ std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, con
     const std::string& w = tokens[i].word.normal;
     if (!filtered(w) && !method.contains(w)) clause.insert(w);
   }
-  const auto& outputs = procedure.outputs;
-  if (outputs.empty()) return std::nullopt;
-  std::vector<std::pair<std::size_t, std::size_t>> shared;  // (count, output)
-  for (std::size_t o = 0; o < outputs.size(); ++o) {
-    WordSet words = word_set_from_list(search_words(outputs[o].meaning));
-    word_set_insert(words, normalize_word(lower_text(outputs[o].symbol)));
-    shared.emplace_back(count_shared_words(words, clause), o);
+  std::vector<std::size_t> shared;
+  for (const OutputSpec& o : procedure.outputs) {
+    WordSet words = word_set_from_list(search_words(o.meaning));
+    word_set_insert(words, normalize_word(lower_text(o.symbol)));
+    shared.push_back(count_shared_words(words, clause));
   }
-  if (outputs.size() == 1) return shared[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
-  std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  if (shared[0].first == 0 || shared[0].first <= shared[1].first) return std::nullopt;
-  return outputs[shared[0].second].symbol;
+  const std::optional<std::size_t> best = sole_best(shared);
+  return best ? std::optional(procedure.outputs[*best].symbol) : std::nullopt;
 }
-
-}  // namespace
-
-namespace {
 
 // The forms of the asked head words, stop and generic words left out, and
 // where each asked token's forms begin.
@@ -170,13 +161,11 @@ const std::string* asked_word(const AskedForms& asked, const OutputWords& output
   const std::string* w = nullptr;
   if (forms.size() == 1) {
     w = &forms.front();
-  } else {
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-      if (char_count(*it) > 1) {
-        w = &*it;
-        break;
-      }
-    }
+  } else if (const auto last = std::ranges::find_if(forms.rbegin(), forms.rend(), [](const std::string& f) {
+               return char_count(f) > 1;
+             });
+             last != forms.rend()) {
+    w = &*last;
   }
   const auto held = [&](const std::string& word) {
     return std::any_of(outputs.sets.begin(), outputs.sets.end(), [&](const WordSet& set) { return set.contains(word); });
@@ -209,7 +198,7 @@ std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const Pr
     if (names) named.push_back(o);
   }
   if (named.empty()) {
-    for (std::size_t o = 0; o < procedure.outputs.size(); ++o) named.push_back(o);
+    std::ranges::copy(std::views::iota(std::size_t{0}, procedure.outputs.size()), std::back_inserter(named));
   }
   return named;
 }
@@ -217,20 +206,9 @@ std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const Pr
 // An output that shares more asked words than the best one named by the
 // last word ("head lost in the jump" for "jump head loss") is meant.
 std::optional<std::size_t> wider_output(const AskedForms& asked, const OutputWords& outputs, std::size_t best_count) {
-  std::optional<std::size_t> wider;
-  std::size_t wider_count = best_count;
-  bool wider_tie = false;
-  for (std::size_t o = 0; o < outputs.sets.size(); ++o) {
-    const std::size_t count = shared_asked(asked, outputs.sets[o]);
-    if (count > wider_count) {
-      wider = o;
-      wider_count = count;
-      wider_tie = false;
-    } else if (wider && count == wider_count) {
-      wider_tie = true;
-    }
-  }
-  return wider_tie ? std::nullopt : wider;
+  std::vector<std::size_t> counts;
+  for (const WordSet& set : outputs.sets) counts.push_back(shared_asked(asked, set));
+  return sole_best(counts, best_count);
 }
 
 // The words of the method an output's meaning names after "by" ("area by
@@ -290,22 +268,15 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
         if (std::find(asked.begin(), asked.end(), w) == asked.end()) clause.insert(w);
       }
     }
-    std::optional<std::size_t> told;
-    std::size_t told_count = 0;
-    bool told_tie = false;
+    std::vector<std::size_t> counts;
     for (std::size_t o : alike_named) {
       std::size_t c = count_shared_words(clause, by_method ? methods[o] : outputs.sets[o]);
       const std::string& item = each_of[o];
       if (c > 0 && !item.empty() && clause.contains(item) && singular.contains(item) && !several.contains(item)) --c;
-      if (!told || c > told_count) {
-        told = o;
-        told_count = c;
-        told_tie = false;
-      } else if (c == told_count) {
-        told_tie = true;
-      }
+      counts.push_back(c);
     }
-    return told && !told_tie && told_count > 0 ? told : std::nullopt;
+    const std::optional<std::size_t> told = sole_best(counts);
+    return told ? std::optional(alike_named[*told]) : std::nullopt;
   };
   // "Using Simpson's rule, what is the area?": the method the asking
   // sentence names before its clause tells them apart when the clause does not.
@@ -518,9 +489,10 @@ const OutputSpec* effective_output(const ProcedureSpec& procedure, std::string_v
 
 // The word pieces of tokens, stop words and units left out, with the
 // token each comes from.
-std::vector<std::pair<std::string_view, std::size_t>> plain_pieces(std::span<const Token> tokens, std::size_t from,
-                                                                   std::size_t to) {
-  std::vector<std::pair<std::string_view, std::size_t>> out;
+using Pieces = std::vector<std::pair<std::string_view, std::size_t>>;
+
+Pieces plain_pieces(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  Pieces out;
   for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].unit) continue;
     for (const WordForm& piece : word_pieces(tokens[i])) {
@@ -528,6 +500,13 @@ std::vector<std::pair<std::string_view, std::size_t>> plain_pieces(std::span<con
     }
   }
   return out;
+}
+
+// Whether the pieces from `at` on are the forms of a name.
+bool name_at(const std::vector<std::string>& forms, const Pieces& pieces, std::size_t at) {
+  return at + forms.size() <= pieces.size() &&
+         std::equal(forms.begin(), forms.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](const std::string& a, const auto& b) { return a == b.first; });
 }
 
 // The output the asking clause names by one of the model's plain names of
@@ -553,8 +532,7 @@ struct PlainName {
 // "the passive thrust, horizontal component, per metre": a name set off by
 // a comma right after the name of a result, naming a part of that result
 // (Pp_h of Pp), asks for that part.
-std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Question& q,
-                                         const std::vector<std::pair<std::string_view, std::size_t>>& clause,
+std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Question& q, const Pieces& clause,
                                          const PlainName& whole, std::size_t next) {
   const std::span<const Token> tokens = q.tokens;
   if (whole.output.empty() || next == 0 || next >= clause.size()) return std::nullopt;
@@ -564,11 +542,7 @@ std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Q
   for (const OutputNames& row : q.model_words->output_names) {
     if (row.capability != procedure.key || !row.output.starts_with(whole.output + "_")) continue;
     for (std::size_t n = 0; n < row.names.size(); ++n) {
-      const std::vector<std::string>& forms = row.pieces[n];
-      if (forms.empty() || next + forms.size() > clause.size()) continue;
-      const bool same = std::equal(forms.begin(), forms.end(), clause.begin() + static_cast<std::ptrdiff_t>(next),
-                                   [](const std::string& a, const auto& b) { return a == b.first; });
-      if (!same) continue;
+      if (row.pieces[n].empty() || !name_at(row.pieces[n], clause, next)) continue;
       // Two parts named at one place tell nothing apart.
       if (part && part->output != row.output) return std::nullopt;
       part = PlainName{row.output, row.names[n]};
@@ -579,7 +553,7 @@ std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Q
 
 std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
-  std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
+  std::optional<Pieces> clause;
   std::optional<PlainName> found;
   std::size_t found_at = 0;
   std::size_t found_length = 0;
@@ -592,9 +566,7 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
       const std::vector<std::string>& forms = row.pieces[n];
       for (std::size_t k = 0; !forms.empty() && k + forms.size() <= clause->size(); ++k) {
         if (found && k > found_at) break;
-        const bool same = std::equal(forms.begin(), forms.end(), clause->begin() + static_cast<std::ptrdiff_t>(k),
-                                     [](const std::string& a, const auto& b) { return a == b.first; });
-        if (!same) continue;
+        if (!name_at(forms, *clause, k)) continue;
         std::size_t after = (*clause)[k + forms.size() - 1].second + 1;
         while (after < tokens.size() && linking_word(tokens[after])) ++after;
         if (after < tokens.size() && tokens[after].kind == TokenKind::Number) continue;
@@ -770,10 +742,8 @@ bool place_of_last_reading(std::span<const Token> tokens, const Question& q, con
   const std::size_t length = to - from;
   if (length == 0 || length > 6 || q.clause_start < length) return false;
   const auto same_at = [&](std::size_t k) {
-    for (std::size_t j = 0; j < length; ++j) {
-      if (tokens[k + j].lower != tokens[from + j].lower) return false;
-    }
-    return true;
+    return std::equal(&tokens[k], &tokens[k] + length, &tokens[from],
+                      [](const Token& a, const Token& b) { return a.lower == b.lower; });
   };
   for (std::size_t k = q.clause_start - length + 1; k-- > 0;) {
     if (!same_at(k)) continue;
@@ -819,14 +789,11 @@ std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, 
   }
   // The words of the complement said right after the last number before
   // the asking clause, in its line or sentence.
-  std::size_t number = tokens.size();
-  for (std::size_t k = std::min(q.clause_start, tokens.size()); k-- > 0;) {
-    if (tokens[k].kind == TokenKind::Number) {
-      number = k;
-      break;
-    }
-  }
-  if (number == tokens.size()) return std::nullopt;
+  const auto before = tokens.first(std::min(q.clause_start, tokens.size()));
+  const auto last_number =
+      std::find_if(before.rbegin(), before.rend(), [](const Token& t) { return t.kind == TokenKind::Number; });
+  if (last_number == before.rend()) return std::nullopt;
+  const std::size_t number = before.size() - 1 - static_cast<std::size_t>(last_number - before.rbegin());
   std::vector<std::string> after;
   for (std::size_t k = number + 1; k < tokens.size() && k < number + 9 && k < q.clause_start; ++k) {
     const Token& t = tokens[k];
@@ -1002,6 +969,14 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Qu
 
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
   return asked_result(procedure, asking_part_of(tokens));
+}
+
+std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size() || tokens[at + 1].kind != TokenKind::Word) return std::nullopt;
+  const std::string& power = tokens[at].lower;
+  const bool square = power == "square" || power == "sq";
+  if (!square && power != "cubic") return std::nullopt;
+  return plain_unit(tokens[at + 1].text + (square ? "^2" : "^3"));
 }
 
 }  // namespace qv
