@@ -67,17 +67,10 @@ struct DocumentedMatch {
 };
 
 bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
-  if (a.form->target != b.form->target || a.values.size() != b.values.size()) return false;
-  for (std::size_t i = 0; i < a.values.size(); ++i) {
-    if (a.values[i].first != b.values[i].first) return false;
-    if (!(input_value_to_json(a.values[i].second) == input_value_to_json(b.values[i].second))) return false;
-  }
-  return true;
-}
-
-Json with_member(Json value, std::string key, Json member) {
-  value.set(std::move(key), std::move(member));
-  return value;
+  return a.form->target == b.form->target &&
+         std::ranges::equal(a.values, b.values, [](const auto& x, const auto& y) {
+           return x.first == y.first && input_value_to_json(x.second) == input_value_to_json(y.second);
+         });
 }
 
 Json json_list(std::vector<Json> items) {
@@ -101,7 +94,9 @@ Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& m
     const FormTemplate& form = *matches.front().form;
     if (form.key.empty()) {
       const std::string code = form.outcome.empty() ? std::string(OUTCOME_UNRECOGNIZED_FORMAT) : form.outcome;
-      return with_member(outcome_value(code, std::string(UNANSWERED_FORM)), "reading", Json("form"));
+      Json answer = outcome_value(code, std::string(UNANSWERED_FORM));
+      answer.set("reading", Json("form"));
+      return answer;
     }
     Reading reading;
     reading.key = form.key;
@@ -182,8 +177,7 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
   // capability never says leaves out a thing it does not take; one of its
   // own words ("no recharge") may set a value, which the reader cannot follow.
   const bool no = tokens[at].lower == "no";
-  const bool omitting = std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) != std::end(OMITTING);
-  if (!alternative && !no && !omitting) return false;
+  if (!alternative && !no && !is_one_of(tokens[at].lower, OMITTING)) return false;
   std::size_t said = 0;
   bool other = false;
   bool all_other = true;
@@ -226,9 +220,6 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view DOING[] = {"get",   "work",     "figure", "make",  "see",  "understand", "follow",
                                         "find",  "solve",    "seem",   "tell",  "check", "remember",  "balance",
                                         "close", "reproduce", "match", "converge"};
-  const auto in = [](std::string_view word, std::span<const std::string_view> list) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-  };
   // "I am not sure how to find it", "not certain which to use", "I'm with
   // the council, not an engineer": the asker's doubt or trade, no value.
   constexpr std::string_view UNSURE[] = {"sure", "certain"};
@@ -237,14 +228,13 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
                                          "professional", "technician", "builder"};
   if (tokens[at].lower == "not" && at + 2 < tokens.size()) {
     const std::string& next = tokens[at + 1].lower;
-    if (in(next, UNSURE) && in(tokens[at + 2].lower, ASKING)) return true;
-    if ((next == "a" || next == "an") && in(tokens[at + 2].word.normal, TRADES)) return true;
+    if (is_one_of(next, UNSURE) && is_one_of(tokens[at + 2].lower, ASKING)) return true;
+    if ((next == "a" || next == "an") && is_one_of(tokens[at + 2].word.normal, TRADES)) return true;
   }
   std::size_t who = at;
-  if (tokens[at].lower == "not" && who > 0 && in(tokens[who - 1].lower, HELPERS)) --who;
-  if (who == 0 || !in(tokens[who - 1].lower, ASKERS)) return false;
-  const bool next_doing = at + 1 < tokens.size() && in(tokens[at + 1].lower, DOING);
-  return next_doing;
+  if (tokens[at].lower == "not" && who > 0 && is_one_of(tokens[who - 1].lower, HELPERS)) --who;
+  if (who == 0 || !is_one_of(tokens[who - 1].lower, ASKERS)) return false;
+  return at + 1 < tokens.size() && is_one_of(tokens[at + 1].lower, DOING);
 }
 
 // "not under the centre, at 1.5 m from the centre line": a place denied and
@@ -255,7 +245,7 @@ bool place_corrected(std::span<const Token> tokens, std::size_t at) {
   std::size_t k = at + 1;
   bool place = false;
   for (; k < tokens.size() && k <= at + 5 && tokens[k].kind == TokenKind::Word && !tokens[k].unit; ++k) {
-    place = place || std::find(std::begin(PLACES), std::end(PLACES), tokens[k].lower) != std::end(PLACES);
+    place = place || is_one_of(tokens[k].lower, PLACES);
   }
   if (!place || k >= tokens.size() || tokens[k].text != ",") return false;
   ++k;
@@ -318,8 +308,8 @@ bool other_result_named(std::span<const Token> tokens, std::size_t at, const Oth
 // value; "I'd rather use n = 0.015" does.
 bool preference_said(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view PREFERRING[] = {"would", "had", "id", "youd", "wed", "theyd", "hed", "shed"};
-  if (tokens[at].lower != "rather" || at == 0 || tokens[at - 1].kind != TokenKind::Word) return false;
-  if (std::find(std::begin(PREFERRING), std::end(PREFERRING), tokens[at - 1].word.bare) == std::end(PREFERRING)) {
+  if (tokens[at].lower != "rather" || at == 0 || tokens[at - 1].kind != TokenKind::Word ||
+      !is_one_of(tokens[at - 1].word.bare, PREFERRING)) {
     return false;
   }
   for (std::size_t k = at + 1; k < tokens.size() && !tokens[k].after_line; ++k) {
@@ -391,16 +381,13 @@ std::vector<std::string> denied_phrase(std::span<const Token> tokens, std::size_
   constexpr std::string_view COUNTING[] = {"counting", "including", "considering", "taking"};
   constexpr std::string_view COUNTED[] = {"count", "counted", "included", "considered", "taken", "allowed"};
   constexpr std::string_view BEING[] = {"is", "are", "was", "were", "be"};
-  const auto in = [](std::string_view word, std::span<const std::string_view> list) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-  };
   const std::string& word = tokens[at].lower;
-  if (in(word, LEAVING)) return phrase_after(tokens, at + 1);
+  if (is_one_of(word, LEAVING)) return phrase_after(tokens, at + 1);
   if (word != "not" || at + 1 >= tokens.size()) return {};
-  if (in(tokens[at + 1].lower, COUNTING)) return phrase_after(tokens, at + 2);
-  if (!in(tokens[at + 1].lower, COUNTED)) return {};
+  if (is_one_of(tokens[at + 1].lower, COUNTING)) return phrase_after(tokens, at + 2);
+  if (!is_one_of(tokens[at + 1].lower, COUNTED)) return {};
   std::size_t before = at;
-  if (before > 0 && in(tokens[before - 1].lower, BEING)) --before;
+  if (before > 0 && is_one_of(tokens[before - 1].lower, BEING)) --before;
   return phrase_before(tokens, before);
 }
 
@@ -467,14 +454,9 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // Most words deny nothing: the word first, the cases that deny nothing after.
     if (tokens[i].kind != TokenKind::Word) continue;
-    std::optional<std::string> negation;
-    for (std::string& piece : word_parts(tokens.subspan(i, 1))) {
-      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) {
-        negation = std::move(piece);
-        break;
-      }
-    }
-    if (!negation) continue;
+    const std::vector<std::string> parts = word_parts(tokens.subspan(i, 1));
+    const auto negation = std::ranges::find_if(parts, [](const std::string& p) { return is_one_of(p, NEGATION_WORDS); });
+    if (negation == parts.end()) continue;
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
@@ -483,15 +465,9 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
       continue;
     }
     if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
-    return std::pair{std::move(*negation), i};
+    return std::pair{*negation, i};
   }
   return std::nullopt;
-}
-
-std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
-                           std::string_view texts) {
-  const auto found = negation_at(tokens, read, own, texts);
-  return found ? found->first : std::string();
 }
 
 // "Reservoir C is not 70 m but 75 m", "surcharge 12 kPa not counted": the
@@ -587,22 +563,19 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   for (const Reading& r : readings) {
     if (reading_complete(r)) complete.push_back(&r);
   }
-  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
-    for (const Doubt& d : reading.doubts) {
+    std::erase_if(reading.doubts, [&](const Doubt& d) {
       const std::string word = foreign_word(d);
-      if (word.empty() || is_operator_word(word)) continue;
-      const bool rival = std::any_of(complete.begin(), complete.end(), [&](const Reading* other) {
+      if (word.empty() || is_operator_word(word)) return false;
+      return std::none_of(complete.begin(), complete.end(), [&](const Reading* other) {
         if (other->key == reading.key) return false;
         for (std::size_t i = 0; i < index.items.size(); ++i) {
           if (index.items[i].key == other->key) return item_has_word(index.items, i, normalize_word(word));
         }
         return false;
       });
-      if (!rival) dropped.emplace_back(&reading, d);
-    }
+    });
   }
-  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
 // Words of a capability's inputs that neither the name nor the inputs of
@@ -624,16 +597,16 @@ bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling,
 // capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
 // diameter pipe" is no rectangular channel).
 void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model, const WordSet& question) {
-  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
-    for (const Doubt& d : reading.doubts) {
-      if (d.kind != DoubtKind::SiblingWord) continue;
+    const std::vector<Doubt> ours = reading.doubts;  // as they stand while some are erased
+    std::erase_if(reading.doubts, [&](const Doubt& d) {
+      if (d.kind != DoubtKind::SiblingWord) return false;
       const ProcedureSpec* sibling = find_capability(model.procedures, d.other_key);
-      if (sibling == nullptr) continue;
+      if (sibling == nullptr) return false;
       const auto read = std::find_if(readings.begin(), readings.end(),
                                      [&](const Reading& r) { return r.key == sibling->key; });
       // A sibling the question's words did not even bring up is no rival either.
-      if (read != readings.end() && read->needs.empty() && read->unread == 0) continue;
+      if (read != readings.end() && read->needs.empty() && read->unread == 0) return false;
       // "what peak total inflow": a word the question asks about that this
       // capability mentions and the sibling does not tells them apart too,
       // where this reading takes every value.
@@ -641,17 +614,14 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
           read != readings.end() && reading.needs.empty() && reading.unread == 0 &&
           std::any_of(read->doubts.begin(), read->doubts.end(), [&](const Doubt& theirs) {
             return theirs.kind == DoubtKind::ForeignWord &&
-                   std::none_of(reading.doubts.begin(), reading.doubts.end(), [&](const Doubt& ours) {
-                     return ours.kind == DoubtKind::ForeignWord && ours.words == theirs.words;
+                   std::none_of(ours.begin(), ours.end(), [&](const Doubt& own) {
+                     return own.kind == DoubtKind::ForeignWord && own.words == theirs.words;
                    });
           });
       const ProcedureSpec* own = find_capability(model.procedures, reading.key);
-      if (own != nullptr && (foreign_to_sibling || says_own_input_word(*own, *sibling, question))) {
-        dropped.emplace_back(&reading, d);
-      }
-    }
+      return own != nullptr && (foreign_to_sibling || says_own_input_word(*own, *sibling, question));
+    });
   }
-  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
 // The quantity an output's meaning names (its last head word) and the
@@ -676,7 +646,6 @@ bool complete_but_wording(const Reading& r) {
 // take the values: the qualifier tells it from nothing. Within one
 // capability two results of one quantity still need it said.
 void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const Model& model) {
-  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
     const ProcedureSpec* own = find_capability(model.procedures, reading.key);
     const OutputSpec* target = own != nullptr ? output_of(*own, reading.target) : nullptr;
@@ -691,10 +660,10 @@ void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const M
       return &o != target && ((!other.empty() && other.back() == quantity) || o.kind == target->kind);
     });
     if (shared) continue;
-    for (const Doubt& d : reading.doubts) {
-      if (d.kind != DoubtKind::UnsaidQualifier) continue;
+    std::erase_if(reading.doubts, [&](const Doubt& d) {
+      if (d.kind != DoubtKind::UnsaidQualifier) return false;
       const std::string qualifier = normalize_word(lower_text(d.words));
-      const bool rival = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+      return std::none_of(readings.begin(), readings.end(), [&](const Reading& r) {
         const ProcedureSpec* other = r.key != reading.key ? find_capability(model.procedures, r.key) : nullptr;
         if (other == nullptr || !complete_but_wording(r)) return false;
         return std::any_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) {
@@ -703,10 +672,8 @@ void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const M
                  std::find(words.begin(), words.end(), qualifier) == words.end();
         });
       });
-      if (!rival) dropped.emplace_back(&reading, d);
-    }
+    });
   }
-  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
 }  // namespace
@@ -960,7 +927,7 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
 void add_negation_doubts(std::vector<Reading>& readings, const Model& model, const ModelWords& words,
                          std::span<const Token> tokens) {
   for (Reading& r : readings) {
-    if (first_negation(tokens, r.negations_read, WordSet(), {}).empty()) continue;
+    if (!negation_at(tokens, r.negations_read, WordSet(), {})) continue;
     WordSet own;
     OtherResults others;
     std::string texts;
