@@ -16,6 +16,13 @@ namespace {
 
 bool skipped_word(std::string_view word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
+// The asked head words, one blank between them.
+std::string head_text(const PhraseWords& phrase) {
+  std::string out;
+  for (const std::string& w : phrase.head) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
 // The question says a word of the output's meaning, besides its quantity,
 // that no other output's meaning holds: "angle of the Kf line" is the slope
 // angle of that line, not the friction angle, though "slope" is unsaid.
@@ -43,11 +50,8 @@ bool named_by_plain_name(const Question& question, const ProcedureSpec& procedur
     for (const std::vector<std::string>& words : row.lowers) {
       // One word alone ("capacity", "length") is too common to name a result.
       if (words.size() < 2) continue;
-      for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {
-        bool same = true;
-        for (std::size_t k = 0; k < words.size() && same; ++k) same = tokens[i + k].lower == words[k];
-        if (same) return true;
-      }
+      const auto same = [](const Token& t, const std::string& w) { return t.lower == w; };
+      if (std::search(tokens.begin(), tokens.end(), words.begin(), words.end(), same) != tokens.end()) return true;
     }
   }
   return false;
@@ -201,10 +205,8 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
       continue;
     }
     if (const ProcedureSpec* other = own->all.contains(word) ? nullptr : named_elsewhere()) {
-      std::string asked;
-      for (const std::string& w : phrase.head) asked += (asked.empty() ? "" : " ") + w;
-      reading.doubts.push_back(
-          {.kind = DoubtKind::ResultElsewhere, .words = asked, .other = other->name, .other_key = other->key});
+      reading.doubts.push_back({.kind = DoubtKind::ResultElsewhere, .words = head_text(phrase),
+                                .other = other->name, .other_key = other->key});
       break;
     }
     if (!names_other_result(*t, word)) continue;
@@ -294,9 +296,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
       return t == asked_head.back() && fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
     };
     if (std::any_of(asked_head.begin(), asked_head.end(), unsaid)) {
-      std::string phrase;
-      for (const std::string& w : question.asked.head) phrase += (phrase.empty() ? "" : " ") + w;
-      reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = phrase});
+      reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = head_text(question.asked)});
     }
   }
   // The output the words named, before the unit asked moved it.
@@ -336,11 +336,9 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   };
   // "run off" says "runoff": two words written apart say the word they join.
   const auto said_apart = [&](const std::string& word) {
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-      if (tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) continue;
-      if (tokens[i].lower + tokens[i + 1].lower == word) return true;
-    }
-    return false;
+    return std::adjacent_find(tokens.begin(), tokens.end(), [&](const Token& a, const Token& b) {
+             return a.kind == TokenKind::Word && b.kind == TokenKind::Word && a.lower + b.lower == word;
+           }) != tokens.end();
   };
   std::size_t position = 0;
   std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);
