@@ -137,11 +137,6 @@ void append_quoted_list(std::string& out, const std::vector<std::string>& texts)
   out += ']';
 }
 
-bool trace_wanted() {
-  const char* value = std::getenv("QV_ASK_DEBUG");
-  return value != nullptr && std::string_view(value) == "1";
-}
-
 // "no. 12" and "No 3" number something, "No. of blows" counts something;
 // they deny nothing.
 bool numbering_no(std::span<const Token> tokens, std::size_t at) {
@@ -149,8 +144,7 @@ bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   std::size_t next = at + 1;
   if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
   // "No. of blows", "no of samples": a column counting things.
-  if (next < tokens.size() && tokens[next].lower == "of") return true;
-  return next < tokens.size() && tokens[next].kind == TokenKind::Number;
+  return next < tokens.size() && (tokens[next].lower == "of" || tokens[next].kind == TokenKind::Number);
 }
 
 // "froude no?", "Froude no. for ...": "no" after a name is its number; it
@@ -455,7 +449,7 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
     // Most words deny nothing: the word first, the cases that deny nothing after.
     if (tokens[i].kind != TokenKind::Word) continue;
     const std::vector<std::string> parts = word_parts(tokens.subspan(i, 1));
-    const auto negation = std::ranges::find_if(parts, [](const std::string& p) { return is_one_of(p, NEGATION_WORDS); });
+    const auto negation = std::ranges::find_if(parts, [](std::string_view p) { return is_one_of(p, NEGATION_WORDS); });
     if (negation == parts.end()) continue;
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
@@ -492,23 +486,18 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
     // denied, the inputs its sentence names, said before it, are left for
     // the user.
     if (procedure == nullptr) return;
-    std::size_t start = at;
-    while (start > 0 && !(tokens[start - 1].kind == TokenKind::Punct &&
-                          std::string_view(".?!").find(tokens[start - 1].text) != std::string_view::npos)) {
-      --start;
-    }
-    std::size_t end = at;
-    while (end < tokens.size() && !(tokens[end].kind == TokenKind::Punct &&
-                                    std::string_view(".?!").find(tokens[end].text) != std::string_view::npos)) {
-      ++end;
-    }
+    const auto mark = [](const Token& t) {
+      return t.kind == TokenKind::Punct && std::string_view(".?!").find(t.text) != std::string_view::npos;
+    };
+    const auto here = tokens.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto sentence_end = std::find_if(here, tokens.end(), mark);
+    const auto sentence = std::find_if(std::make_reverse_iterator(here), tokens.rend(), mark).base();
+    const std::size_t start = static_cast<std::size_t>(sentence - tokens.begin());
     for (const InputSpec& input : procedure->inputs) {
       const WordSet own = input_words(input);
-      const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                                     [&](const Token& t) {
-                                       return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) &&
-                                              own.contains(t.word.normal);
-                                     });
+      const bool named = std::any_of(sentence, sentence_end, [&](const Token& t) {
+        return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) && own.contains(t.word.normal);
+      });
       // Only a value said before that sentence, as a revision follows what it revises.
       const bool earlier = std::any_of(r.sources.begin(), r.sources.end(), [&](const NumberSource& source) {
         return source.input == input.symbol && source.token < start;
@@ -537,11 +526,10 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
         drop = drop || (v && negated(*v));
       }
     }
-    const bool required = procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(),
-                                                              [&](const InputSpec& i) {
-                                                                return i.symbol == input.first && i.required;
-                                                              });
-    if (drop && required) r.needs.push_back(input.first);
+    const auto required = [&](const InputSpec& i) { return i.symbol == input.first && i.required; };
+    if (drop && procedure != nullptr && std::ranges::any_of(procedure->inputs, required)) {
+      r.needs.push_back(input.first);
+    }
     return drop;
   });
 }
@@ -549,10 +537,9 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
 // The word of a doubt that the question asks about a word the capability
 // does not mention, when it is a word; empty for signs.
 std::string foreign_word(const Doubt& doubt) {
-  if (doubt.kind != DoubtKind::ForeignWord) return {};
   const std::string& word = doubt.words;
-  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
-  return word;
+  const bool plain = word.size() >= 2 && std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; });
+  return doubt.kind == DoubtKind::ForeignWord && plain ? word : std::string();
 }
 
 // A word the capability does not mention speaks against a reading only when
@@ -685,10 +672,7 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
     if (out.size() == QUESTION_WORD_LIMIT) break;
     if (t.kind != TokenKind::Word) continue;
     const std::string& word = t.word.normal;
-    if (!is_stop_word(word) && !taken.contains(word)) {
-      taken.insert(word);
-      out.push_back(word);
-    }
+    if (!is_stop_word(word) && taken.insert(word).second) out.push_back(word);
     // The model's words for an engineer's word select the capabilities too.
     for (const std::string& w : t.also) {
       if (out.size() == QUESTION_WORD_LIMIT) break;
@@ -768,9 +752,6 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
 // unit, as "400 mm" is written.
 void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
   if (words.nominal_sizes.empty()) return;
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
   // Made only once a size is found: most questions write none.
   std::optional<std::vector<Token>> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -784,14 +765,14 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
     const auto drawn = [&](std::size_t at) {
       const bool run = (at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Number) ||
                        (at + 2 < tokens.size() && tokens[at + 2].kind == TokenKind::Number);
-      return digits(tokens[at].text) && tokens[at].text.size() >= 3 && !tokens[at].after_line && !run &&
+      return digits_only(tokens[at].text) && tokens[at].text.size() >= 3 && !tokens[at].after_line && !run &&
              !unit_after_number(tokens, at);
     };
     std::string kept;
     for (const auto& [prefix, in] : words.nominal_sizes) {
       if (t.kind != TokenKind::Word || !t.lower.starts_with(prefix)) continue;
       const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
-      if (digits(rest)) {
+      if (digits_only(rest)) {
         number = std::string(rest);
       } else if (rest.empty() && i + 1 < tokens.size() && drawn(i + 1)) {
         number = tokens[i + 1].text;
@@ -874,12 +855,8 @@ void sign_falling_grades(std::vector<Token>& tokens, const ModelWords& words) {
     }
     dropped[g.word] = true;
   }
-  std::vector<Token> out;
-  out.reserve(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!dropped[i]) out.push_back(std::move(tokens[i]));
-  }
-  tokens = std::move(out);
+  // Each token is tested where it stands before any is moved.
+  std::erase_if(tokens, [&](const Token& t) { return dropped[static_cast<std::size_t>(&t - tokens.data())]; });
 }
 
 std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
@@ -937,17 +914,11 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
       for (const std::string& a : procedure->assumptions) assumed += lower_text(a) + "\n";
       for (const OutputSpec& output : procedure->outputs) texts += "\n" + lower_text(output.meaning);
       own = name_words(procedure->name);
-      for (const InputSpec& input : procedure->inputs) {
-        for (const std::string& w : input_words(input)) own.insert(w);
-      }
-      for (const OutputSpec& output : procedure->outputs) {
-        for (const std::string& w : output_words(output)) own.insert(w);
-      }
+      for (const InputSpec& input : procedure->inputs) own.merge(input_words(input));
+      for (const OutputSpec& output : procedure->outputs) own.merge(output_words(output));
       if (r.target) {
         WordSet asked = name_words(procedure->name);
-        for (const OutputSpec& output : procedure->outputs) {
-          if (output.symbol == *r.target) extend_words(asked, output.meaning);
-        }
+        if (const OutputSpec* target = output_of(*procedure, r.target)) extend_words(asked, target->meaning);
         for (const OutputSpec& output : procedure->outputs) {
           if (output.symbol == *r.target) continue;
           for (const std::string& w : output_words(output)) {
@@ -967,11 +938,8 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
 Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::vector<Candidate>& candidates,
                   const std::vector<Doubt>& notes) {
   std::string because;
-  if (!notes.empty()) {
-    because = " (";
-    for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : "") + doubt_text(notes[i]);
-    because += ")";
-  }
+  for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : " (") + doubt_text(notes[i]);
+  if (!notes.empty()) because += ")";
   Json answer = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question" + because +
                                                         ". Search the capabilities, or use a documented example.");
   std::vector<std::string> keys;
@@ -1002,9 +970,7 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
                                                      named + "'. Search the capabilities, or use a documented example.");
   std::vector<std::string> keys;
   for (const Reading& r : audit.readings) {
-    if (keys.size() < OUT_OF_SCOPE_ALTERNATIVES && std::find(keys.begin(), keys.end(), r.key) == keys.end()) {
-      keys.push_back(r.key);
-    }
+    if (keys.size() < OUT_OF_SCOPE_ALTERNATIVES && std::ranges::find(keys, r.key) == keys.end()) keys.push_back(r.key);
   }
   out.set("alternatives", json_list(alternatives_list(model, keys)));
   return out;
@@ -1083,7 +1049,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
     if (relation_complete) keep_relation_readings(readings, model);
   }
 
-  if (trace_wanted()) {
+  if (const char* debug = std::getenv("QV_ASK_DEBUG"); debug != nullptr && std::string_view(debug) == "1") {
     std::string trace;
     for (std::size_t i = 0; i < readings.size() && i < TRACE_LINES; ++i) trace += trace_line(readings[i]);
     std::cerr << trace << std::flush;
