@@ -33,17 +33,15 @@ bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& outpu
   for (const OutputSpec& o : procedure.outputs) {
     if (&o != &output) extend_words(others, o.meaning);
   }
-  for (const std::string& w : search_words(output.meaning)) {
-    if (w == quantity || char_count(w) < 2 || is_generic_asked_word(w) || others.contains(w)) continue;
-    if (question_words.contains(w)) return true;
-  }
-  return false;
+  return std::ranges::any_of(search_words(output.meaning), [&](const std::string& w) {
+    return w != quantity && char_count(w) >= 2 && !is_generic_asked_word(w) && !others.contains(w) &&
+           question_words.contains(w);
+  });
 }
 
 // "Allowable friction loss is 10 m. Is it within the limit?": a plain name
 // the model gives the output, said anywhere in the question, names it.
 bool named_by_plain_name(const Question& question, const ProcedureSpec& procedure, const OutputSpec& output) {
-  if (question.model_words == nullptr) return false;
   const std::span<const Token> tokens = question.tokens;
   for (const OutputNames& row : question.model_words->output_names) {
     if (row.capability != procedure.key || row.output != output.symbol) continue;
@@ -80,42 +78,40 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
       return own || std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return set.contains(w); });
     }));
   };
+  if (!reading.target) return;
   const OutputSpec* target = output_of(procedure, reading.target);
-  if (reading.target) {
-    WordSet target_words;
-    if (target) {
-      target_words = word_set_from_list(search_words(target->meaning));
-      word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
-    }
-    // The words named the same quantity in another unit: they count for it.
-    if (const OutputSpec* named = output_of(procedure, result.named)) extend_words(target_words, named->meaning);
-    // So do the words of the plain name it was asked by ("water soaked in").
-    if (result.by_name) extend_words(target_words, result.name);
-    const std::size_t shared = count_shared_words(asked, target_words);
-    reading.fit = static_cast<float>(shared);
-    if (*reading.target == procedure.primary) reading.fit += 1.5f;
-    // "kirpich tc for a ... longest flow path": a head that names the
-    // target is not outnamed by the words of its complement.
-    const std::size_t head_count = phrase.head_tokens.size();
-    const auto head_shares = [&](const WordSet& set) {
-      return static_cast<std::size_t>(std::count_if(asked_tokens.begin(), asked_tokens.begin() + head_count,
-                                                    [&](const Token* t) { return set.contains(t->word.normal); }));
-    };
-    const bool head_names_target = head_shares(target_words) > 0;
-    for (std::size_t k = 0; k < procedure.inputs.size(); ++k) {
-      const InputSpec& input = procedure.inputs[k];
-      const WordSet& words = own.inputs[k];
-      const bool outnamed = count_shared_words(asked, words) > shared &&
-                            shared_tokens(words) > shared_tokens(target_words) &&
-                            (!head_names_target || head_shares(words) > head_shares(target_words));
-      if (!outnamed) continue;
-      // "over a 25 yr design life?": words right after a value that name an
-      // input name that value; they ask nothing.
-      // "how far does the water drop" asks for the drawdown its kind and
-      // verb name, not the distance "far" may mean.
-      if (!phrase.after_value && !result.by_kind) reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
-      break;
-    }
+  WordSet target_words;
+  if (target) {
+    target_words = word_set_from_list(search_words(target->meaning));
+    word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
+  }
+  // The words named the same quantity in another unit: they count for it.
+  if (const OutputSpec* named = output_of(procedure, result.named)) extend_words(target_words, named->meaning);
+  // So do the words of the plain name it was asked by ("water soaked in").
+  if (result.by_name) extend_words(target_words, result.name);
+  const std::size_t shared = count_shared_words(asked, target_words);
+  reading.fit = static_cast<float>(shared);
+  if (*reading.target == procedure.primary) reading.fit += 1.5f;
+  // "kirpich tc for a ... longest flow path": a head that names the
+  // target is not outnamed by the words of its complement.
+  const std::size_t head_count = phrase.head_tokens.size();
+  const auto head_shares = [&](const WordSet& set) {
+    return static_cast<std::size_t>(std::count_if(asked_tokens.begin(), asked_tokens.begin() + head_count,
+                                                  [&](const Token* t) { return set.contains(t->word.normal); }));
+  };
+  const bool head_names_target = head_shares(target_words) > 0;
+  const auto outnamed = [&](const WordSet& words) {
+    return count_shared_words(asked, words) > shared && shared_tokens(words) > shared_tokens(target_words) &&
+           (!head_names_target || head_shares(words) > head_shares(target_words));
+  };
+  const auto input = std::ranges::find_if(own.inputs, outnamed);
+  // "over a 25 yr design life?": words right after a value that name an
+  // input name that value; they ask nothing.
+  // "how far does the water drop" asks for the drawdown its kind and
+  // verb name, not the distance "far" may mean.
+  if (input != own.inputs.end() && !phrase.after_value && !result.by_kind) {
+    const std::size_t k = static_cast<std::size_t>(input - own.inputs.begin());
+    reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = procedure.inputs[k].symbol});
   }
 }
 
@@ -125,20 +121,18 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
                             const CapabilityIndex& index, const AskedResult& asked, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
-  const auto meaning_words = [&](const OutputSpec& output) -> const std::vector<std::string>& {
-    return own->output_search[static_cast<std::size_t>(&output - procedure.outputs.data())];
-  };
   WordSet vocabulary = own->about;
   for (const OutputNames& row : question.model_words->output_names) {
     // "F_mm" is asked by the names of "F": the one quantity in another unit.
     const OutputSpec* named = output_of(procedure, row.output);
-    if (row.capability != procedure.key || !target || !named ||
-        without_asides(named->meaning) != without_asides(target->meaning)) {
-      continue;
+    if (row.capability == procedure.key && target && named &&
+        without_asides(named->meaning) == without_asides(target->meaning)) {
+      for (const std::string& name : row.names) extend_words(vocabulary, name);
     }
-    for (const std::string& name : row.names) extend_words(vocabulary, name);
   }
-  if (const OutputSpec* named = output_of(procedure, asked.named)) word_set_extend(vocabulary, meaning_words(*named));
+  if (const OutputSpec* named = output_of(procedure, asked.named)) {
+    word_set_extend(vocabulary, own->output_search[static_cast<std::size_t>(named - procedure.outputs.data())]);
+  }
   if (target) {
     // Its meaning's words and its symbol's, whole and cut at "_".
     const WordSet& words = own->outputs[static_cast<std::size_t>(target - procedure.outputs.data())];
@@ -172,8 +166,7 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     return nullptr;
   };
   const auto names_other_result = [&](const Token& t, const std::string& word) {
-    if (index.result_words.contains(word)) return true;
-    return std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
+    return index.result_words.contains(word) || std::ranges::any_of(t.also, [&](const std::string& w) {
       return index.result_words.contains(w) && !vocabulary.contains(w);
     });
   };
@@ -199,24 +192,18 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     }
     if (vocabulary.contains(word)) continue;
     // "peak flow" stands for the peak runoff: "peak" still says itself.
-    const bool own_word = std::find(t->also.begin(), t->also.end(), word) != t->also.end();
-    if (!own_word &&
-        std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
-      continue;
-    }
+    const bool own_word = std::ranges::find(t->also, word) != t->also.end();
+    if (!own_word && std::ranges::any_of(t->also, [&](const auto& w) { return vocabulary.contains(w); })) continue;
     if (const ProcedureSpec* other = own->all.contains(word) ? nullptr : named_elsewhere()) {
       reading.doubts.push_back({.kind = DoubtKind::ResultElsewhere, .words = head_text(phrase),
                                 .other = other->name, .other_key = other->key});
       break;
     }
     if (!names_other_result(*t, word)) continue;
-    if (!t->pieces.empty()) {
-      const bool known = std::all_of(t->pieces.begin(), t->pieces.end(), [&](const WordForm& piece) {
-        const std::string& p = piece.normal;
-        return char_count(p) <= 2 || skipped_word(p) || vocabulary.contains(p);
-      });
-      if (known) continue;
-    }
+    const auto known = [&](const WordForm& piece) {
+      return char_count(piece.normal) <= 2 || skipped_word(piece.normal) || vocabulary.contains(piece.normal);
+    };
+    if (!t->pieces.empty() && std::ranges::all_of(t->pieces, known)) continue;
     reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = t->word.bare});
     break;
   }
