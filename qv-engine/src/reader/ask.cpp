@@ -67,17 +67,10 @@ struct DocumentedMatch {
 };
 
 bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
-  if (a.form->target != b.form->target || a.values.size() != b.values.size()) return false;
-  for (std::size_t i = 0; i < a.values.size(); ++i) {
-    if (a.values[i].first != b.values[i].first) return false;
-    if (!(input_value_to_json(a.values[i].second) == input_value_to_json(b.values[i].second))) return false;
-  }
-  return true;
-}
-
-Json with_member(Json value, std::string key, Json member) {
-  value.set(std::move(key), std::move(member));
-  return value;
+  return a.form->target == b.form->target &&
+         std::ranges::equal(a.values, b.values, [](const auto& x, const auto& y) {
+           return x.first == y.first && input_value_to_json(x.second) == input_value_to_json(y.second);
+         });
 }
 
 Json json_list(std::vector<Json> items) {
@@ -101,7 +94,9 @@ Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& m
     const FormTemplate& form = *matches.front().form;
     if (form.key.empty()) {
       const std::string code = form.outcome.empty() ? std::string(OUTCOME_UNRECOGNIZED_FORMAT) : form.outcome;
-      return with_member(outcome_value(code, std::string(UNANSWERED_FORM)), "reading", Json("form"));
+      Json answer = outcome_value(code, std::string(UNANSWERED_FORM));
+      answer.set("reading", Json("form"));
+      return answer;
     }
     Reading reading;
     reading.key = form.key;
@@ -142,11 +137,6 @@ void append_quoted_list(std::string& out, const std::vector<std::string>& texts)
   out += ']';
 }
 
-bool trace_wanted() {
-  const char* value = std::getenv("QV_ASK_DEBUG");
-  return value != nullptr && std::string_view(value) == "1";
-}
-
 // "no. 12" and "No 3" number something, "No. of blows" counts something;
 // they deny nothing.
 bool numbering_no(std::span<const Token> tokens, std::size_t at) {
@@ -154,8 +144,7 @@ bool numbering_no(std::span<const Token> tokens, std::size_t at) {
   std::size_t next = at + 1;
   if (next < tokens.size() && tokens[next].text == "." && !tokens[next].after_space) ++next;
   // "No. of blows", "no of samples": a column counting things.
-  if (next < tokens.size() && tokens[next].lower == "of") return true;
-  return next < tokens.size() && tokens[next].kind == TokenKind::Number;
+  return next < tokens.size() && (tokens[next].lower == "of" || tokens[next].kind == TokenKind::Number);
 }
 
 // "froude no?", "Froude no. for ...": "no" after a name is its number; it
@@ -182,8 +171,7 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
   // capability never says leaves out a thing it does not take; one of its
   // own words ("no recharge") may set a value, which the reader cannot follow.
   const bool no = tokens[at].lower == "no";
-  const bool omitting = std::find(std::begin(OMITTING), std::end(OMITTING), tokens[at].lower) != std::end(OMITTING);
-  if (!alternative && !no && !omitting) return false;
+  if (!alternative && !no && !is_one_of(tokens[at].lower, OMITTING)) return false;
   std::size_t said = 0;
   bool other = false;
   bool all_other = true;
@@ -226,9 +214,6 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view DOING[] = {"get",   "work",     "figure", "make",  "see",  "understand", "follow",
                                         "find",  "solve",    "seem",   "tell",  "check", "remember",  "balance",
                                         "close", "reproduce", "match", "converge"};
-  const auto in = [](std::string_view word, std::span<const std::string_view> list) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-  };
   // "I am not sure how to find it", "not certain which to use", "I'm with
   // the council, not an engineer": the asker's doubt or trade, no value.
   constexpr std::string_view UNSURE[] = {"sure", "certain"};
@@ -237,14 +222,13 @@ bool asker_cannot(std::span<const Token> tokens, std::size_t at) {
                                          "professional", "technician", "builder"};
   if (tokens[at].lower == "not" && at + 2 < tokens.size()) {
     const std::string& next = tokens[at + 1].lower;
-    if (in(next, UNSURE) && in(tokens[at + 2].lower, ASKING)) return true;
-    if ((next == "a" || next == "an") && in(tokens[at + 2].word.normal, TRADES)) return true;
+    if (is_one_of(next, UNSURE) && is_one_of(tokens[at + 2].lower, ASKING)) return true;
+    if ((next == "a" || next == "an") && is_one_of(tokens[at + 2].word.normal, TRADES)) return true;
   }
   std::size_t who = at;
-  if (tokens[at].lower == "not" && who > 0 && in(tokens[who - 1].lower, HELPERS)) --who;
-  if (who == 0 || !in(tokens[who - 1].lower, ASKERS)) return false;
-  const bool next_doing = at + 1 < tokens.size() && in(tokens[at + 1].lower, DOING);
-  return next_doing;
+  if (tokens[at].lower == "not" && who > 0 && is_one_of(tokens[who - 1].lower, HELPERS)) --who;
+  if (who == 0 || !is_one_of(tokens[who - 1].lower, ASKERS)) return false;
+  return at + 1 < tokens.size() && is_one_of(tokens[at + 1].lower, DOING);
 }
 
 // "not under the centre, at 1.5 m from the centre line": a place denied and
@@ -255,7 +239,7 @@ bool place_corrected(std::span<const Token> tokens, std::size_t at) {
   std::size_t k = at + 1;
   bool place = false;
   for (; k < tokens.size() && k <= at + 5 && tokens[k].kind == TokenKind::Word && !tokens[k].unit; ++k) {
-    place = place || std::find(std::begin(PLACES), std::end(PLACES), tokens[k].lower) != std::end(PLACES);
+    place = place || is_one_of(tokens[k].lower, PLACES);
   }
   if (!place || k >= tokens.size() || tokens[k].text != ",") return false;
   ++k;
@@ -318,8 +302,8 @@ bool other_result_named(std::span<const Token> tokens, std::size_t at, const Oth
 // value; "I'd rather use n = 0.015" does.
 bool preference_said(std::span<const Token> tokens, std::size_t at) {
   constexpr std::string_view PREFERRING[] = {"would", "had", "id", "youd", "wed", "theyd", "hed", "shed"};
-  if (tokens[at].lower != "rather" || at == 0 || tokens[at - 1].kind != TokenKind::Word) return false;
-  if (std::find(std::begin(PREFERRING), std::end(PREFERRING), tokens[at - 1].word.bare) == std::end(PREFERRING)) {
+  if (tokens[at].lower != "rather" || at == 0 || tokens[at - 1].kind != TokenKind::Word ||
+      !is_one_of(tokens[at - 1].word.bare, PREFERRING)) {
     return false;
   }
   for (std::size_t k = at + 1; k < tokens.size() && !tokens[k].after_line; ++k) {
@@ -391,16 +375,13 @@ std::vector<std::string> denied_phrase(std::span<const Token> tokens, std::size_
   constexpr std::string_view COUNTING[] = {"counting", "including", "considering", "taking"};
   constexpr std::string_view COUNTED[] = {"count", "counted", "included", "considered", "taken", "allowed"};
   constexpr std::string_view BEING[] = {"is", "are", "was", "were", "be"};
-  const auto in = [](std::string_view word, std::span<const std::string_view> list) {
-    return std::find(list.begin(), list.end(), word) != list.end();
-  };
   const std::string& word = tokens[at].lower;
-  if (in(word, LEAVING)) return phrase_after(tokens, at + 1);
+  if (is_one_of(word, LEAVING)) return phrase_after(tokens, at + 1);
   if (word != "not" || at + 1 >= tokens.size()) return {};
-  if (in(tokens[at + 1].lower, COUNTING)) return phrase_after(tokens, at + 2);
-  if (!in(tokens[at + 1].lower, COUNTED)) return {};
+  if (is_one_of(tokens[at + 1].lower, COUNTING)) return phrase_after(tokens, at + 2);
+  if (!is_one_of(tokens[at + 1].lower, COUNTED)) return {};
   std::size_t before = at;
-  if (before > 0 && in(tokens[before - 1].lower, BEING)) --before;
+  if (before > 0 && is_one_of(tokens[before - 1].lower, BEING)) --before;
   return phrase_before(tokens, before);
 }
 
@@ -467,14 +448,9 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     // Most words deny nothing: the word first, the cases that deny nothing after.
     if (tokens[i].kind != TokenKind::Word) continue;
-    std::optional<std::string> negation;
-    for (std::string& piece : word_parts(tokens.subspan(i, 1))) {
-      if (std::find(NEGATION_WORDS.begin(), NEGATION_WORDS.end(), piece) != NEGATION_WORDS.end()) {
-        negation = std::move(piece);
-        break;
-      }
-    }
-    if (!negation) continue;
+    const std::vector<std::string> parts = word_parts(tokens.subspan(i, 1));
+    const auto negation = std::ranges::find_if(parts, [](std::string_view p) { return is_one_of(p, NEGATION_WORDS); });
+    if (negation == parts.end()) continue;
     if (numbering_no(tokens, i) || number_abbreviated(tokens, i) || said_by_capability(tokens, i, texts) ||
         bounds_in_words(tokens, i, bounds) ||
         asker_cannot(tokens, i) || place_corrected(tokens, i) || other_result_named(tokens, i, others) ||
@@ -483,15 +459,9 @@ std::optional<std::pair<std::string, std::size_t>> negation_at(
       continue;
     }
     if (!own.empty() && leaves_out_other(tokens, i, own)) continue;
-    return std::pair{std::move(*negation), i};
+    return std::pair{*negation, i};
   }
   return std::nullopt;
-}
-
-std::string first_negation(std::span<const Token> tokens, const std::vector<std::size_t>& read, const WordSet& own,
-                           std::string_view texts) {
-  const auto found = negation_at(tokens, read, own, texts);
-  return found ? found->first : std::string();
 }
 
 // "Reservoir C is not 70 m but 75 m", "surcharge 12 kPa not counted": the
@@ -516,23 +486,18 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
     // denied, the inputs its sentence names, said before it, are left for
     // the user.
     if (procedure == nullptr) return;
-    std::size_t start = at;
-    while (start > 0 && !(tokens[start - 1].kind == TokenKind::Punct &&
-                          std::string_view(".?!").find(tokens[start - 1].text) != std::string_view::npos)) {
-      --start;
-    }
-    std::size_t end = at;
-    while (end < tokens.size() && !(tokens[end].kind == TokenKind::Punct &&
-                                    std::string_view(".?!").find(tokens[end].text) != std::string_view::npos)) {
-      ++end;
-    }
+    const auto mark = [](const Token& t) {
+      return t.kind == TokenKind::Punct && std::string_view(".?!").find(t.text) != std::string_view::npos;
+    };
+    const auto here = tokens.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto sentence_end = std::find_if(here, tokens.end(), mark);
+    const auto sentence = std::find_if(std::make_reverse_iterator(here), tokens.rend(), mark).base();
+    const std::size_t start = static_cast<std::size_t>(sentence - tokens.begin());
     for (const InputSpec& input : procedure->inputs) {
       const WordSet own = input_words(input);
-      const bool named = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                                     [&](const Token& t) {
-                                       return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) &&
-                                              own.contains(t.word.normal);
-                                     });
+      const bool named = std::any_of(sentence, sentence_end, [&](const Token& t) {
+        return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) && own.contains(t.word.normal);
+      });
       // Only a value said before that sentence, as a revision follows what it revises.
       const bool earlier = std::any_of(r.sources.begin(), r.sources.end(), [&](const NumberSource& source) {
         return source.input == input.symbol && source.token < start;
@@ -561,11 +526,10 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
         drop = drop || (v && negated(*v));
       }
     }
-    const bool required = procedure != nullptr && std::any_of(procedure->inputs.begin(), procedure->inputs.end(),
-                                                              [&](const InputSpec& i) {
-                                                                return i.symbol == input.first && i.required;
-                                                              });
-    if (drop && required) r.needs.push_back(input.first);
+    const auto required = [&](const InputSpec& i) { return i.symbol == input.first && i.required; };
+    if (drop && procedure != nullptr && std::ranges::any_of(procedure->inputs, required)) {
+      r.needs.push_back(input.first);
+    }
     return drop;
   });
 }
@@ -573,10 +537,9 @@ void drop_negated_values(Reading& r, const ProcedureSpec* procedure, std::span<c
 // The word of a doubt that the question asks about a word the capability
 // does not mention, when it is a word; empty for signs.
 std::string foreign_word(const Doubt& doubt) {
-  if (doubt.kind != DoubtKind::ForeignWord) return {};
   const std::string& word = doubt.words;
-  if (word.size() < 2 || !std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; })) return {};
-  return word;
+  const bool plain = word.size() >= 2 && std::ranges::all_of(word, [](char c) { return c >= 'a' && c <= 'z'; });
+  return doubt.kind == DoubtKind::ForeignWord && plain ? word : std::string();
 }
 
 // A word the capability does not mention speaks against a reading only when
@@ -587,22 +550,19 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   for (const Reading& r : readings) {
     if (reading_complete(r)) complete.push_back(&r);
   }
-  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
-    for (const Doubt& d : reading.doubts) {
+    std::erase_if(reading.doubts, [&](const Doubt& d) {
       const std::string word = foreign_word(d);
-      if (word.empty() || is_operator_word(word)) continue;
-      const bool rival = std::any_of(complete.begin(), complete.end(), [&](const Reading* other) {
+      if (word.empty() || is_operator_word(word)) return false;
+      return std::none_of(complete.begin(), complete.end(), [&](const Reading* other) {
         if (other->key == reading.key) return false;
         for (std::size_t i = 0; i < index.items.size(); ++i) {
           if (index.items[i].key == other->key) return item_has_word(index.items, i, normalize_word(word));
         }
         return false;
       });
-      if (!rival) dropped.emplace_back(&reading, d);
-    }
+    });
   }
-  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
 // Words of a capability's inputs that neither the name nor the inputs of
@@ -624,16 +584,16 @@ bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling,
 // capability's own inputs that the sibling lacks, is no rival ("a 1.2 m
 // diameter pipe" is no rectangular channel).
 void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Model& model, const WordSet& question) {
-  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
-    for (const Doubt& d : reading.doubts) {
-      if (d.kind != DoubtKind::SiblingWord) continue;
+    const std::vector<Doubt> ours = reading.doubts;  // as they stand while some are erased
+    std::erase_if(reading.doubts, [&](const Doubt& d) {
+      if (d.kind != DoubtKind::SiblingWord) return false;
       const ProcedureSpec* sibling = find_capability(model.procedures, d.other_key);
-      if (sibling == nullptr) continue;
+      if (sibling == nullptr) return false;
       const auto read = std::find_if(readings.begin(), readings.end(),
                                      [&](const Reading& r) { return r.key == sibling->key; });
       // A sibling the question's words did not even bring up is no rival either.
-      if (read != readings.end() && read->needs.empty() && read->unread == 0) continue;
+      if (read != readings.end() && read->needs.empty() && read->unread == 0) return false;
       // "what peak total inflow": a word the question asks about that this
       // capability mentions and the sibling does not tells them apart too,
       // where this reading takes every value.
@@ -641,17 +601,14 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
           read != readings.end() && reading.needs.empty() && reading.unread == 0 &&
           std::any_of(read->doubts.begin(), read->doubts.end(), [&](const Doubt& theirs) {
             return theirs.kind == DoubtKind::ForeignWord &&
-                   std::none_of(reading.doubts.begin(), reading.doubts.end(), [&](const Doubt& ours) {
-                     return ours.kind == DoubtKind::ForeignWord && ours.words == theirs.words;
+                   std::none_of(ours.begin(), ours.end(), [&](const Doubt& own) {
+                     return own.kind == DoubtKind::ForeignWord && own.words == theirs.words;
                    });
           });
       const ProcedureSpec* own = find_capability(model.procedures, reading.key);
-      if (own != nullptr && (foreign_to_sibling || says_own_input_word(*own, *sibling, question))) {
-        dropped.emplace_back(&reading, d);
-      }
-    }
+      return own != nullptr && (foreign_to_sibling || says_own_input_word(*own, *sibling, question));
+    });
   }
-  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
 // The quantity an output's meaning names (its last head word) and the
@@ -676,7 +633,6 @@ bool complete_but_wording(const Reading& r) {
 // take the values: the qualifier tells it from nothing. Within one
 // capability two results of one quantity still need it said.
 void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const Model& model) {
-  std::vector<std::pair<Reading*, Doubt>> dropped;
   for (Reading& reading : readings) {
     const ProcedureSpec* own = find_capability(model.procedures, reading.key);
     const OutputSpec* target = own != nullptr ? output_of(*own, reading.target) : nullptr;
@@ -691,10 +647,10 @@ void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const M
       return &o != target && ((!other.empty() && other.back() == quantity) || o.kind == target->kind);
     });
     if (shared) continue;
-    for (const Doubt& d : reading.doubts) {
-      if (d.kind != DoubtKind::UnsaidQualifier) continue;
+    std::erase_if(reading.doubts, [&](const Doubt& d) {
+      if (d.kind != DoubtKind::UnsaidQualifier) return false;
       const std::string qualifier = normalize_word(lower_text(d.words));
-      const bool rival = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
+      return std::none_of(readings.begin(), readings.end(), [&](const Reading& r) {
         const ProcedureSpec* other = r.key != reading.key ? find_capability(model.procedures, r.key) : nullptr;
         if (other == nullptr || !complete_but_wording(r)) return false;
         return std::any_of(other->outputs.begin(), other->outputs.end(), [&](const OutputSpec& o) {
@@ -703,10 +659,8 @@ void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const M
                  std::find(words.begin(), words.end(), qualifier) == words.end();
         });
       });
-      if (!rival) dropped.emplace_back(&reading, d);
-    }
+    });
   }
-  for (auto& [reading, d] : dropped) std::erase(reading->doubts, d);
 }
 
 }  // namespace
@@ -718,10 +672,7 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
     if (out.size() == QUESTION_WORD_LIMIT) break;
     if (t.kind != TokenKind::Word) continue;
     const std::string& word = t.word.normal;
-    if (!is_stop_word(word) && !taken.contains(word)) {
-      taken.insert(word);
-      out.push_back(word);
-    }
+    if (!is_stop_word(word) && taken.insert(word).second) out.push_back(word);
     // The model's words for an engineer's word select the capabilities too.
     for (const std::string& w : t.also) {
       if (out.size() == QUESTION_WORD_LIMIT) break;
@@ -801,9 +752,6 @@ void drop_abbreviation_points(std::vector<Token>& tokens, const ModelWords& word
 // unit, as "400 mm" is written.
 void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
   if (words.nominal_sizes.empty()) return;
-  const auto digits = [](std::string_view text) {
-    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-  };
   // Made only once a size is found: most questions write none.
   std::optional<std::vector<Token>> out;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -817,14 +765,14 @@ void split_nominal_sizes(std::vector<Token>& tokens, const ModelWords& words) {
     const auto drawn = [&](std::size_t at) {
       const bool run = (at + 1 < tokens.size() && tokens[at + 1].kind == TokenKind::Number) ||
                        (at + 2 < tokens.size() && tokens[at + 2].kind == TokenKind::Number);
-      return digits(tokens[at].text) && tokens[at].text.size() >= 3 && !tokens[at].after_line && !run &&
+      return digits_only(tokens[at].text) && tokens[at].text.size() >= 3 && !tokens[at].after_line && !run &&
              !unit_after_number(tokens, at);
     };
     std::string kept;
     for (const auto& [prefix, in] : words.nominal_sizes) {
       if (t.kind != TokenKind::Word || !t.lower.starts_with(prefix)) continue;
       const std::string_view rest = std::string_view(t.lower).substr(prefix.size());
-      if (digits(rest)) {
+      if (digits_only(rest)) {
         number = std::string(rest);
       } else if (rest.empty() && i + 1 < tokens.size() && drawn(i + 1)) {
         number = tokens[i + 1].text;
@@ -907,12 +855,8 @@ void sign_falling_grades(std::vector<Token>& tokens, const ModelWords& words) {
     }
     dropped[g.word] = true;
   }
-  std::vector<Token> out;
-  out.reserve(tokens.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (!dropped[i]) out.push_back(std::move(tokens[i]));
-  }
-  tokens = std::move(out);
+  // Each token is tested where it stands before any is moved.
+  std::erase_if(tokens, [&](const Token& t) { return dropped[static_cast<std::size_t>(&t - tokens.data())]; });
 }
 
 std::vector<DocumentedMatch> documented_matches(const CapabilityIndex& index, std::span<const Token> span) {
@@ -960,7 +904,7 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
 void add_negation_doubts(std::vector<Reading>& readings, const Model& model, const ModelWords& words,
                          std::span<const Token> tokens) {
   for (Reading& r : readings) {
-    if (first_negation(tokens, r.negations_read, WordSet(), {}).empty()) continue;
+    if (!negation_at(tokens, r.negations_read, WordSet(), {})) continue;
     WordSet own;
     OtherResults others;
     std::string texts;
@@ -970,17 +914,11 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
       for (const std::string& a : procedure->assumptions) assumed += lower_text(a) + "\n";
       for (const OutputSpec& output : procedure->outputs) texts += "\n" + lower_text(output.meaning);
       own = name_words(procedure->name);
-      for (const InputSpec& input : procedure->inputs) {
-        for (const std::string& w : input_words(input)) own.insert(w);
-      }
-      for (const OutputSpec& output : procedure->outputs) {
-        for (const std::string& w : output_words(output)) own.insert(w);
-      }
+      for (const InputSpec& input : procedure->inputs) own.merge(input_words(input));
+      for (const OutputSpec& output : procedure->outputs) own.merge(output_words(output));
       if (r.target) {
         WordSet asked = name_words(procedure->name);
-        for (const OutputSpec& output : procedure->outputs) {
-          if (output.symbol == *r.target) extend_words(asked, output.meaning);
-        }
+        if (const OutputSpec* target = output_of(*procedure, r.target)) extend_words(asked, target->meaning);
         for (const OutputSpec& output : procedure->outputs) {
           if (output.symbol == *r.target) continue;
           for (const std::string& w : output_words(output)) {
@@ -1000,11 +938,8 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
 Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::vector<Candidate>& candidates,
                   const std::vector<Doubt>& notes) {
   std::string because;
-  if (!notes.empty()) {
-    because = " (";
-    for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : "") + doubt_text(notes[i]);
-    because += ")";
-  }
+  for (std::size_t i = 0; i < notes.size(); ++i) because += (i > 0 ? "; " : " (") + doubt_text(notes[i]);
+  if (!notes.empty()) because += ")";
   Json answer = outcome_value(OUTCOME_OUT_OF_SCOPE, "No capability of this model reads this question" + because +
                                                         ". Search the capabilities, or use a documented example.");
   std::vector<std::string> keys;
@@ -1035,9 +970,7 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
                                                      named + "'. Search the capabilities, or use a documented example.");
   std::vector<std::string> keys;
   for (const Reading& r : audit.readings) {
-    if (keys.size() < OUT_OF_SCOPE_ALTERNATIVES && std::find(keys.begin(), keys.end(), r.key) == keys.end()) {
-      keys.push_back(r.key);
-    }
+    if (keys.size() < OUT_OF_SCOPE_ALTERNATIVES && std::ranges::find(keys, r.key) == keys.end()) keys.push_back(r.key);
   }
   out.set("alternatives", json_list(alternatives_list(model, keys)));
   return out;
@@ -1116,7 +1049,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
     if (relation_complete) keep_relation_readings(readings, model);
   }
 
-  if (trace_wanted()) {
+  if (const char* debug = std::getenv("QV_ASK_DEBUG"); debug != nullptr && std::string_view(debug) == "1") {
     std::string trace;
     for (std::size_t i = 0; i < readings.size() && i < TRACE_LINES; ++i) trace += trace_line(readings[i]);
     std::cerr << trace << std::flush;

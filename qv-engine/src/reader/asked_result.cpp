@@ -1,6 +1,8 @@
 #include "qv/reader/asked_result.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <ranges>
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
@@ -18,6 +20,14 @@ namespace {
 
 bool filtered(const std::string& word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
+// The one position of the highest count, when that count is above `floor`;
+// none when two share it.
+std::optional<std::size_t> sole_best(const std::vector<std::size_t>& counts, std::size_t floor = 0) {
+  const auto best = std::max_element(counts.begin(), counts.end());
+  if (best == counts.end() || *best <= floor || std::ranges::count(counts, *best) > 1) return std::nullopt;
+  return static_cast<std::size_t>(best - counts.begin());
+}
+
 // A unit as written in words or symbols: "cm/s", "m2/day", "minutes", "days",
 // "metres per day" (joined by "/" before this).
 std::optional<ParsedUnit> plain_unit(std::string_view text) {
@@ -34,17 +44,6 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std::size_t at) {
-  if (at + 1 >= tokens.size() || tokens[at + 1].kind != TokenKind::Word) return std::nullopt;
-  const std::string& power = tokens[at].lower;
-  const bool square = power == "square" || power == "sq";
-  if (!square && power != "cubic") return std::nullopt;
-  return plain_unit(tokens[at + 1].text + (square ? "^2" : "^3"));
-}
-
-namespace {
 
 // The words of the names of the methods the capability works by.
 WordSet method_name_words(const ProcedureSpec& procedure, const Question& q) {
@@ -57,34 +56,22 @@ WordSet method_name_words(const ProcedureSpec& procedure, const Question& q) {
 }
 
 std::optional<std::string> decided_by_clause(const ProcedureSpec& procedure, const Question& q) {
-  const std::span<const Token> tokens = q.tokens;
-  const std::size_t start = q.clause_start;
-  const std::size_t end = q.clause_end;
   // "Hardy Cross for this loop": a method's name names no result of it.
   const WordSet method = method_name_words(procedure, q);
   WordSet clause;
-  for (std::size_t i = start; i < end && i < tokens.size(); ++i) {
-    if (tokens[i].kind != TokenKind::Word) continue;
-    const std::string& w = tokens[i].word.normal;
-    if (!filtered(w) && !method.contains(w)) clause.insert(w);
+  for (std::size_t i = q.clause_start; i < q.clause_end && i < q.tokens.size(); ++i) {
+    const std::string& w = q.tokens[i].word.normal;
+    if (q.tokens[i].kind == TokenKind::Word && !filtered(w) && !method.contains(w)) clause.insert(w);
   }
-  const auto& outputs = procedure.outputs;
-  if (outputs.empty()) return std::nullopt;
-  std::vector<std::pair<std::size_t, std::size_t>> shared;  // (count, output)
-  for (std::size_t o = 0; o < outputs.size(); ++o) {
-    WordSet words = word_set_from_list(search_words(outputs[o].meaning));
-    word_set_insert(words, normalize_word(lower_text(outputs[o].symbol)));
-    shared.emplace_back(count_shared_words(words, clause), o);
+  std::vector<std::size_t> shared;
+  for (const OutputSpec& o : procedure.outputs) {
+    WordSet words = word_set_from_list(search_words(o.meaning));
+    word_set_insert(words, normalize_word(lower_text(o.symbol)));
+    shared.push_back(count_shared_words(words, clause));
   }
-  if (outputs.size() == 1) return shared[0].first > 0 ? std::optional(outputs[0].symbol) : std::nullopt;
-  std::stable_sort(shared.begin(), shared.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  if (shared[0].first == 0 || shared[0].first <= shared[1].first) return std::nullopt;
-  return outputs[shared[0].second].symbol;
+  const std::optional<std::size_t> best = sole_best(shared);
+  return best ? std::optional(procedure.outputs[*best].symbol) : std::nullopt;
 }
-
-}  // namespace
-
-namespace {
 
 // The forms of the asked head words, stop and generic words left out, and
 // where each asked token's forms begin.
@@ -115,20 +102,13 @@ AskedForms asked_forms(const Question& q, const WordSet& left_out = {}) {
 // How many asked words a set holds: a word's own forms (itself and its
 // pieces) each, its synonyms' words once and only when none of those is.
 std::size_t shared_asked(const AskedForms& asked, const WordSet& set) {
+  const auto held = [&](const std::string& form) { return set.contains(form); };
+  const auto at = [&](std::size_t k) { return asked.forms.begin() + static_cast<std::ptrdiff_t>(k); };
   std::size_t count = 0;
   for (std::size_t t = 0; t < asked.token_starts.size(); ++t) {
     const std::size_t end = t + 1 < asked.token_starts.size() ? asked.token_starts[t + 1] : asked.forms.size();
-    std::size_t own = 0;
-    bool synonym = false;
-    for (std::size_t k = asked.token_starts[t]; k < end; ++k) {
-      if (!set.contains(asked.forms[k])) continue;
-      if (k < asked.synonym_starts[t]) {
-        ++own;
-      } else {
-        synonym = true;
-      }
-    }
-    count += own > 0 ? own : synonym ? 1 : 0;
+    const auto own = std::count_if(at(asked.token_starts[t]), at(asked.synonym_starts[t]), held);
+    count += own > 0 ? static_cast<std::size_t>(own) : std::any_of(at(asked.synonym_starts[t]), at(end), held) ? 1 : 0;
   }
   return count;
 }
@@ -144,12 +124,7 @@ OutputWords output_word_sets(const ProcedureSpec& procedure, const ProcedureWord
   OutputWords out;
   for (std::size_t k = 0; k < procedure.outputs.size(); ++k) {
     const OutputSpec& o = procedure.outputs[k];
-    WordSet set;
-    if (words != nullptr) {
-      for (const std::string& w : words->output_search[k]) word_set_insert(set, w);
-    } else {
-      set = word_set_from_list(search_words(o.meaning));
-    }
+    WordSet set = word_set_from_list(words != nullptr ? words->output_search[k] : search_words(o.meaning));
     const std::string lower = lower_text(o.symbol);
     out.pieces.push_back(split_pieces(lower, '_'));
     for (const std::string& p : out.pieces.back()) {
@@ -170,13 +145,11 @@ const std::string* asked_word(const AskedForms& asked, const OutputWords& output
   const std::string* w = nullptr;
   if (forms.size() == 1) {
     w = &forms.front();
-  } else {
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-      if (char_count(*it) > 1) {
-        w = &*it;
-        break;
-      }
-    }
+  } else if (const auto last = std::ranges::find_if(forms.rbegin(), forms.rend(), [](const std::string& f) {
+               return char_count(f) > 1;
+             });
+             last != forms.rend()) {
+    w = &*last;
   }
   const auto held = [&](const std::string& word) {
     return std::any_of(outputs.sets.begin(), outputs.sets.end(), [&](const WordSet& set) { return set.contains(word); });
@@ -205,11 +178,10 @@ std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const Pr
   std::vector<std::size_t> named;
   for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
     bool names = (words != nullptr ? words->output_last_heads[o] : last_head_word(procedure.outputs[o].meaning)) == w;
-    for (const std::string& p : outputs.pieces[o]) names = names || p == w;
-    if (names) named.push_back(o);
+    if (names || std::ranges::find(outputs.pieces[o], w) != outputs.pieces[o].end()) named.push_back(o);
   }
   if (named.empty()) {
-    for (std::size_t o = 0; o < procedure.outputs.size(); ++o) named.push_back(o);
+    std::ranges::copy(std::views::iota(std::size_t{0}, procedure.outputs.size()), std::back_inserter(named));
   }
   return named;
 }
@@ -217,20 +189,9 @@ std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const Pr
 // An output that shares more asked words than the best one named by the
 // last word ("head lost in the jump" for "jump head loss") is meant.
 std::optional<std::size_t> wider_output(const AskedForms& asked, const OutputWords& outputs, std::size_t best_count) {
-  std::optional<std::size_t> wider;
-  std::size_t wider_count = best_count;
-  bool wider_tie = false;
-  for (std::size_t o = 0; o < outputs.sets.size(); ++o) {
-    const std::size_t count = shared_asked(asked, outputs.sets[o]);
-    if (count > wider_count) {
-      wider = o;
-      wider_count = count;
-      wider_tie = false;
-    } else if (wider && count == wider_count) {
-      wider_tie = true;
-    }
-  }
-  return wider_tie ? std::nullopt : wider;
+  std::vector<std::size_t> counts;
+  for (const WordSet& set : outputs.sets) counts.push_back(shared_asked(asked, set));
+  return sole_best(counts, best_count);
 }
 
 // The words of the method an output's meaning names after "by" ("area by
@@ -277,35 +238,27 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
         turned_down = true;
       }
       if (tokens[i].kind != TokenKind::Word || filtered(word) || turned_down) continue;
-      const bool every = i > 0 && (tokens[i - 1].lower == "each" || tokens[i - 1].lower == "every" ||
-                                   tokens[i - 1].lower == "per" || tokens[i - 1].lower == "all");
-      if (every || tokens[i].lower != word) {
+      constexpr std::string_view EVERY[] = {"each", "every", "per", "all"};
+      if ((i > 0 && is_one_of(tokens[i - 1].lower, EVERY)) || tokens[i].lower != word) {
         several.insert(word);
       } else {
         singular.insert(word);
       }
-      if (std::find(asked.begin(), asked.end(), word) == asked.end()) clause.insert(word);
-      // "before the jump" says upstream.
-      for (const std::string& w : tokens[i].also) {
-        if (std::find(asked.begin(), asked.end(), w) == asked.end()) clause.insert(w);
-      }
+      const auto unasked = [&](const std::string& w) {
+        if (std::ranges::find(asked, w) == asked.end()) clause.insert(w);
+      };
+      unasked(word);
+      std::ranges::for_each(tokens[i].also, unasked);  // "before the jump" says upstream
     }
-    std::optional<std::size_t> told;
-    std::size_t told_count = 0;
-    bool told_tie = false;
+    std::vector<std::size_t> counts;
     for (std::size_t o : alike_named) {
       std::size_t c = count_shared_words(clause, by_method ? methods[o] : outputs.sets[o]);
       const std::string& item = each_of[o];
       if (c > 0 && !item.empty() && clause.contains(item) && singular.contains(item) && !several.contains(item)) --c;
-      if (!told || c > told_count) {
-        told = o;
-        told_count = c;
-        told_tie = false;
-      } else if (c == told_count) {
-        told_tie = true;
-      }
+      counts.push_back(c);
     }
-    return told && !told_tie && told_count > 0 ? told : std::nullopt;
+    const std::optional<std::size_t> told = sole_best(counts);
+    return told ? std::optional(alike_named[*told]) : std::nullopt;
   };
   // "Using Simpson's rule, what is the area?": the method the asking
   // sentence names before its clause tells them apart when the clause does not.
@@ -321,12 +274,8 @@ std::optional<std::string> told_apart(const ProcedureSpec& procedure, const Ques
   const std::string first = alike_named.empty() ? std::string() : quantity(alike_named.front());
   const auto alike = [&](std::size_t o) { return quantity(o) == first; };
   if (!alike_named.empty() && std::ranges::all_of(alike_named, alike)) return procedure.outputs[alike_named.front()].symbol;
-  if (q.asks) {
-    for (std::size_t o : alike_named) {
-      if (procedure.outputs[o].symbol == procedure.primary) return procedure.outputs[o].symbol;
-    }
-  }
-  return std::nullopt;
+  const auto primary = [&](std::size_t o) { return procedure.outputs[o].symbol == procedure.primary; };
+  return q.asks && std::ranges::any_of(alike_named, primary) ? std::optional(procedure.primary) : std::nullopt;
 }
 
 // The primary result, when the capability gives it.
@@ -363,15 +312,12 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
     return !decided && q.asks && asked.forms.empty() ? primary_output(procedure) : decided;
   }
   // The outputs that name w and hold it, with the most asked words.
-  std::size_t best = 0;
   std::size_t best_count = 0;
   std::vector<std::size_t> at_best;
-  const std::vector<std::size_t> named = outputs_naming(procedure, words.get(), outputs, *w);
-  for (std::size_t o : named) {
+  for (std::size_t o : outputs_naming(procedure, words.get(), outputs, *w)) {
     if (!outputs.sets[o].contains(*w)) continue;
     const std::size_t count = shared_asked(asked, outputs.sets[o]);
     if (at_best.empty() || count > best_count) {
-      best = o;
       best_count = count;
       at_best = {o};
     } else if (count == best_count) {
@@ -382,7 +328,7 @@ std::optional<std::string> named_result(const ProcedureSpec& procedure, const Qu
   if (const std::optional<std::size_t> wider = wider_output(asked, outputs, best_count)) {
     return procedure.outputs[*wider].symbol;
   }
-  if (at_best.size() == 1) return procedure.outputs[best].symbol;
+  if (at_best.size() == 1) return procedure.outputs[at_best.front()].symbol;
   return told_apart(procedure, q, asked.forms, outputs, at_best);
 }
 
@@ -416,9 +362,7 @@ std::optional<ParsedUnit> asked_unit(std::span<const Token> tokens) {
       for (; k < tokens.size() && tokens[k].text != ")"; ++k) text += tokens[k].text;
       const bool closing = k < tokens.size() && (k + 1 == tokens.size() || tokens[k + 1].text == "?" ||
                                                  tokens[k + 1].text == ".");
-      if (closing && k <= i + 4) {
-        if (auto unit = plain_unit(text)) found = *unit;
-      }
+      if (auto unit = closing && k <= i + 4 ? plain_unit(text) : std::nullopt) found = *unit;
     }
     const bool how_many = tokens[i].lower == "many" && tokens[i - 1].lower == "how";
     if ((tokens[i].lower != "in" && !how_many) || tokens[i - 1].kind == TokenKind::Number) continue;
@@ -474,17 +418,13 @@ std::optional<std::string> in_asked_unit(const ProcedureSpec& procedure, std::sp
     if (!head) head = last_head_word(quantity);
     return *head && last_head_word(other) == *head;
   };
-  std::optional<std::string> match;
-  std::size_t matches = 0;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (!same_quantity(without_asides(o.meaning))) continue;
+  const auto in_wanted = [&](const OutputSpec& o) {
+    if (!same_quantity(without_asides(o.meaning))) return false;
     const std::optional<ParsedUnit> unit = meaning_bracket_unit(o.meaning);
-    if (unit && unit->dim == wanted->dim && unit->factor == wanted->factor && unit->offset == wanted->offset) {
-      match = o.symbol;
-      ++matches;
-    }
-  }
-  return matches == 1 ? match : std::nullopt;
+    return unit && unit->dim == wanted->dim && unit->factor == wanted->factor && unit->offset == wanted->offset;
+  };
+  if (std::ranges::count_if(procedure.outputs, in_wanted) != 1) return std::nullopt;
+  return std::ranges::find_if(procedure.outputs, in_wanted)->symbol;
 }
 
 // The answer: the named output, or the same quantity in the unit asked.
@@ -518,9 +458,10 @@ const OutputSpec* effective_output(const ProcedureSpec& procedure, std::string_v
 
 // The word pieces of tokens, stop words and units left out, with the
 // token each comes from.
-std::vector<std::pair<std::string_view, std::size_t>> plain_pieces(std::span<const Token> tokens, std::size_t from,
-                                                                   std::size_t to) {
-  std::vector<std::pair<std::string_view, std::size_t>> out;
+using Pieces = std::vector<std::pair<std::string_view, std::size_t>>;
+
+Pieces plain_pieces(std::span<const Token> tokens, std::size_t from, std::size_t to) {
+  Pieces out;
   for (std::size_t i = from; i < to && i < tokens.size(); ++i) {
     if (tokens[i].kind != TokenKind::Word || tokens[i].unit) continue;
     for (const WordForm& piece : word_pieces(tokens[i])) {
@@ -528,6 +469,13 @@ std::vector<std::pair<std::string_view, std::size_t>> plain_pieces(std::span<con
     }
   }
   return out;
+}
+
+// Whether the pieces from `at` on are the forms of a name.
+bool name_at(const std::vector<std::string>& forms, const Pieces& pieces, std::size_t at) {
+  return at + forms.size() <= pieces.size() &&
+         std::equal(forms.begin(), forms.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](const std::string& a, const auto& b) { return a == b.first; });
 }
 
 // The output the asking clause names by one of the model's plain names of
@@ -553,8 +501,7 @@ struct PlainName {
 // "the passive thrust, horizontal component, per metre": a name set off by
 // a comma right after the name of a result, naming a part of that result
 // (Pp_h of Pp), asks for that part.
-std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Question& q,
-                                         const std::vector<std::pair<std::string_view, std::size_t>>& clause,
+std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Question& q, const Pieces& clause,
                                          const PlainName& whole, std::size_t next) {
   const std::span<const Token> tokens = q.tokens;
   if (whole.output.empty() || next == 0 || next >= clause.size()) return std::nullopt;
@@ -564,11 +511,7 @@ std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Q
   for (const OutputNames& row : q.model_words->output_names) {
     if (row.capability != procedure.key || !row.output.starts_with(whole.output + "_")) continue;
     for (std::size_t n = 0; n < row.names.size(); ++n) {
-      const std::vector<std::string>& forms = row.pieces[n];
-      if (forms.empty() || next + forms.size() > clause.size()) continue;
-      const bool same = std::equal(forms.begin(), forms.end(), clause.begin() + static_cast<std::ptrdiff_t>(next),
-                                   [](const std::string& a, const auto& b) { return a == b.first; });
-      if (!same) continue;
+      if (row.pieces[n].empty() || !name_at(row.pieces[n], clause, next)) continue;
       // Two parts named at one place tell nothing apart.
       if (part && part->output != row.output) return std::nullopt;
       part = PlainName{row.output, row.names[n]};
@@ -579,7 +522,7 @@ std::optional<PlainName> component_named(const ProcedureSpec& procedure, const Q
 
 std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, const Question& q) {
   const std::span<const Token> tokens = q.tokens;
-  std::optional<std::vector<std::pair<std::string_view, std::size_t>>> clause;
+  std::optional<Pieces> clause;
   std::optional<PlainName> found;
   std::size_t found_at = 0;
   std::size_t found_length = 0;
@@ -592,9 +535,7 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
       const std::vector<std::string>& forms = row.pieces[n];
       for (std::size_t k = 0; !forms.empty() && k + forms.size() <= clause->size(); ++k) {
         if (found && k > found_at) break;
-        const bool same = std::equal(forms.begin(), forms.end(), clause->begin() + static_cast<std::ptrdiff_t>(k),
-                                     [](const std::string& a, const auto& b) { return a == b.first; });
-        if (!same) continue;
+        if (!name_at(forms, *clause, k)) continue;
         std::size_t after = (*clause)[k + forms.size() - 1].second + 1;
         while (after < tokens.size() && linking_word(tokens[after])) ++after;
         if (after < tokens.size() && tokens[after].kind == TokenKind::Number) continue;
@@ -612,11 +553,8 @@ std::optional<PlainName> output_by_plain_name(const ProcedureSpec& procedure, co
   }
   // "the frequency factor K_T for the 25-year flood": a symbol written
   // before the name asks first.
-  if (found && (*clause)[found_at].second > first_output_symbol(procedure, q)) return std::nullopt;
-  if (tied || !found) return std::nullopt;
-  if (std::optional<PlainName> part = component_named(procedure, q, *clause, *found, found_at + found_length)) {
-    return part;
-  }
+  if (tied || !found || (*clause)[found_at].second > first_output_symbol(procedure, q)) return std::nullopt;
+  if (auto part = component_named(procedure, q, *clause, *found, found_at + found_length)) return part;
   return found;
 }
 
@@ -631,34 +569,6 @@ std::size_t opening_end(const Question& q, std::string_view phrase) {
     same = q.tokens[start + k].kind == TokenKind::Word && q.tokens[start + k].word.normal == words[k];
   }
   return same ? start + words.size() : 0;
-}
-
-// Whether the question says w outside the way it turns down ("the
-// prismoidal figure rather than end areas", "instead of one layer"): a
-// word said only there names no result asked.
-bool said_outside_alternative(const Question& q, const std::string& w) {
-  if (!q.words.contains(w)) return false;
-  const std::span<const Token> tokens = q.tokens;
-  bool alternative = false;
-  bool any = false;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    const Token& t = tokens[k];
-    if (t.kind != TokenKind::Word || t.after_line) alternative = false;
-    if (t.kind != TokenKind::Word) continue;
-    if (k > 0 && ((t.lower == "than" && tokens[k - 1].lower == "rather") ||
-                  (t.lower == "of" && tokens[k - 1].lower == "instead"))) {
-      alternative = any = true;
-      continue;
-    }
-    if (alternative) continue;
-    const auto is_w = [&](const WordForm& f) { return f.normal == w; };
-    const std::span<const WordForm> pieces = word_pieces(t);
-    if (t.word.normal == w || std::any_of(pieces.begin(), pieces.end(), is_w) ||
-        std::find(t.also.begin(), t.also.end(), w) != t.also.end()) {
-      return true;
-    }
-  }
-  return !any;
 }
 
 // "how much land ... Simpson's rule", "Using Simpson's rule, how many m² is
@@ -684,7 +594,7 @@ const OutputSpec* named_method(const ProcedureSpec& procedure, const std::vector
                                const std::vector<std::string> theirs = own_words(*other);
                                return std::find(theirs.begin(), theirs.end(), w) != theirs.end();
                              });
-      return !elsewhere && !is_generic_asked_word(w) && said_outside_alternative(q, w);
+      return !elsewhere && !is_generic_asked_word(w) && q.words.contains(w);
     });
     if (!says) continue;
     if (named != nullptr) return nullptr;
@@ -770,10 +680,8 @@ bool place_of_last_reading(std::span<const Token> tokens, const Question& q, con
   const std::size_t length = to - from;
   if (length == 0 || length > 6 || q.clause_start < length) return false;
   const auto same_at = [&](std::size_t k) {
-    for (std::size_t j = 0; j < length; ++j) {
-      if (tokens[k + j].lower != tokens[from + j].lower) return false;
-    }
-    return true;
+    return std::equal(&tokens[k], &tokens[k] + length, &tokens[from],
+                      [](const Token& a, const Token& b) { return a.lower == b.lower; });
   };
   for (std::size_t k = q.clause_start - length + 1; k-- > 0;) {
     if (!same_at(k)) continue;
@@ -796,18 +704,12 @@ bool place_of_last_reading(std::span<const Token> tokens, const Question& q, con
 std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, const Question& q) {
   const PhraseWords& phrase = q.asked;
   if (phrase.head_tokens.empty()) return std::nullopt;
-  const OutputSpec* last = nullptr;
-  for (const OutputSpec& o : procedure.outputs) {
-    if (o.meaning.find("of the last ") == std::string::npos) continue;
-    if (last != nullptr) return std::nullopt;
-    last = &o;
-  }
-  if (last == nullptr) return std::nullopt;
+  const auto of_last = [](const OutputSpec& o) { return o.meaning.find("of the last ") != std::string::npos; };
+  if (std::ranges::count_if(procedure.outputs, of_last) != 1) return std::nullopt;
+  const OutputSpec* last = &*std::ranges::find_if(procedure.outputs, of_last);
   // The head names the quantity of that result ("RL", "reduced level").
   const std::vector<std::string> quantity = search_words(without_asides(last->meaning));
-  const auto in_quantity = [&](const std::string& w) {
-    return std::find(quantity.begin(), quantity.end(), w) != quantity.end();
-  };
+  const auto in_quantity = [&](const std::string& w) { return std::ranges::find(quantity, w) != quantity.end(); };
   const bool head_names = std::any_of(phrase.head_tokens.begin(), phrase.head_tokens.end(), [&](const Token* t) {
     return in_quantity(t->word.normal) || std::any_of(t->also.begin(), t->also.end(), in_quantity) ||
            t->lower == lower_text(last->symbol).substr(0, t->lower.size());
@@ -819,14 +721,11 @@ std::optional<std::string> output_of_last_entry(const ProcedureSpec& procedure, 
   }
   // The words of the complement said right after the last number before
   // the asking clause, in its line or sentence.
-  std::size_t number = tokens.size();
-  for (std::size_t k = std::min(q.clause_start, tokens.size()); k-- > 0;) {
-    if (tokens[k].kind == TokenKind::Number) {
-      number = k;
-      break;
-    }
-  }
-  if (number == tokens.size()) return std::nullopt;
+  const auto before = tokens.first(std::min(q.clause_start, tokens.size()));
+  const auto last_number =
+      std::find_if(before.rbegin(), before.rend(), [](const Token& t) { return t.kind == TokenKind::Number; });
+  if (last_number == before.rend()) return std::nullopt;
+  const std::size_t number = before.size() - 1 - static_cast<std::size_t>(last_number - before.rbegin());
   std::vector<std::string> after;
   for (std::size_t k = number + 1; k < tokens.size() && k < number + 9 && k < q.clause_start; ++k) {
     const Token& t = tokens[k];
@@ -869,8 +768,7 @@ std::optional<AskedResult> asked_by_question_before(const ProcedureSpec& procedu
   before.model_words = q.model_words;
   before.capability_words = q.capability_words;
   AskedResult found = find_asked_result(procedure, before);
-  if (!found.symbol || found.by_default) return std::nullopt;
-  return found;
+  return found.symbol && !found.by_default ? std::optional(std::move(found)) : std::nullopt;
 }
 
 }  // namespace
@@ -926,16 +824,12 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
       const bool input = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
                                      [&](const InputSpec& i) { return i.symbol == t->text; });
       if (!exact && input) continue;
-      const OutputSpec* found = nullptr;
-      std::size_t matches = 0;
-      for (const OutputSpec& o : procedure.outputs) {
-        if (!symbol_like(o.symbol)) continue;
-        if (exact ? t->text == o.symbol : plain(t->text) == plain(o.symbol)) {
-          if (found == nullptr) found = &o;
-          ++matches;
-        }
+      const auto same = [&](const OutputSpec& o) {
+        return symbol_like(o.symbol) && (exact ? t->text == o.symbol : plain(t->text) == plain(o.symbol));
+      };
+      if (std::ranges::count_if(procedure.outputs, same) == 1) {
+        return by_symbol(std::ranges::find_if(procedure.outputs, same)->symbol);
       }
-      if (matches == 1) return by_symbol(found->symbol);
     }
   }
   // "Required: Q100": the output written with its subscript input's value.
@@ -966,19 +860,6 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
     if (found == nullptr) found = effective_output(procedure, t->text, *q.model_words);
     if (found != nullptr) return by_symbol(found->symbol);
   }
-  // "...: Δσ at 4.5 m depth, 2 m off the centreline.": with no asking verb,
-  // a Greek symbol opening the last part names the result.
-  if (!tokens.empty() && !std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return is_asking_verb(t); })) {
-    std::size_t from = tokens.size() - 1;
-    while (from > 0 && (tokens[from].text == "." || tokens[from].text == "?")) --from;
-    while (from > 0 && tokens[from - 1].text != "." && tokens[from - 1].text != ":" && tokens[from - 1].text != ";") {
-      --from;
-    }
-    const Token& t = tokens[from];
-    if (t.kind == TokenKind::Word && greek(t)) {
-      if (const OutputSpec* found = output_named_by(procedure, t.text, *q.model_words)) return by_symbol(found->symbol);
-    }
-  }
   if (const auto by_kind = asked_by_kind(procedure, q)) {
     out.by_kind = true;
     out.kind_words_end = by_kind->second;
@@ -990,10 +871,9 @@ AskedResult find_asked_result(const ProcedureSpec& procedure, const Question& q)
   if (const std::optional<std::string> named = named_result(procedure, q)) return answer(*named);
   if (std::optional<std::string> method = output_by_named_method(procedure, q)) return answer(*method);
   if (std::optional<AskedResult> before = asked_by_question_before(procedure, q)) return *before;
-  out.symbol = default_output(procedure);
-  out.by_default = out.symbol.has_value();
-  if (out.symbol) in_unit_asked(procedure, tokens, std::string(*out.symbol), out);
-  return out;
+  const std::optional<std::string> primary = default_output(procedure);
+  out.by_default = primary.has_value();
+  return primary ? answer(*primary) : out;
 }
 
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Question& question) {
@@ -1002,6 +882,14 @@ std::optional<std::string> asked_result(const ProcedureSpec& procedure, const Qu
 
 std::optional<std::string> asked_result(const ProcedureSpec& procedure, std::span<const Token> tokens) {
   return asked_result(procedure, asking_part_of(tokens));
+}
+
+std::optional<ParsedUnit> unit_in_power_words(std::span<const Token> tokens, std::size_t at) {
+  if (at + 1 >= tokens.size() || tokens[at + 1].kind != TokenKind::Word) return std::nullopt;
+  const std::string& power = tokens[at].lower;
+  const bool square = power == "square" || power == "sq";
+  if (!square && power != "cubic") return std::nullopt;
+  return plain_unit(tokens[at + 1].text + (square ? "^2" : "^3"));
 }
 
 }  // namespace qv

@@ -16,6 +16,13 @@ namespace {
 
 bool skipped_word(std::string_view word) { return is_stop_word(word) || is_generic_asked_word(word); }
 
+// The asked head words, one blank between them.
+std::string head_text(const PhraseWords& phrase) {
+  std::string out;
+  for (const std::string& w : phrase.head) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
 // The question says a word of the output's meaning, besides its quantity,
 // that no other output's meaning holds: "angle of the Kf line" is the slope
 // angle of that line, not the friction angle, though "slope" is unsaid.
@@ -26,28 +33,23 @@ bool told_by_other_words(const ProcedureSpec& procedure, const OutputSpec& outpu
   for (const OutputSpec& o : procedure.outputs) {
     if (&o != &output) extend_words(others, o.meaning);
   }
-  for (const std::string& w : search_words(output.meaning)) {
-    if (w == quantity || char_count(w) < 2 || is_generic_asked_word(w) || others.contains(w)) continue;
-    if (question_words.contains(w)) return true;
-  }
-  return false;
+  return std::ranges::any_of(search_words(output.meaning), [&](const std::string& w) {
+    return w != quantity && char_count(w) >= 2 && !is_generic_asked_word(w) && !others.contains(w) &&
+           question_words.contains(w);
+  });
 }
 
 // "Allowable friction loss is 10 m. Is it within the limit?": a plain name
 // the model gives the output, said anywhere in the question, names it.
 bool named_by_plain_name(const Question& question, const ProcedureSpec& procedure, const OutputSpec& output) {
-  if (question.model_words == nullptr) return false;
   const std::span<const Token> tokens = question.tokens;
   for (const OutputNames& row : question.model_words->output_names) {
     if (row.capability != procedure.key || row.output != output.symbol) continue;
     for (const std::vector<std::string>& words : row.lowers) {
       // One word alone ("capacity", "length") is too common to name a result.
       if (words.size() < 2) continue;
-      for (std::size_t i = 0; i + words.size() <= tokens.size(); ++i) {
-        bool same = true;
-        for (std::size_t k = 0; k < words.size() && same; ++k) same = tokens[i + k].lower == words[k];
-        if (same) return true;
-      }
+      const auto same = [](const Token& t, const std::string& w) { return t.lower == w; };
+      if (std::search(tokens.begin(), tokens.end(), words.begin(), words.end(), same) != tokens.end()) return true;
     }
   }
   return false;
@@ -76,42 +78,40 @@ void fit_asked_phrase(const PhraseWords& phrase, const ProcedureSpec& procedure,
       return own || std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return set.contains(w); });
     }));
   };
+  if (!reading.target) return;
   const OutputSpec* target = output_of(procedure, reading.target);
-  if (reading.target) {
-    WordSet target_words;
-    if (target) {
-      target_words = word_set_from_list(search_words(target->meaning));
-      word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
-    }
-    // The words named the same quantity in another unit: they count for it.
-    if (const OutputSpec* named = output_of(procedure, result.named)) extend_words(target_words, named->meaning);
-    // So do the words of the plain name it was asked by ("water soaked in").
-    if (result.by_name) extend_words(target_words, result.name);
-    const std::size_t shared = count_shared_words(asked, target_words);
-    reading.fit = static_cast<float>(shared);
-    if (*reading.target == procedure.primary) reading.fit += 1.5f;
-    // "kirpich tc for a ... longest flow path": a head that names the
-    // target is not outnamed by the words of its complement.
-    const std::size_t head_count = phrase.head_tokens.size();
-    const auto head_shares = [&](const WordSet& set) {
-      return static_cast<std::size_t>(std::count_if(asked_tokens.begin(), asked_tokens.begin() + head_count,
-                                                    [&](const Token* t) { return set.contains(t->word.normal); }));
-    };
-    const bool head_names_target = head_shares(target_words) > 0;
-    for (std::size_t k = 0; k < procedure.inputs.size(); ++k) {
-      const InputSpec& input = procedure.inputs[k];
-      const WordSet& words = own.inputs[k];
-      const bool outnamed = count_shared_words(asked, words) > shared &&
-                            shared_tokens(words) > shared_tokens(target_words) &&
-                            (!head_names_target || head_shares(words) > head_shares(target_words));
-      if (!outnamed) continue;
-      // "over a 25 yr design life?": words right after a value that name an
-      // input name that value; they ask nothing.
-      // "how far does the water drop" asks for the drawdown its kind and
-      // verb name, not the distance "far" may mean.
-      if (!phrase.after_value && !result.by_kind) reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = input.symbol});
-      break;
-    }
+  WordSet target_words;
+  if (target) {
+    target_words = word_set_from_list(search_words(target->meaning));
+    word_set_insert(target_words, normalize_word(lower_text(target->symbol)));
+  }
+  // The words named the same quantity in another unit: they count for it.
+  if (const OutputSpec* named = output_of(procedure, result.named)) extend_words(target_words, named->meaning);
+  // So do the words of the plain name it was asked by ("water soaked in").
+  if (result.by_name) extend_words(target_words, result.name);
+  const std::size_t shared = count_shared_words(asked, target_words);
+  reading.fit = static_cast<float>(shared);
+  if (*reading.target == procedure.primary) reading.fit += 1.5f;
+  // "kirpich tc for a ... longest flow path": a head that names the
+  // target is not outnamed by the words of its complement.
+  const std::size_t head_count = phrase.head_tokens.size();
+  const auto head_shares = [&](const WordSet& set) {
+    return static_cast<std::size_t>(std::count_if(asked_tokens.begin(), asked_tokens.begin() + head_count,
+                                                  [&](const Token* t) { return set.contains(t->word.normal); }));
+  };
+  const bool head_names_target = head_shares(target_words) > 0;
+  const auto outnamed = [&](const WordSet& words) {
+    return count_shared_words(asked, words) > shared && shared_tokens(words) > shared_tokens(target_words) &&
+           (!head_names_target || head_shares(words) > head_shares(target_words));
+  };
+  const auto input = std::ranges::find_if(own.inputs, outnamed);
+  // "over a 25 yr design life?": words right after a value that name an
+  // input name that value; they ask nothing.
+  // "how far does the water drop" asks for the drawdown its kind and
+  // verb name, not the distance "far" may mean.
+  if (input != own.inputs.end() && !phrase.after_value && !result.by_kind) {
+    const std::size_t k = static_cast<std::size_t>(input - own.inputs.begin());
+    reading.doubts.push_back({.kind = DoubtKind::AskedInput, .input = procedure.inputs[k].symbol});
   }
 }
 
@@ -121,20 +121,18 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
                             const CapabilityIndex& index, const AskedResult& asked, Reading& reading) {
   const OutputSpec* target = output_of(procedure, reading.target);
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(question, procedure);
-  const auto meaning_words = [&](const OutputSpec& output) -> const std::vector<std::string>& {
-    return own->output_search[static_cast<std::size_t>(&output - procedure.outputs.data())];
-  };
   WordSet vocabulary = own->about;
   for (const OutputNames& row : question.model_words->output_names) {
     // "F_mm" is asked by the names of "F": the one quantity in another unit.
     const OutputSpec* named = output_of(procedure, row.output);
-    if (row.capability != procedure.key || !target || !named ||
-        without_asides(named->meaning) != without_asides(target->meaning)) {
-      continue;
+    if (row.capability == procedure.key && target && named &&
+        without_asides(named->meaning) == without_asides(target->meaning)) {
+      for (const std::string& name : row.names) extend_words(vocabulary, name);
     }
-    for (const std::string& name : row.names) extend_words(vocabulary, name);
   }
-  if (const OutputSpec* named = output_of(procedure, asked.named)) word_set_extend(vocabulary, meaning_words(*named));
+  if (const OutputSpec* named = output_of(procedure, asked.named)) {
+    word_set_extend(vocabulary, own->output_search[static_cast<std::size_t>(named - procedure.outputs.data())]);
+  }
   if (target) {
     // Its meaning's words and its symbol's, whole and cut at "_".
     const WordSet& words = own->outputs[static_cast<std::size_t>(target - procedure.outputs.data())];
@@ -168,8 +166,7 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     return nullptr;
   };
   const auto names_other_result = [&](const Token& t, const std::string& word) {
-    if (index.result_words.contains(word)) return true;
-    return std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
+    return index.result_words.contains(word) || std::ranges::any_of(t.also, [&](const std::string& w) {
       return index.result_words.contains(w) && !vocabulary.contains(w);
     });
   };
@@ -195,26 +192,18 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     }
     if (vocabulary.contains(word)) continue;
     // "peak flow" stands for the peak runoff: "peak" still says itself.
-    const bool own_word = std::find(t->also.begin(), t->also.end(), word) != t->also.end();
-    if (!own_word &&
-        std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return vocabulary.contains(w); })) {
-      continue;
-    }
+    const bool own_word = std::ranges::find(t->also, word) != t->also.end();
+    if (!own_word && std::ranges::any_of(t->also, [&](const auto& w) { return vocabulary.contains(w); })) continue;
     if (const ProcedureSpec* other = own->all.contains(word) ? nullptr : named_elsewhere()) {
-      std::string asked;
-      for (const std::string& w : phrase.head) asked += (asked.empty() ? "" : " ") + w;
-      reading.doubts.push_back(
-          {.kind = DoubtKind::ResultElsewhere, .words = asked, .other = other->name, .other_key = other->key});
+      reading.doubts.push_back({.kind = DoubtKind::ResultElsewhere, .words = head_text(phrase),
+                                .other = other->name, .other_key = other->key});
       break;
     }
     if (!names_other_result(*t, word)) continue;
-    if (!t->pieces.empty()) {
-      const bool known = std::all_of(t->pieces.begin(), t->pieces.end(), [&](const WordForm& piece) {
-        const std::string& p = piece.normal;
-        return char_count(p) <= 2 || skipped_word(p) || vocabulary.contains(p);
-      });
-      if (known) continue;
-    }
+    const auto known = [&](const WordForm& piece) {
+      return char_count(piece.normal) <= 2 || skipped_word(piece.normal) || vocabulary.contains(piece.normal);
+    };
+    if (!t->pieces.empty() && std::ranges::all_of(t->pieces, known)) continue;
     reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = t->word.bare});
     break;
   }
@@ -294,9 +283,7 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
       return t == asked_head.back() && fuzzy_word_match(std::vector<std::string>(said.begin(), said.end()), word, false).empty();
     };
     if (std::any_of(asked_head.begin(), asked_head.end(), unsaid)) {
-      std::string phrase;
-      for (const std::string& w : question.asked.head) phrase += (phrase.empty() ? "" : " ") + w;
-      reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = phrase});
+      reading.doubts.push_back({.kind = DoubtKind::AskedNotWord, .words = head_text(question.asked)});
     }
   }
   // The output the words named, before the unit asked moved it.
@@ -336,11 +323,9 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
   };
   // "run off" says "runoff": two words written apart say the word they join.
   const auto said_apart = [&](const std::string& word) {
-    for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
-      if (tokens[i].kind != TokenKind::Word || tokens[i + 1].kind != TokenKind::Word) continue;
-      if (tokens[i].lower + tokens[i + 1].lower == word) return true;
-    }
-    return false;
+    return std::adjacent_find(tokens.begin(), tokens.end(), [&](const Token& a, const Token& b) {
+             return a.kind == TokenKind::Word && b.kind == TokenKind::Word && a.lower + b.lower == word;
+           }) != tokens.end();
   };
   std::size_t position = 0;
   std::optional<std::string> unsaid = next_distinct_word(pieces, position, question_words);

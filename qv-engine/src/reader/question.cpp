@@ -30,8 +30,7 @@ std::optional<std::size_t> required_part(std::span<const Token> tokens) {
     if (!verb) return i + 2;
     std::size_t to = i + 2;
     while (to < tokens.size() && std::string_view(".?!;").find(tokens[to].text) == std::string_view::npos) ++to;
-    if (!relevant_words(tokens, tokens.size(), i + 2, to).head_tokens.empty()) return i + 2;
-    return std::nullopt;
+    return relevant_words(tokens, tokens.size(), i + 2, to).head_tokens.empty() ? std::nullopt : std::optional(i + 2);
   }
   return std::nullopt;
 }
@@ -64,16 +63,11 @@ void mark_restated_numbers(std::span<const Token> tokens, std::vector<bool>& lab
     std::size_t after = at + 1;
     while (after < tokens.size() && tokens[after].unit) ++after;
     const bool ends = after >= tokens.size() || tokens[after].kind == TokenKind::Punct;
-    if (at >= 2 && ends && (tokens[at - 1].lower == "that" || tokens[at - 1].lower == "those") &&
-        is_one_of(tokens[at - 2].lower, THROUGH)) {
-      labels[at] = true;
-      continue;
-    }
-    for (std::size_t k = 0; k + 1 < at; ++k) {
-      if (tokens[k].kind != TokenKind::Number || labels[k] || tokens[k].text != tokens[at].text) continue;
-      if (unit_text(k) != unit) continue;
-      labels[at] = true;
-      break;
+    labels[at] = at >= 2 && ends && (tokens[at - 1].lower == "that" || tokens[at - 1].lower == "those") &&
+                 is_one_of(tokens[at - 2].lower, THROUGH);
+    for (std::size_t k = 0; k + 1 < at && !labels[at]; ++k) {
+      labels[at] = tokens[k].kind == TokenKind::Number && !labels[k] && tokens[k].text == tokens[at].text &&
+                   unit_text(k) == unit;
     }
   }
 }
@@ -91,10 +85,8 @@ void verdict_after_mark(std::span<const Token> tokens, Question& q) {
          !tokens[from].after_line) {
     --from;
   }
-  for (std::size_t k = from; k + 1 < start; ++k) {
-    if (tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List) return;
-  }
-  if (from + 1 >= start) return;
+  const auto value = [](const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::List; };
+  if (from + 1 >= start || std::any_of(&tokens[from], &tokens[start - 1], value)) return;
   q.before_start = from;
   q.before_end = start - 1;
   q.asked_before = clause_phrase(tokens, from, start - 1);
@@ -128,7 +120,7 @@ Question asking_part_of(std::span<const Token> tokens, const ModelWords& model_w
   // "We spent 2 hours on site. Time for 90 % consolidation: ...": a first
   // sentence of the asker's story asks nothing; the next one names the result.
   if (!q.asks && q.asked.head.empty() && start == 0 && !tokens.empty() && tokens[0].kind == TokenKind::Word &&
-      std::find(FRAMING_WORDS.begin(), FRAMING_WORDS.end(), tokens[0].lower) != FRAMING_WORDS.end()) {
+      is_one_of(tokens[0].lower, FRAMING_WORDS)) {
     std::size_t next = 0;
     while (next < tokens.size() && std::string_view(".!;").find(tokens[next].text) == std::string_view::npos) ++next;
     std::size_t to = next + 1;
