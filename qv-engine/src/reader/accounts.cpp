@@ -93,6 +93,11 @@ const WordSet& input_words(const ProcedureWords& own, const ProcedureSpec& p, co
   return own.inputs[static_cast<std::size_t>(&input - p.inputs.data())];
 }
 
+// Whether the set holds any of the words.
+bool holds_any(const WordSet& set, const std::vector<std::string>& words) {
+  return std::ranges::any_of(words, [&](const std::string& w) { return set.contains(w); });
+}
+
 bool labelled(const Question& q, std::size_t at) { return at < q.labels.size() && q.labels[at]; }
 
 // Whether a limit the result is checked against was stated at the token.
@@ -175,13 +180,17 @@ WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v, bool riv
   return out;
 }
 
+// Whether the token says a word `says` holds: its own, the noun a measuring
+// word names, or a model word it stands for.
+template <class Says>
+bool token_says(const Says& says, const ModelWords& words, const Token& t) {
+  return says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) || std::ranges::any_of(t.also, says);
+}
+
 // Whether the capability says the word, or a model word it stands for.
 bool capability_says(const ProcedureWords& own, const ModelWords& words, const Token& t) {
   const auto says = [&](const std::string& w) { return own.all.contains(w) || own.about.contains(w); };
-  if (says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) || linking_word(words, t.word.normal)) {
-    return true;
-  }
-  return std::any_of(t.also.begin(), t.also.end(), says);
+  return token_says(says, words, t) || linking_word(words, t.word.normal);
 }
 
 // Whether a word says what a value measures: "wide", "deep", "diameter".
@@ -222,9 +231,7 @@ bool own_thing(const AuditContext& c, const ProcedureSpec& p, const StatedValue&
   const bool begins = t.word.normal.size() >= 4 && std::any_of(own.begin(), own.end(), [&](const std::string& w) {
     return w.starts_with(t.word.normal);
   });
-  const auto says = [&](const std::string& w) { return own.contains(w); };
-  return begins || says(t.word.normal) || says(std::string(c.question.model_words->measured_noun(t.word.normal))) ||
-         std::any_of(t.also.begin(), t.also.end(), says);
+  return begins || token_says([&](const std::string& w) { return own.contains(w); }, *c.question.model_words, t);
 }
 
 // The thing its record says a value is of, where that is none of the
@@ -324,8 +331,7 @@ std::optional<std::string> said_of_other(const AuditContext& c, const ProcedureS
   const std::string thing = v.thing != StatedValue::NONE ? tokens[v.thing].word.normal : std::string();
   const bool taken = std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
     const WordSet& mine = input_words(*own, p, *input);
-    return std::any_of(taking.begin(), taking.end(), [&](const std::string& w) { return mine.contains(w); }) ||
-           (noun == "extent" && quantity_word(input->meaning) == thing);
+    return holds_any(mine, taking) || (noun == "extent" && quantity_word(input->meaning) == thing);
   });
   // Nor where a result is of that measure ("0.3 m deep ... how deep would it be?").
   const bool result = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const WordSet& w) { return w.contains(noun); });
@@ -485,14 +491,13 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   // Only the quantity another input names ("6 h steps" of a routing
   // interval) speaks against this one; a word two inputs' meanings share in
   // spirit ("above the base") does not.
-  bool conflict = false;
-  for (const std::string& w : beside) {
-    if (mine.contains(w) || is_stop_word(w)) continue;
-    for (const InputSpec* other : takers) {
-      conflict = conflict || (other != &input && (quantity_word(other->meaning) == w ||
-                                                 names_time_step(words, {w}, words_of(other))));
-    }
-  }
+  const auto names_other = [&](const std::string& w, const InputSpec* other) {
+    return other != &input && (quantity_word(other->meaning) == w || names_time_step(words, {w}, words_of(other)));
+  };
+  const bool conflict = std::ranges::any_of(beside, [&](const std::string& w) {
+    return !mine.contains(w) && !is_stop_word(w) &&
+           std::ranges::any_of(takers, [&](const InputSpec* other) { return names_other(w, other); });
+  });
   // Its own words name the input; or the reader's placing found other
   // words for it (a run, a place "from ... to ...") and none names another.
   if (tie || (tied && !conflict)) return Founded::Yes;
@@ -605,9 +610,7 @@ bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue&
 // the quantity of an input of a capability read that takes it may ask for
 // that capability, whatever this one takes.
 bool names_a_quantity(const AuditContext& c, const StatedValue& v) {
-  const WordSet quantities = quantities_of_kind(c, v);
-  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
-  return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); });
+  return holds_any(quantities_of_kind(c, v), value_words(c.question.tokens, v, *c.question.model_words, false));
 }
 
 // Whether a result of the capability is of the value's kind ("design flow
@@ -703,9 +706,8 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     return t.kind == TokenKind::Word && !t.unit &&
            (ModelWords::holds(words.context_words, t.lower) || ModelWords::holds(words.context_words, t.word.normal));
   };
-  const auto begin = tokens.begin() + static_cast<std::ptrdiff_t>(from);
-  const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(to);
-  if (std::none_of(begin, end, context_word)) return false;
+  const std::span<const Token> clause = tokens.subspan(from, to - from);
+  if (std::ranges::none_of(clause, context_word)) return false;
   // Said of the capability's own thing ("the existing 4.5 m one"), or of a
   // thing named right after it that the model does not know ("a 2 m kelbrin"),
   // it is no context.
@@ -718,11 +720,10 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   // The clause's own words, each with the noun a measuring word names; not
   // the model's words they may stand for ("downstream" is no depth).
   std::vector<std::string> said = value_words(tokens, v, words, false);
-  for (auto t = begin; t != end; ++t) {
-    if (t->kind == TokenKind::Word && !t->unit) add_value_word(said, *t, words, false);
+  for (const Token& t : clause) {
+    if (t.kind == TokenKind::Word && !t.unit) add_value_word(said, t, words, false);
   }
-  const WordSet quantities = quantities_of_kind(c, v);
-  if (std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); })) return false;
+  if (holds_any(quantities_of_kind(c, v), said)) return false;
   // "(Wall height: 4.8 m)": a thing and its measure that an input of the
   // model names together make the value that input's, no context.
   const auto said_word = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
@@ -732,7 +733,7 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     return std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
       const WordSet& named = input_words(*theirs, q, *input);
       return said_word(quantity_word(input->meaning)) &&
-             std::any_of(begin, end, [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
+             std::ranges::any_of(clause, [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
     });
   });
   // "Wall height 1.5 m, so the normal depth must leave at least 0.3 m
@@ -741,14 +742,10 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     return k >= v.sentence_from && k < v.sentence_to && k != v.at;
   });
   if (model_input && !checked) return false;
-  const bool measured = std::any_of(begin, end, [&](const Token& t) { return measuring(t, words); });
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  for (const InputSpec* input : takers_of(c.model, p, v)) {
-    const WordSet& mine = input_words(*own, p, *input);
-    const bool thing = std::any_of(said.begin(), said.end(), [&](const std::string& w) { return mine.contains(w); });
-    if (thing && !measured) return false;
-  }
-  return true;
+  return std::ranges::any_of(clause, [&](const Token& t) { return measuring(t, words); }) ||
+         std::ranges::none_of(takers_of(c.model, p, v),
+                              [&](const InputSpec* input) { return holds_any(input_words(*own, p, *input), said); });
 }
 
 // "Designer has used ...", "is it enough?", "compare with": the question
@@ -1073,17 +1070,14 @@ bool rival_after(const AuditContext& c, const ProcedureSpec& p, const InputSpec&
 bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v,
                 const InputSpec& input, const std::string& value) {
   const std::span<const Token> tokens = c.question.tokens;
-  const auto source = std::find_if(r.sources.begin(), r.sources.end(),
-                                   [&](const NumberSource& s) { return s.input == input.symbol; });
+  const auto source = std::ranges::find(r.sources, input.symbol, &NumberSource::input);
   if (source != r.sources.end() && !symbol_before(tokens, source->token, input.symbol)) return false;
   // A list's entry may be what it revises ("W2 will only pump 1,500 m³/day").
   if (value.starts_with('[')) return false;
-  // "s/0.0008/0.0018/": a text no reader reads that holds the value.
-  if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(value.substr(0, value.find(' '))) != std::string::npos) {
-    return false;
-  }
-  const WordSet& words = input_words(*procedure_words_of(c.question, p), p, input);
   const std::string number = value.substr(0, value.find(' '));
+  // "s/0.0008/0.0018/": a text no reader reads that holds the value.
+  if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(number) != std::string::npos) return false;
+  const WordSet& words = input_words(*procedure_words_of(c.question, p), p, input);
   // The number's own clause: back to a mark, and a few words on.
   std::size_t from = v.at;
   while (from > v.sentence_from && tokens[from - 1].text != "," && tokens[from - 1].text != "(" &&
@@ -1093,9 +1087,8 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   const std::size_t to = std::min({v.end + 3, v.sentence_to, tokens.size()});
   // "The e0 I sent was off, it's 0.98": a later sentence names the input again.
   const auto names = [&](std::size_t from, std::size_t to) {
-    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
-                       tokens.begin() + static_cast<std::ptrdiff_t>(std::min(to, tokens.size())),
-                       [&](const Token& t) { return t.text == input.symbol; });
+    const auto span = tokens.subspan(from, std::min(to, tokens.size()) - from);
+    return std::ranges::any_of(span, [&](const Token& t) { return t.text == input.symbol; });
   };
   if (names(0, v.sentence_from) && names(v.sentence_from, v.sentence_to)) return false;
   // "The 12 kPa was wrong; it is 13 kPa": the held number said again in the
@@ -1123,12 +1116,8 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   }
   for (std::size_t k = from; k < to; ++k) {
     const Token& t = tokens[k];
-    if (t.text == input.symbol || (t.kind == TokenKind::Number && (t.text == number || t.number == held) && k != v.at)) {
-      return false;
-    }
-    if (t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && words.contains(t.word.normal)) {
-      return false;
-    }
+    const bool again = k != v.at && t.kind == TokenKind::Number && (t.text == number || t.number == held);
+    if (again || t.text == input.symbol || names_input(t, words, input.symbol)) return false;
   }
   return true;
 }
@@ -1164,8 +1153,7 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     const std::string value = held_value(r, input->symbol);
     if (value.empty() || read_apart(c, p, r, v, *input, value)) continue;
     // Quoted as the question writes it: "100", not "100.0".
-    const auto source = std::find_if(r.sources.begin(), r.sources.end(),
-                                     [&](const NumberSource& s) { return s.input == input->symbol; });
+    const auto source = std::ranges::find(r.sources, input->symbol, &NumberSource::input);
     const bool written = source != r.sources.end() && value.find(' ') == std::string::npos;
     held.emplace_back(input->symbol, written ? c.question.tokens[source->token].text : value);
     ask_for(r, input->symbol);
@@ -1187,28 +1175,26 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
   const std::span<const Token> sentence = sentence_tokens(tokens, v);
-  const bool revises = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-    return ModelWords::holds(c.question.model_words->entry_revising_words, t.lower);
-  });
-  for (std::size_t j = 0; j < p.inputs.size(); ++j) {
+  const bool revises = std::ranges::any_of(
+      sentence, [&](const Token& t) { return ModelWords::holds(c.question.model_words->entry_revising_words, t.lower); });
+  for (const InputSpec& input : p.inputs) {
     // "ps head's down to 2.1 now, use that": a bare number whose sentence
     // revises and names an input said before it may be that input's,
     // whatever its kind.
-    const bool earlier = std::any_of(r.sources.begin(), r.sources.end(), [&](const NumberSource& source) {
-      return source.input == p.inputs[j].symbol && source.token < v.sentence_from;
+    const bool earlier = std::ranges::any_of(r.sources, [&](const NumberSource& source) {
+      return source.input == input.symbol && source.token < v.sentence_from;
     });
-    const bool scalar = !is_list_type(p.inputs[j].type) && v.bare() && !v.unreadable && earlier && revises;
-    if ((!is_list_type(p.inputs[j].type) && !scalar) || held_value(r, p.inputs[j].symbol).empty()) continue;
+    const bool scalar = v.bare() && !v.unreadable && earlier && revises;
+    if ((!is_list_type(input.type) && !scalar) || held_value(r, input.symbol).empty()) continue;
     // Of the value's kind: the unit's for a value with one; a bare number is
     // in the unit of the list its sentence names ("the fourth drawdown ...
     // 0.93"), and a number in words whose unit is not read may be of any.
-    const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
+    const std::optional<MeaningUnit> unit = meaning_unit(input.meaning);
     const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
-    if (!kind) continue;
-    const bool named = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-      return names_input(t, own->inputs[j], p.inputs[j].symbol);
-    });
-    if (named) ask_for(r, p.inputs[j].symbol);
+    const WordSet& words = input_words(*own, p, input);
+    if (kind && std::ranges::any_of(sentence, [&](const Token& t) { return names_input(t, words, input.symbol); })) {
+      ask_for(r, input.symbol);
+    }
   }
   if (v.unreadable) {
     add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});

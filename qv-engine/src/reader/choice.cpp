@@ -157,15 +157,10 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && !has_context_asides(r);
   });
-  std::vector<bool> kept(readings.size(), false);
-  for (std::size_t i = 0; i < readings.size() && !complete_without; ++i) {
-    const bool leads = lead != readings.end() && i == static_cast<std::size_t>(lead - readings.begin());
-    kept[i] = leads && clear_lead && reading_complete(readings[i]);
-  }
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    Reading& r = readings[i];
+  const Reading* kept = !complete_without && clear_lead && reading_complete(*lead) ? &*lead : nullptr;
+  for (Reading& r : readings) {
     // Asides that leave the reading incomplete would change which form is shown.
-    if (!has_context_asides(r) || kept[i]) continue;
+    if (!has_context_asides(r) || &r == kept) continue;
     for (Aside& a : r.aside) {
       if (!context_aside(a)) continue;
       ++r.unread;
@@ -181,8 +176,7 @@ namespace {
 const Dimension* input_kind(const Model& model, const std::string& key, const std::string& symbol) {
   const ProcedureSpec* p = find_capability(model.procedures, key);
   if (p == nullptr) return nullptr;
-  const auto input =
-      std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+  const auto input = std::ranges::find(p->inputs, symbol, &InputSpec::symbol);
   return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
 }
 
@@ -249,8 +243,8 @@ bool sentence_decides(const Model& model, const Question& q, const Reading& r, c
   return left >= r.unread;
 }
 
-}  // namespace
-
+// The complete readings after the best complete one `best` that come close
+// enough to it to compete, in order.
 std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
                                                const Reading& best) {
   std::vector<const Reading*> out;
@@ -270,8 +264,6 @@ std::vector<const Reading*> competing_readings(const Model& model, const std::ve
   }
   return out;
 }
-
-namespace {
 
 // An answer that offers other readings says, for its own and each one
 // offered, what it read and what keeps it from being solved, so that the
@@ -368,40 +360,29 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   std::vector<const Reading*> after;
   for (const Reading& r : readings) {
     if (!reading_complete(r)) continue;
-    if (!best) {
-      best = &r;
-    } else {
-      after.push_back(&r);
-    }
+    if (best == nullptr) best = &r;
+    else after.push_back(&r);
   }
 
   if (!best) return refusal(model, readings, audit);
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
-  // Of readings that compete, the one whose first result is the asked one
-  // ("Fr?" of the Froude number beside the specific energy that also gives
-  // one), when only one is.
   if (!competitors.empty()) {
+    // Of readings that compete, the one whose first result is the asked one
+    // ("Fr?" of the Froude number beside the specific energy that also gives
+    // one), when only one is.
     const auto asks_primary = [&](const Reading* r) {
       const ProcedureSpec* procedure = find_capability(model.procedures, r->key);
       return procedure != nullptr && r->target && *r->target == procedure->primary;
     };
-    const Reading* primary = asks_primary(best) ? best : nullptr;
-    std::size_t count = primary != nullptr ? 1 : 0;
-    for (const Reading* r : competitors) {
-      if (asks_primary(r)) {
-        primary = r;
-        ++count;
-      }
-    }
-    if (count == 1) return answer_from(*primary, {});
-  }
-  // Of readings that compete, the one whose name the question says more of
-  // than any other is the one it means ("Froude number" beside the
-  // specific energy that also gives a Froude number). A shorter name is no
-  // more said for sharing as many words: "a pipe ... how much water" says
-  // the part-full pipe's name as much as a channel's.
-  if (!competitors.empty()) {
+    const auto primary = std::ranges::find_if(competitors, asks_primary);
+    const auto count = std::ranges::count_if(competitors, asks_primary) + (asks_primary(best) ? 1 : 0);
+    if (count == 1) return answer_from(primary != competitors.end() ? **primary : *best, {});
+    // Else the one whose name the question says more of than any other is
+    // the one it means ("Froude number" beside the specific energy that also
+    // gives a Froude number). A shorter name is no more said for sharing as
+    // many words: "a pipe ... how much water" says the part-full pipe's name
+    // as much as a channel's.
     const Reading* named = best;
     bool unique = true;
     for (const Reading* r : competitors) {
@@ -413,12 +394,10 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
       }
     }
     if (unique && named->named > 0.0f) return answer_from(*named, {});
-  }
-  if (!competitors.empty()) {
-    std::string named = best->key;
-    for (const Reading* r : competitors) named += ", " + r->key;
+    std::string keys = best->key;
+    for (const Reading* r : competitors) keys += ", " + r->key;
     auto [answer, offered] = offering(model, audit, *best, competitors, as_read);
-    make_ambiguous(answer, "This question can be read by several capabilities (" + named + "): choose one.");
+    make_ambiguous(answer, "This question can be read by several capabilities (" + keys + "): choose one.");
     add_readings(answer, std::move(offered));
     return answer;
   }
