@@ -93,7 +93,10 @@ const WordSet& input_words(const ProcedureWords& own, const ProcedureSpec& p, co
   return own.inputs[static_cast<std::size_t>(&input - p.inputs.data())];
 }
 
-// Whether the set holds any of the words.
+// How many of the words the set holds; whether it holds any.
+std::ptrdiff_t count_in(const WordSet& set, const std::vector<std::string>& words) {
+  return std::ranges::count_if(words, [&](const std::string& w) { return set.contains(w); });
+}
 bool holds_any(const WordSet& set, const std::vector<std::string>& words) {
   return std::ranges::any_of(words, [&](const std::string& w) { return set.contains(w); });
 }
@@ -184,7 +187,8 @@ WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v, bool riv
 // word names, or a model word it stands for.
 template <class Says>
 bool token_says(const Says& says, const ModelWords& words, const Token& t) {
-  return says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) || std::ranges::any_of(t.also, says);
+  return says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) ||
+         std::ranges::any_of(t.also, says);
 }
 
 // Whether the capability says the word, or a model word it stands for.
@@ -510,11 +514,8 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
       add_value_word(label, tokens[k], words, false);
       if (tokens[k].after_line) break;
     }
-    const auto label_score = [&](const WordSet& input) {
-      return std::count_if(label.begin(), label.end(), [&](const std::string& w) { return input.contains(w); });
-    };
     for (const InputSpec* other : takers) {
-      if (other != &input && label_score(words_of(other)) > label_score(mine)) return Founded::No;
+      if (other != &input && count_in(words_of(other), label) > count_in(mine, label)) return Founded::No;
     }
   }
   return Founded::ByKind;
@@ -638,15 +639,12 @@ bool counts_a_list(const Reading& r, std::span<const Token> tokens, const Stated
 // that no input takes; the capability assumes it away, so it decides.
 bool said_of_own_part(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
+  const auto& parts = c.question.model_words->own_parts;
   const auto part = [&](const Token& t) {
-    return t.kind == TokenKind::Word &&
-           std::any_of(c.question.model_words->own_parts.begin(), c.question.model_words->own_parts.end(),
-                       [&](const MethodWords& row) {
-                         return ModelWords::holds(row.capabilities, p.key) &&
-                                std::any_of(row.said.begin(), row.said.end(), [&](const std::vector<std::string>& w) {
-                                  return w.size() == 1 && w.front() == t.word.normal;
-                                });
-                       });
+    const auto says = [&](const std::vector<std::string>& w) { return w.size() == 1 && w.front() == t.word.normal; };
+    return t.kind == TokenKind::Word && std::ranges::any_of(parts, [&](const MethodWords& row) {
+             return ModelWords::holds(row.capabilities, p.key) && std::ranges::any_of(row.said, says);
+           });
   };
   if (v.thing != StatedValue::NONE) return part(tokens[v.thing]);
   // Its clause's words before it: "an apron sloping at 6 degrees".
@@ -733,7 +731,8 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     return std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
       const WordSet& named = input_words(*theirs, q, *input);
       return said_word(quantity_word(input->meaning)) &&
-             std::ranges::any_of(clause, [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
+             std::ranges::any_of(clause,
+                                 [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
     });
   });
   // "Wall height 1.5 m, so the normal depth must leave at least 0.3 m
@@ -833,8 +832,7 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
     }
   }
   const auto placed_by_words = [&](const InputSpec& input) {
-    const bool sourced = std::any_of(r.sources.begin(), r.sources.end(),
-                                     [&](const NumberSource& source) { return source.input == input.symbol; });
+    const bool sourced = std::ranges::find(r.sources, input.symbol, &NumberSource::input) != r.sources.end();
     const bool held = !held_value(r, input.symbol).empty();
     // Read by a pass that reads values by their symbols or places; an
     // optional input left at its default takes nothing here.
@@ -912,7 +910,8 @@ bool of_shape(const AuditContext& c, const Reading& r, const StatedValue& v) {
                     (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
                     (tokens[v.at - 2].kind == TokenKind::Number || tokens[v.at - 2].kind == TokenKind::Word);
   // "BH4 / U6 / 6.50–6.95 m": a range of labelled depths takes its unit from the second end.
-  const bool labelled_range = label && v.range_with != StatedValue::NONE && labelled(c.question, values[v.range_with].at);
+  const bool labelled_range =
+      label && v.range_with != StatedValue::NONE && labelled(c.question, values[v.range_with].at);
   // "Sample ref: BH3 / U2 / 4.50 m": a labelled depth the question lists as a sample's.
   const bool sample_label = label && std::any_of(c.question.aside.begin(), c.question.aside.end(), [&](const std::string& t) {
     return t.starts_with(tokens[v.at].text) && t.ends_with("(the depth of a sample)");
@@ -1027,7 +1026,8 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   }
   switch (ground) {
     case Ground::Kind: return Aside{v.written, AsideGround::Beside};
-    case Ground::Context: return Aside{v.written, AsideGround::Story, written_span(tokens, v.sentence_from, v.sentence_to)};
+    case Ground::Context:
+      return Aside{v.written, AsideGround::Story, written_span(tokens, v.sentence_from, v.sentence_to)};
     case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
     case Ground::Measure: {
       const std::string noun = said_of_other(c, p, v).value_or("");
@@ -1131,8 +1131,7 @@ const InputSpec* held_open(const AuditContext& c, const ProcedureSpec& p, const 
   std::ptrdiff_t best_score = 0;
   for (const InputSpec& input : p.inputs) {
     if (symbol_before(c.question.tokens, v.at, input.symbol)) return &input;
-    const WordSet& words = input_words(*own, p, input);
-    const std::ptrdiff_t score = std::count_if(said.begin(), said.end(), [&](const std::string& w) { return words.contains(w); });
+    const std::ptrdiff_t score = count_in(input_words(*own, p, input), said);
     if (score == best_score) best = nullptr;
     if (score > best_score) best = &input, best_score = score;
   }
@@ -1175,8 +1174,9 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
   const std::span<const Token> sentence = sentence_tokens(tokens, v);
-  const bool revises = std::ranges::any_of(
-      sentence, [&](const Token& t) { return ModelWords::holds(c.question.model_words->entry_revising_words, t.lower); });
+  const ModelWords& words = *c.question.model_words;
+  const auto revising = [&](const Token& t) { return ModelWords::holds(words.entry_revising_words, t.lower); };
+  const bool revises = std::ranges::any_of(sentence, revising);
   for (const InputSpec& input : p.inputs) {
     // "ps head's down to 2.1 now, use that": a bare number whose sentence
     // revises and names an input said before it may be that input's,
@@ -1191,8 +1191,8 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     // 0.93"), and a number in words whose unit is not read may be of any.
     const std::optional<MeaningUnit> unit = meaning_unit(input.meaning);
     const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
-    const WordSet& words = input_words(*own, p, input);
-    if (kind && std::ranges::any_of(sentence, [&](const Token& t) { return names_input(t, words, input.symbol); })) {
+    const WordSet& named = input_words(*own, p, input);
+    if (kind && std::ranges::any_of(sentence, [&](const Token& t) { return names_input(t, named, input.symbol); })) {
       ask_for(r, input.symbol);
     }
   }
@@ -1254,7 +1254,7 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
   }
   // A number a pass read into a list of layers.
   const auto of_layers = [&](const StatedValue& v) {
-    return r.claimed[v.at] && !labelled(c.question, v.at) && std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& i) {
+    return r.claimed[v.at] && !labelled(c.question, v.at) && std::ranges::any_of(r.inputs, [&](const auto& i) {
              return ModelWords::holds(layers, i.first) && holds_number(i.second, tokens[v.at].text, tokens[v.at].number);
            });
   };

@@ -228,12 +228,10 @@ Json offered_reading(const Model& model, const Reading& read) {
 void remove_member(Json& object, std::string_view key) {
   if (!object.is_object()) return;
   Json::Members& members = object.members();
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (members[i].first != key) continue;
-    if (i + 1 != members.size()) members[i] = std::move(members.back());
-    members.pop_back();
-    return;
-  }
+  const auto found = std::ranges::find(members, key, &Json::Members::value_type::first);
+  if (found == members.end()) return;
+  if (found + 1 != members.end()) *found = std::move(members.back());
+  members.pop_back();
 }
 
 std::string aside_entry(std::string_view value, std::string_view ground) {

@@ -67,8 +67,7 @@ Reading without_values(const Model& model, const Reading& r) {
   out.needs.clear();
   if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
     for (const InputSpec& input : procedure->inputs) {
-      const bool placed =
-          std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& p) { return p.first == input.symbol; });
+      const bool placed = std::ranges::any_of(r.inputs, [&](const auto& p) { return p.first == input.symbol; });
       const bool needed = std::find(r.needs.begin(), r.needs.end(), input.symbol) != r.needs.end();
       if (placed || needed) out.needs.push_back(input.symbol);
     }
