@@ -39,10 +39,14 @@ void add_readings(Json& answer, Json offered) {
   answer.set("left_aside", std::move(kept));
 }
 
-void make_ambiguous(Json& answer, std::string message) {
+// The answer of an offering that leaves the choice to the asker.
+Json ambiguous(std::pair<Json, Json> offer, std::string message) {
+  auto& [answer, offered] = offer;
   answer.set("outcome", Json(OUTCOME_AMBIGUOUS));
   remove_member(answer, "answer");
   answer.set("message", Json(std::move(message)));
+  add_readings(answer, std::move(offered));
+  return std::move(answer);
 }
 
 // A capability whose name the question hardly says and none of whose
@@ -249,17 +253,17 @@ std::vector<const Reading*> competing_readings(const Model& model, const std::ve
   std::vector<const Reading*> out;
   std::optional<std::optional<std::vector<std::string>>> best_words;
   for (const Reading* r : after) {
-    bool competes = false;
-    if (CLOSE_FACTOR * r->score >= best.score) {
-      competes = true;
-    } else if (r->target && best.target && *r->target == *best.target) {
-      competes = SAME_TARGET_FACTOR * r->score >= best.score;
-    } else {
+    // Close by its score, or near and asking for the same result.
+    const auto same_words = [&] {
       if (!best_words) best_words = target_words(model, best);
       const auto words = target_words(model, *r);
-      if (words && *best_words && *words == **best_words) competes = SAME_TARGET_FACTOR * r->score >= best.score;
+      return words && *best_words && *words == **best_words;
+    };
+    const bool same_target = r->target && best.target && *r->target == *best.target;
+    if (CLOSE_FACTOR * r->score >= best.score ||
+        (SAME_TARGET_FACTOR * r->score >= best.score && (same_target || same_words()))) {
+      out.push_back(r);
     }
-    if (competes) out.push_back(r);
   }
   return out;
 }
@@ -395,18 +399,14 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
     if (unique && named->named > 0.0f) return answer_from(*named, {});
     std::string keys = best->key;
     for (const Reading* r : competitors) keys += ", " + r->key;
-    auto [answer, offered] = offering(model, audit, *best, competitors, as_read);
-    make_ambiguous(answer, "This question can be read by several capabilities (" + keys + "): choose one.");
-    add_readings(answer, std::move(offered));
-    return answer;
+    return ambiguous(offering(model, audit, *best, competitors, as_read),
+                     "This question can be read by several capabilities (" + keys + "): choose one.");
   }
   // Neither of a tie is solved: each shows only the values its words tie to its inputs.
   const auto tie = [&](const Reading& r) {
-    auto [answer, offered] = offering(model, audit, without_wordless(r), {best}, without_wordless);
-    make_ambiguous(answer, "This could be " + capability_kind_name(model, r.key).name + " or " +
-                               capability_kind_name(model, best->key).name + ": choose one.");
-    add_readings(answer, std::move(offered));
-    return answer;
+    return ambiguous(offering(model, audit, without_wordless(r), {best}, without_wordless),
+                     "This could be " + capability_kind_name(model, r.key).name + " or " +
+                         capability_kind_name(model, best->key).name + ": choose one.");
   };
   for (const Reading& r : readings) {
     if (question != nullptr && &r != best && WORDS_MARGIN * r.score >= best->score && sentence_decides(model, *question, r, *best)) {

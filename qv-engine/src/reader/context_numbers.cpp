@@ -642,10 +642,9 @@ LetterBody letter_body(std::u32string_view written, std::span<const std::string>
     letter.body += chars.substr(postscript);
   }
   if (cut_start != 0 || cut_end != chars.size() || !quoted.empty()) {
-    std::u32string context(chars.substr(0, cut_start));
-    context += U'\n';
-    context += chars.substr(cut_end, postscript - cut_end);
-    letter.context = tokenize_chars(quoted + context);
+    // The greeting, then the signature.
+    letter.context = tokenize_chars(quoted.append(chars.substr(0, cut_start)) + U'\n' +
+                                    std::u32string(chars.substr(cut_end, postscript - cut_end)));
   }
   const auto numbers = [](const std::vector<Token>& tokens, std::string_view ground) {
     std::vector<bool> seeds(tokens.size(), false);
