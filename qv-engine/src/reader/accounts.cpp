@@ -48,22 +48,77 @@ std::string held_value(const Reading& r, const std::string& symbol) {
   return {};
 }
 
+// The form holds no value of the input: it asks for it.
+void ask_for(Reading& r, const std::string& symbol) {
+  std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == symbol; });
+  r.needs.push_back(symbol);
+}
+
+// The entries of a placed list; none for another value.
+const std::vector<Json>* list_entries(const InputValue& value) {
+  return value.is_json() && value.as_json().is_array() ? &value.as_json().items() : nullptr;
+}
+
+// A value as written ("4 h", "0.3") in SI units, with its dimension, a bare
+// number's that of a pure number.
+std::optional<std::pair<double, Dimension>> si_value(const std::string& text) {
+  const auto read = read_quantity_text(InputValue::text(text), "");
+  if (!read) return std::nullopt;
+  const auto unit = parse_unit(read->second.empty() ? "1" : read->second);
+  if (!unit.ok()) return std::nullopt;
+  return std::pair(read->first * unit.value().factor, unit.value().dim);
+}
+
+// Whether a value is of the kind of the unit ("m": a length).
+bool of_unit_kind(const StatedValue& v, std::string_view unit) {
+  const auto parsed = parse_unit(unit);
+  return v.dim && parsed.ok() && *v.dim == parsed.value().dim;
+}
+
 // The same quantity: a value said again is no second value.
 bool same_value(const std::string& a, const std::string& b) {
-  const auto x = read_quantity_text(InputValue::text(a), "");
-  const auto y = read_quantity_text(InputValue::text(b), "");
-  if (!x || !y) return false;
-  const auto ux = parse_unit(x->second.empty() ? "1" : x->second);
-  const auto uy = parse_unit(y->second.empty() ? "1" : y->second);
-  if (!ux.ok() || !uy.ok() || !(ux.value().dim == uy.value().dim)) return false;
-  const double sx = x->first * ux.value().factor;
-  const double sy = y->first * uy.value().factor;
-  return std::abs(sx - sy) <= 1e-9 * std::max(std::abs(sx), std::abs(sy));
+  const auto x = si_value(a);
+  const auto y = si_value(b);
+  if (!x || !y || !(x->second == y->second)) return false;
+  return std::abs(x->first - y->first) <= 1e-9 * std::max(std::abs(x->first), std::abs(y->first));
 }
 
 const InputSpec* find_input(const ProcedureSpec& p, const std::string& symbol) {
-  const auto found = std::find_if(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+  const auto found = std::ranges::find(p.inputs, symbol, &InputSpec::symbol);
   return found == p.inputs.end() ? nullptr : &*found;
+}
+
+// The words of an input of the capability.
+const WordSet& input_words(const ProcedureWords& own, const ProcedureSpec& p, const InputSpec& input) {
+  return own.inputs[static_cast<std::size_t>(&input - p.inputs.data())];
+}
+
+// How many of the words the set holds; whether it holds any.
+std::ptrdiff_t count_in(const WordSet& set, const std::vector<std::string>& words) {
+  return std::ranges::count_if(words, [&](const std::string& w) { return set.contains(w); });
+}
+bool holds_any(const WordSet& set, const std::vector<std::string>& words) {
+  return std::ranges::any_of(words, [&](const std::string& w) { return set.contains(w); });
+}
+
+bool labelled(const Question& q, std::size_t at) { return at < q.labels.size() && q.labels[at]; }
+
+// Whether a limit the result is checked against was stated at the token.
+bool compared(const Question& q, std::size_t at) { return std::ranges::find(q.compared, at) != q.compared.end(); }
+
+// "Gs 2.68", "the fourth drawdown": a word of the input's own, or its symbol.
+bool names_input(const Token& t, const WordSet& words, const std::string& symbol) {
+  return t.kind == TokenKind::Word && !t.unit &&
+         ((!is_stop_word(t.word.normal) && words.contains(t.word.normal)) || t.text == symbol);
+}
+
+// What the passes could not place and the audit accounts for is read.
+void read_after_all(Reading& r, const std::string& written) {
+  const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), written);
+  if (left != r.unplaced.end() && r.unplaced.size() == r.unread) {
+    r.unplaced.erase(left);
+    --r.unread;
+  }
 }
 
 // The dimension a stated value is of, a pure number's for a bare one.
@@ -128,13 +183,18 @@ WordSet quantities_of_kind(const AuditContext& c, const StatedValue& v, bool riv
   return out;
 }
 
+// Whether the token says a word `says` holds: its own, the noun a measuring
+// word names, or a model word it stands for.
+template <class Says>
+bool token_says(const Says& says, const ModelWords& words, const Token& t) {
+  return says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) ||
+         std::ranges::any_of(t.also, says);
+}
+
 // Whether the capability says the word, or a model word it stands for.
 bool capability_says(const ProcedureWords& own, const ModelWords& words, const Token& t) {
   const auto says = [&](const std::string& w) { return own.all.contains(w) || own.about.contains(w); };
-  if (says(t.word.normal) || says(std::string(words.measured_noun(t.word.normal))) || linking_word(words, t.word.normal)) {
-    return true;
-  }
-  return std::any_of(t.also.begin(), t.also.end(), says);
+  return token_says(says, words, t) || linking_word(words, t.word.normal);
 }
 
 // Whether a word says what a value measures: "wide", "deep", "diameter".
@@ -175,9 +235,7 @@ bool own_thing(const AuditContext& c, const ProcedureSpec& p, const StatedValue&
   const bool begins = t.word.normal.size() >= 4 && std::any_of(own.begin(), own.end(), [&](const std::string& w) {
     return w.starts_with(t.word.normal);
   });
-  const auto says = [&](const std::string& w) { return own.contains(w); };
-  return begins || says(t.word.normal) || says(std::string(c.question.model_words->measured_noun(t.word.normal))) ||
-         std::any_of(t.also.begin(), t.also.end(), says);
+  return begins || token_says([&](const std::string& w) { return own.contains(w); }, *c.question.model_words, t);
 }
 
 // The thing its record says a value is of, where that is none of the
@@ -205,19 +263,16 @@ bool of_other_thing_alone(const AuditContext& c, const ProcedureSpec& p, const S
   const std::span<const Token> tokens = c.question.tokens;
   // "under 2 m of sand" beside a clay layer: a material where every input of
   // its kind names another.
-  const ModelWords& model_words = *c.question.model_words;
-  const auto material = [&](const std::string& w) { return ModelWords::holds(model_words.materials, w); };
+  const ModelWords& words = *c.question.model_words;
+  const auto material = [&](const std::string& w) { return ModelWords::holds(words.materials, w); };
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  const std::shared_ptr<const ProcedureWords> mine = procedure_words_of(c.question, p);
+  const ProcedureWords& own = *procedure_words_of(c.question, p);
   if (of_form(tokens, v) && material(tokens[v.thing].word.normal) && !takers.empty() &&
       std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-        const WordSet& named = mine->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-        return std::any_of(named.begin(), named.end(), material);
+        return std::ranges::any_of(input_words(own, p, *input), material);
       })) {
     return true;
   }
-  const ProcedureWords& own = *procedure_words_of(c.question, p);
-  const ModelWords& words = *c.question.model_words;
   const bool other_value = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
     return w.sentence_from == v.sentence_from && w.thing != v.thing && other_thing(c, p, w) == nullptr;
   });
@@ -240,8 +295,7 @@ std::string measure_of(const AuditContext& c, const StatedValue& v) {
   if (v.measure != StatedValue::NONE && v.measure > v.at && !way) {
     return std::string(c.question.model_words->measured_noun(tokens[v.measure].lower));
   }
-  const auto metre = parse_unit("m");
-  if (!v.dim || !metre.ok() || !(*v.dim == metre.value().dim)) return std::string();
+  if (!of_unit_kind(v, "m")) return std::string();
   const std::string_view unit = std::string_view(v.written).substr(v.written.find(' ') + 1);
   if (unit == "km" || unit == "mi" || unit == "mile" || unit == "miles") return "route";
   // "4.2 m of soil" may be the height it retains or a layer's thickness: no extent.
@@ -280,9 +334,8 @@ std::optional<std::string> said_of_other(const AuditContext& c, const ProcedureS
   // "25 mm of excess rainfall": of what an input of its kind measures, no extent.
   const std::string thing = v.thing != StatedValue::NONE ? tokens[v.thing].word.normal : std::string();
   const bool taken = std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-    return std::any_of(taking.begin(), taking.end(), [&](const std::string& w) { return mine.contains(w); }) ||
-           (noun == "extent" && quantity_word(input->meaning) == thing);
+    const WordSet& mine = input_words(*own, p, *input);
+    return holds_any(mine, taking) || (noun == "extent" && quantity_word(input->meaning) == thing);
   });
   // Nor where a result is of that measure ("0.3 m deep ... how deep would it be?").
   const bool result = std::any_of(own->outputs.begin(), own->outputs.end(), [&](const WordSet& w) { return w.contains(noun); });
@@ -385,15 +438,13 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   // A value said of another thing is never placed, by its measure or its
   // kind; but the question's one value of a kind one input takes may name
   // the capability's thing in words of its own ("25 hectares of pasture").
-  if (of_other_thing_alone(c, p, v) && !(takers_of(c.model, p, v).size() == 1 && sole_of_kind(c, v))) return Founded::No;
+  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
+  if (of_other_thing_alone(c, p, v) && !(takers.size() == 1 && sole_of_kind(c, v))) return Founded::No;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const ModelWords& words = *c.question.model_words;
   const std::vector<std::string> said = value_words(tokens, v, words);
-  const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
-  const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
-  const auto words_of = [&](const InputSpec* other) -> const WordSet& {
-    return own->inputs[static_cast<std::size_t>(other - p.inputs.data())];
-  };
+  const WordSet& mine = input_words(*own, p, input);
+  const auto words_of = [&](const InputSpec* other) -> const WordSet& { return input_words(*own, p, *other); };
   // Its measure ("the existing 4.5 m one" of "a 6 m wide channel") names
   // another input of its kind, not this one.
   if (v.measure != StatedValue::NONE && v.measure > v.at) {
@@ -444,14 +495,13 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   // Only the quantity another input names ("6 h steps" of a routing
   // interval) speaks against this one; a word two inputs' meanings share in
   // spirit ("above the base") does not.
-  bool conflict = false;
-  for (const std::string& w : beside) {
-    if (mine.contains(w) || is_stop_word(w)) continue;
-    for (const InputSpec* other : takers) {
-      conflict = conflict || (other != &input && (quantity_word(other->meaning) == w ||
-                                                 names_time_step(words, {w}, words_of(other))));
-    }
-  }
+  const auto names_other = [&](const std::string& w, const InputSpec* other) {
+    return other != &input && (quantity_word(other->meaning) == w || names_time_step(words, {w}, words_of(other)));
+  };
+  const bool conflict = std::ranges::any_of(beside, [&](const std::string& w) {
+    return !mine.contains(w) && !is_stop_word(w) &&
+           std::ranges::any_of(takers, [&](const InputSpec* other) { return names_other(w, other); });
+  });
   // Its own words name the input; or the reader's placing found other
   // words for it (a run, a place "from ... to ...") and none names another.
   if (tie || (tied && !conflict)) return Founded::Yes;
@@ -464,11 +514,8 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
       add_value_word(label, tokens[k], words, false);
       if (tokens[k].after_line) break;
     }
-    const auto label_score = [&](const WordSet& input) {
-      return std::count_if(label.begin(), label.end(), [&](const std::string& w) { return input.contains(w); });
-    };
     for (const InputSpec* other : takers) {
-      if (other != &input && label_score(words_of(other)) > label_score(mine)) return Founded::No;
+      if (other != &input && count_in(words_of(other), label) > count_in(mine, label)) return Founded::No;
     }
   }
   return Founded::ByKind;
@@ -477,15 +524,6 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
 bool stops_clause(const Token& t) {
   return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";" || t.text == "," || t.text == "(" ||
          t.text == ")" || t.lower == "and" || t.lower == "but";
-}
-
-std::string sentence_of(std::span<const Token> tokens, const StatedValue& v) {
-  std::string out;
-  for (std::size_t k = v.sentence_from; k < v.sentence_to && k < tokens.size(); ++k) {
-    if (!out.empty() && tokens[k].after_space) out += ' ';
-    out += tokens[k].text;
-  }
-  return out;
 }
 
 // The unit of the run a bare value stands in ("20, 55, 110 m³/s"): the
@@ -506,17 +544,14 @@ bool glued(std::span<const Token> tokens, std::size_t at) {
 // a time as long as a placed list of yearly values, or as its entries times
 // a placed step, is the span of the list.
 bool spans_a_list(const Reading& r, const std::string& text) {
-  const auto seconds = [](const std::string& written) -> std::optional<double> {
-    const auto read = read_quantity_text(InputValue::text(written), "");
-    if (!read || read->second.empty()) return std::nullopt;
-    const auto unit = parse_unit(read->second);
-    const auto second = parse_unit("s");
-    if (!unit.ok() || !second.ok() || !(unit.value().dim == second.value().dim)) return std::nullopt;
-    return read->first * unit.value().factor;
+  const auto second = parse_unit("s");
+  const auto year = parse_unit("yr");
+  const auto seconds = [&](const std::string& written) -> std::optional<double> {
+    const auto value = si_value(written);
+    return value && value->second == second.value().dim ? std::optional(value->first) : std::nullopt;
   };
   const std::optional<double> span = seconds(text);
-  const auto year = parse_unit("yr");
-  if (!span || !year.ok()) return false;
+  if (!span) return false;
   std::vector<double> steps{year.value().factor};
   for (const auto& [name, value] : r.inputs) {
     if (value.is_text()) {
@@ -524,8 +559,9 @@ bool spans_a_list(const Reading& r, const std::string& text) {
     }
   }
   for (const auto& [name, value] : r.inputs) {
-    if (!value.is_json() || !value.as_json().is_array()) continue;
-    const double count = static_cast<double>(value.as_json().size());
+    const std::vector<Json>* entries = list_entries(value);
+    if (entries == nullptr) continue;
+    const double count = static_cast<double>(entries->size());
     for (const double step : steps) {
       if (std::abs(count * step - *span) <= 1e-9 * *span) return true;
     }
@@ -537,8 +573,7 @@ bool spans_a_list(const Reading& r, const std::string& text) {
 // intervals or steps of the series a placed list holds one entry per
 // period of, where no input takes a time.
 bool steps_a_list(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
-  const auto second = parse_unit("s");
-  if (!v.dim || !second.ok() || !(*v.dim == second.value().dim) || !takers_of(c.model, p, v).empty()) return false;
+  if (!of_unit_kind(v, "s") || !takers_of(c.model, p, v).empty()) return false;
   const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
   const bool steps = std::any_of(said.begin(), said.end(), [](const std::string& w) {
     return w == "interval" || w == "step" || w == "period";
@@ -553,21 +588,19 @@ bool steps_a_list(const AuditContext& c, const ProcedureSpec& p, const Reading& 
 // length as long as the placed list's spacings, or its entries, together.
 bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   // A storm of 4 hourly depths lasts 4 h, not 3: only lengths span the gaps.
-  const auto metre = parse_unit("m");
-  if (!v.dim || !metre.ok() || !(*v.dim == metre.value().dim)) return false;
+  if (!of_unit_kind(v, "m")) return false;
   for (const auto& [name, spacing] : r.inputs) {
     // Only a spacing of what the list holds ("sections every 20 m") spans it.
     const InputSpec* input = find_input(p, name);
     const std::string quantity = input != nullptr ? quantity_word(input->meaning) : std::string();
     if (!spacing.is_text() || (quantity != "spacing" && quantity != "interval")) continue;
-    const auto read = read_quantity_text(spacing, "");
-    if (!read || read->second.empty()) continue;
-    const auto unit = parse_unit(read->second);
-    if (!unit.ok() || !(unit.value().dim == *v.dim)) continue;
-    const double step = read->first * unit.value().factor;
+    const auto read = si_value(spacing.as_text());
+    if (!read || !(read->second == *v.dim)) continue;
+    const double step = read->first;
     for (const auto& [list, value] : r.inputs) {
-      if (!value.is_json() || !value.as_json().is_array() || value.as_json().size() < 2) continue;
-      const double n = static_cast<double>(value.as_json().size());
+      const std::vector<Json>* entries = list_entries(value);
+      if (entries == nullptr || entries->size() < 2) continue;
+      const double n = static_cast<double>(entries->size());
       if (same_quantity((n - 1.0) * step, v.si, 1e-9) || same_quantity(n * step, v.si, 1e-9)) return true;
     }
   }
@@ -578,9 +611,7 @@ bool spans_sections(const ProcedureSpec& p, const Reading& r, const StatedValue&
 // the quantity of an input of a capability read that takes it may ask for
 // that capability, whatever this one takes.
 bool names_a_quantity(const AuditContext& c, const StatedValue& v) {
-  const WordSet quantities = quantities_of_kind(c, v);
-  const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
-  return std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); });
+  return holds_any(quantities_of_kind(c, v), value_words(c.question.tokens, v, *c.question.model_words, false));
 }
 
 // Whether a result of the capability is of the value's kind ("design flow
@@ -598,8 +629,8 @@ bool counts_a_list(const Reading& r, std::span<const Token> tokens, const Stated
   const double n = tokens[v.at].number;
   if (!v.bare() || v.percent || n < 2 || n != std::floor(n)) return false;
   return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& placed) {
-    const InputValue& value = placed.second;
-    return value.is_json() && value.as_json().is_array() && static_cast<double>(value.as_json().size()) == n;
+    const std::vector<Json>* entries = list_entries(placed.second);
+    return entries != nullptr && static_cast<double>(entries->size()) == n;
   });
 }
 
@@ -608,15 +639,12 @@ bool counts_a_list(const Reading& r, std::span<const Token> tokens, const Stated
 // that no input takes; the capability assumes it away, so it decides.
 bool said_of_own_part(const AuditContext& c, const ProcedureSpec& p, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
+  const auto& parts = c.question.model_words->own_parts;
   const auto part = [&](const Token& t) {
-    return t.kind == TokenKind::Word &&
-           std::any_of(c.question.model_words->own_parts.begin(), c.question.model_words->own_parts.end(),
-                       [&](const MethodWords& row) {
-                         return ModelWords::holds(row.capabilities, p.key) &&
-                                std::any_of(row.said.begin(), row.said.end(), [&](const std::vector<std::string>& w) {
-                                  return w.size() == 1 && w.front() == t.word.normal;
-                                });
-                       });
+    const auto says = [&](const std::vector<std::string>& w) { return w.size() == 1 && w.front() == t.word.normal; };
+    return t.kind == TokenKind::Word && std::ranges::any_of(parts, [&](const MethodWords& row) {
+             return ModelWords::holds(row.capabilities, p.key) && std::ranges::any_of(row.said, says);
+           });
   };
   if (v.thing != StatedValue::NONE) return part(tokens[v.thing]);
   // Its clause's words before it: "an apron sloping at 6 degrees".
@@ -676,9 +704,8 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     return t.kind == TokenKind::Word && !t.unit &&
            (ModelWords::holds(words.context_words, t.lower) || ModelWords::holds(words.context_words, t.word.normal));
   };
-  const auto begin = tokens.begin() + static_cast<std::ptrdiff_t>(from);
-  const auto end = tokens.begin() + static_cast<std::ptrdiff_t>(to);
-  if (std::none_of(begin, end, context_word)) return false;
+  const std::span<const Token> clause = tokens.subspan(from, to - from);
+  if (std::ranges::none_of(clause, context_word)) return false;
   // Said of the capability's own thing ("the existing 4.5 m one"), or of a
   // thing named right after it that the model does not know ("a 2 m kelbrin"),
   // it is no context.
@@ -691,11 +718,10 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   // The clause's own words, each with the noun a measuring word names; not
   // the model's words they may stand for ("downstream" is no depth).
   std::vector<std::string> said = value_words(tokens, v, words, false);
-  for (auto t = begin; t != end; ++t) {
-    if (t->kind == TokenKind::Word && !t->unit) add_value_word(said, *t, words, false);
+  for (const Token& t : clause) {
+    if (t.kind == TokenKind::Word && !t.unit) add_value_word(said, t, words, false);
   }
-  const WordSet quantities = quantities_of_kind(c, v);
-  if (std::any_of(said.begin(), said.end(), [&](const std::string& w) { return quantities.contains(w); })) return false;
+  if (holds_any(quantities_of_kind(c, v), said)) return false;
   // "(Wall height: 4.8 m)": a thing and its measure that an input of the
   // model names together make the value that input's, no context.
   const auto said_word = [&](const std::string& w) { return std::find(said.begin(), said.end(), w) != said.end(); };
@@ -703,9 +729,10 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     const std::shared_ptr<const ProcedureWords> theirs = procedure_words_of(c.question, q);
     const std::vector<const InputSpec*> takers = takers_of(c.model, q, v);
     return std::any_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-      const WordSet& named = theirs->inputs[static_cast<std::size_t>(input - q.inputs.data())];
+      const WordSet& named = input_words(*theirs, q, *input);
       return said_word(quantity_word(input->meaning)) &&
-             std::any_of(begin, end, [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
+             std::ranges::any_of(clause,
+                                 [&](const Token& t) { return context_word(t) && named.contains(t.word.normal); });
     });
   });
   // "Wall height 1.5 m, so the normal depth must leave at least 0.3 m
@@ -714,14 +741,10 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
     return k >= v.sentence_from && k < v.sentence_to && k != v.at;
   });
   if (model_input && !checked) return false;
-  const bool measured = std::any_of(begin, end, [&](const Token& t) { return measuring(t, words); });
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  for (const InputSpec* input : takers_of(c.model, p, v)) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
-    const bool thing = std::any_of(said.begin(), said.end(), [&](const std::string& w) { return mine.contains(w); });
-    if (thing && !measured) return false;
-  }
-  return true;
+  return std::ranges::any_of(clause, [&](const Token& t) { return measuring(t, words); }) ||
+         std::ranges::none_of(takers_of(c.model, p, v),
+                              [&](const InputSpec* input) { return holds_any(input_words(*own, p, *input), said); });
 }
 
 // "Designer has used ...", "is it enough?", "compare with": the question
@@ -755,7 +778,7 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading
   const std::span<const Token> tokens = c.question.tokens;
   const Window window = window_words(tokens, tokens.size(), v.at, v.end - v.at - 1, *c.question.model_words);
   for (const InputSpec* input : takers_of(c.model, p, v)) {
-    const WordSet& words = own->inputs[static_cast<std::size_t>(input - p.inputs.data())];
+    const WordSet& words = input_words(*own, p, *input);
     if (std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); })) {
       return false;
     }
@@ -788,8 +811,7 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
   for (std::size_t i = 0; i < values.size(); ++i) {
     const StatedValue& v = values[i];
     NumberAccount& a = accounts[i];
-    const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
-    if (r.claimed[v.at] && !label) {
+    if (r.claimed[v.at] && !labelled(c.question, v.at)) {
       a.account = Account::Read;
       continue;
     }
@@ -810,8 +832,7 @@ std::vector<NumberAccount> placed_accounts(const AuditContext& c, const Procedur
     }
   }
   const auto placed_by_words = [&](const InputSpec& input) {
-    const bool sourced = std::any_of(r.sources.begin(), r.sources.end(),
-                                     [&](const NumberSource& source) { return source.input == input.symbol; });
+    const bool sourced = std::ranges::find(r.sources, input.symbol, &NumberSource::input) != r.sources.end();
     const bool held = !held_value(r, input.symbol).empty();
     // Read by a pass that reads values by their symbols or places; an
     // optional input left at its default takes nothing here.
@@ -864,12 +885,8 @@ bool said_again(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
     // "Clay 6 m, drains top + bottom, so Hdr = 3 m": a layer twice the
     // drainage path placed is the layer that path was drawn from.
     if (input->meaning.find("drainage path") == std::string::npos) continue;
-    const auto read = read_quantity_text(InputValue::text(held), "");
-    if (!read || read->second.empty()) continue;
-    const auto unit = parse_unit(read->second);
-    if (unit.ok() && unit.value().dim == *v.dim && same_quantity(2 * read->first * unit.value().factor, v.si, 1e-9)) {
-      return true;
-    }
+    const auto path = si_value(held);
+    if (path && v.dim == path->second && same_quantity(2 * path->first, v.si, 1e-9)) return true;
   }
   return false;
 }
@@ -886,15 +903,15 @@ bool opens_with(std::string_view text, std::string_view number) {
 bool of_shape(const AuditContext& c, const Reading& r, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
   const std::vector<StatedValue>& values = c.question.values;
-  const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
+  const bool label = labelled(c.question, v.at);
   const bool sample = v.at < c.question.sample_depths.size() && c.question.sample_depths[v.at];
   // "2024-118", "GW/22/118": a bare number glued into a code.
   const bool code = v.bare() && v.at > 1 && std::isfinite(v.si) && !tokens[v.at].after_space && !tokens[v.at - 1].after_space &&
                     (tokens[v.at - 1].text == "-" || tokens[v.at - 1].text == "/") &&
                     (tokens[v.at - 2].kind == TokenKind::Number || tokens[v.at - 2].kind == TokenKind::Word);
   // "BH4 / U6 / 6.50–6.95 m": a range of labelled depths takes its unit from the second end.
-  const bool labelled_range = label && v.range_with != StatedValue::NONE &&
-                              values[v.range_with].at < c.question.labels.size() && c.question.labels[values[v.range_with].at];
+  const bool labelled_range =
+      label && v.range_with != StatedValue::NONE && labelled(c.question, values[v.range_with].at);
   // "Sample ref: BH3 / U2 / 4.50 m": a labelled depth the question lists as a sample's.
   const bool sample_label = label && std::any_of(c.question.aside.begin(), c.question.aside.end(), [&](const std::string& t) {
     return t.starts_with(tokens[v.at].text) && t.ends_with("(the depth of a sample)");
@@ -941,11 +958,7 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
   };
   const bool figured = std::any_of(r.figured_results.begin(), r.figured_results.end(),
                                    [&](const auto& result) { return opens_with(result.second, number); });
-  if (listed(r.compared_aside) || listed(r.read_aside) || figured) return Ground::Limit;
-
-  if (std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
-    return Ground::Limit;
-  }
+  if (listed(r.compared_aside) || listed(r.read_aside) || figured || compared(c.question, v.at)) return Ground::Limit;
   // "I copied wrong the fourth drawdown, it is 0.93": a bare number said of
   // an entry of a list, by its place, is in the list's unit, whatever kind
   // it seems.
@@ -955,12 +968,10 @@ std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, c
     const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
     return ordinal_word(t.lower) != 0 || t.lower == "last" || (t.kind == TokenKind::Number && ordinal(tokens, k));
   });
+  // "In sim the 4th value is 45": by its words or its symbol.
   const bool of_a_list = v.bare() && entry && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
     return is_list_type(input.type) && std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-             // "In sim the 4th value is 45": by its words or its symbol.
-             return t.kind == TokenKind::Word && !t.unit &&
-                    ((!is_stop_word(t.word.normal) && mine.contains(t.word.normal)) || t.text == input.symbol);
+             return names_input(t, input_words(*own, p, input), input.symbol);
            });
   });
   // "Raft 6 x 10 m": the bare side is a length too.
@@ -1015,7 +1026,8 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   }
   switch (ground) {
     case Ground::Kind: return Aside{v.written, AsideGround::Beside};
-    case Ground::Context: return Aside{v.written, AsideGround::Story, sentence_of(tokens, v)};
+    case Ground::Context:
+      return Aside{v.written, AsideGround::Story, written_span(tokens, v.sentence_from, v.sentence_to)};
     case Ground::Span: return Aside{v.written, AsideGround::SpansSeries};
     case Ground::Measure: {
       const std::string noun = said_of_other(c, p, v).value_or("");
@@ -1043,8 +1055,7 @@ bool rival_after(const AuditContext& c, const ProcedureSpec& p, const InputSpec&
     if (t.kind == TokenKind::Number && !t.unit && !(k > 0 && tokens[k - 1].text == "^")) return false;
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
     if (linking_word(*c.question.model_words, t.word.normal)) return false;  // "carrying flow at 9"
-    const WordSet& mine = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
-    if (own->all.contains(t.word.normal) && !mine.contains(t.word.normal)) return false;
+    if (own->all.contains(t.word.normal) && !input_words(*own, p, input).contains(t.word.normal)) return false;
     for (std::size_t j = 0; j < p.inputs.size(); ++j) {
       if (&p.inputs[j] != &input && t.text == p.inputs[j].symbol) return false;
     }
@@ -1059,17 +1070,14 @@ bool rival_after(const AuditContext& c, const ProcedureSpec& p, const InputSpec&
 bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v,
                 const InputSpec& input, const std::string& value) {
   const std::span<const Token> tokens = c.question.tokens;
-  const auto source = std::find_if(r.sources.begin(), r.sources.end(),
-                                   [&](const NumberSource& s) { return s.input == input.symbol; });
+  const auto source = std::ranges::find(r.sources, input.symbol, &NumberSource::input);
   if (source != r.sources.end() && !symbol_before(tokens, source->token, input.symbol)) return false;
   // A list's entry may be what it revises ("W2 will only pump 1,500 m³/day").
   if (value.starts_with('[')) return false;
-  // "s/0.0008/0.0018/": a text no reader reads that holds the value.
-  if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(value.substr(0, value.find(' '))) != std::string::npos) {
-    return false;
-  }
-  const WordSet& words = procedure_words_of(c.question, p)->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
   const std::string number = value.substr(0, value.find(' '));
+  // "s/0.0008/0.0018/": a text no reader reads that holds the value.
+  if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(number) != std::string::npos) return false;
+  const WordSet& words = input_words(*procedure_words_of(c.question, p), p, input);
   // The number's own clause: back to a mark, and a few words on.
   std::size_t from = v.at;
   while (from > v.sentence_from && tokens[from - 1].text != "," && tokens[from - 1].text != "(" &&
@@ -1079,9 +1087,8 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   const std::size_t to = std::min({v.end + 3, v.sentence_to, tokens.size()});
   // "The e0 I sent was off, it's 0.98": a later sentence names the input again.
   const auto names = [&](std::size_t from, std::size_t to) {
-    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
-                       tokens.begin() + static_cast<std::ptrdiff_t>(std::min(to, tokens.size())),
-                       [&](const Token& t) { return t.text == input.symbol; });
+    const auto span = tokens.subspan(from, std::min(to, tokens.size()) - from);
+    return std::ranges::any_of(span, [&](const Token& t) { return t.text == input.symbol; });
   };
   if (names(0, v.sentence_from) && names(v.sentence_from, v.sentence_to)) return false;
   // "The 12 kPa was wrong; it is 13 kPa": the held number said again in the
@@ -1109,12 +1116,8 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   }
   for (std::size_t k = from; k < to; ++k) {
     const Token& t = tokens[k];
-    if (t.text == input.symbol || (t.kind == TokenKind::Number && (t.text == number || t.number == held) && k != v.at)) {
-      return false;
-    }
-    if (t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) && words.contains(t.word.normal)) {
-      return false;
-    }
+    const bool again = k != v.at && t.kind == TokenKind::Number && (t.text == number || t.number == held);
+    if (again || t.text == input.symbol || names_input(t, words, input.symbol)) return false;
   }
   return true;
 }
@@ -1128,8 +1131,7 @@ const InputSpec* held_open(const AuditContext& c, const ProcedureSpec& p, const 
   std::ptrdiff_t best_score = 0;
   for (const InputSpec& input : p.inputs) {
     if (symbol_before(c.question.tokens, v.at, input.symbol)) return &input;
-    const WordSet& words = own->inputs[static_cast<std::size_t>(&input - p.inputs.data())];
-    const std::ptrdiff_t score = std::count_if(said.begin(), said.end(), [&](const std::string& w) { return words.contains(w); });
+    const std::ptrdiff_t score = count_in(input_words(*own, p, input), said);
     if (score == best_score) best = nullptr;
     if (score > best_score) best = &input, best_score = score;
   }
@@ -1150,22 +1152,19 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
     const std::string value = held_value(r, input->symbol);
     if (value.empty() || read_apart(c, p, r, v, *input, value)) continue;
     // Quoted as the question writes it: "100", not "100.0".
-    const auto source = std::find_if(r.sources.begin(), r.sources.end(),
-                                     [&](const NumberSource& s) { return s.input == input->symbol; });
+    const auto source = std::ranges::find(r.sources, input->symbol, &NumberSource::input);
     const bool written = source != r.sources.end() && value.find(' ') == std::string::npos;
     held.emplace_back(input->symbol, written ? c.question.tokens[source->token].text : value);
-    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input->symbol; });
-    r.needs.push_back(input->symbol);
+    ask_for(r, input->symbol);
   }
   // "..., 117, eighty four cubic metres per second": the list whose run an
   // entry no reader reads ends is not the list the question gives.
   if (v.unreadable && v.at >= 2 && c.question.tokens[v.at - 2].kind == TokenKind::Number) {
     const double before = c.question.tokens[v.at - 2].number;
     std::erase_if(r.inputs, [&](const auto& placed) {
-      const InputValue& value = placed.second;
-      const bool ends_run = value.is_json() && value.as_json().is_array() && !value.as_json().items().empty() &&
-                            value.as_json().items().back().is_number() &&
-                            parse_double(value.as_json().items().back().number_text()) == before;
+      const std::vector<Json>* entries = list_entries(placed.second);
+      const bool ends_run = entries != nullptr && !entries->empty() && entries->back().is_number() &&
+                            parse_double(entries->back().number_text()) == before;
       if (ends_run) r.needs.push_back(placed.first);
       return ends_run;
     });
@@ -1175,32 +1174,27 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
   const std::span<const Token> sentence = sentence_tokens(tokens, v);
-  const bool revises = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-    return ModelWords::holds(c.question.model_words->entry_revising_words, t.lower);
-  });
-  for (std::size_t j = 0; j < p.inputs.size(); ++j) {
+  const ModelWords& words = *c.question.model_words;
+  const auto revising = [&](const Token& t) { return ModelWords::holds(words.entry_revising_words, t.lower); };
+  const bool revises = std::ranges::any_of(sentence, revising);
+  for (const InputSpec& input : p.inputs) {
     // "ps head's down to 2.1 now, use that": a bare number whose sentence
     // revises and names an input said before it may be that input's,
     // whatever its kind.
-    const bool earlier = std::any_of(r.sources.begin(), r.sources.end(), [&](const NumberSource& source) {
-      return source.input == p.inputs[j].symbol && source.token < v.sentence_from;
+    const bool earlier = std::ranges::any_of(r.sources, [&](const NumberSource& source) {
+      return source.input == input.symbol && source.token < v.sentence_from;
     });
-    const bool scalar = !is_list_type(p.inputs[j].type) && v.bare() && !v.unreadable && earlier && revises;
-    if ((!is_list_type(p.inputs[j].type) && !scalar) || held_value(r, p.inputs[j].symbol).empty()) continue;
+    const bool scalar = v.bare() && !v.unreadable && earlier && revises;
+    if ((!is_list_type(input.type) && !scalar) || held_value(r, input.symbol).empty()) continue;
     // Of the value's kind: the unit's for a value with one; a bare number is
     // in the unit of the list its sentence names ("the fourth drawdown ...
     // 0.93"), and a number in words whose unit is not read may be of any.
-    const std::optional<MeaningUnit> unit = meaning_unit(p.inputs[j].meaning);
+    const std::optional<MeaningUnit> unit = meaning_unit(input.meaning);
     const bool kind = (v.unreadable && !v.dim) || v.bare() || (unit && unit->parsed.dim == *v.dim);
-    if (!kind) continue;
-    const bool named = std::any_of(sentence.begin(), sentence.end(), [&](const Token& t) {
-      return t.kind == TokenKind::Word && !t.unit &&
-             ((!is_stop_word(t.word.normal) && own->inputs[j].contains(t.word.normal)) || t.text == p.inputs[j].symbol);
-    });
-    if (!named) continue;
-    const std::string& symbol = p.inputs[j].symbol;
-    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == symbol; });
-    r.needs.push_back(symbol);
+    const WordSet& named = input_words(*own, p, input);
+    if (kind && std::ranges::any_of(sentence, [&](const Token& t) { return names_input(t, named, input.symbol); })) {
+      ask_for(r, input.symbol);
+    }
   }
   if (v.unreadable) {
     add_doubt(r, {.kind = DoubtKind::UnsureNumber, .words = v.written});
@@ -1223,28 +1217,22 @@ void drop_lists_of_one_value(const ProcedureSpec& p, Reading& r) {
     return i.required && is_list_type(i.type) && held_value(r, i.symbol).empty();
   });
   if (!list_missing) return;
-  const auto entries = [](const InputValue& value) -> const std::vector<Json>* {
-    return value.is_json() && value.as_json().is_array() ? &value.as_json().items() : nullptr;
-  };
   std::vector<std::string> dropped;
   for (const auto& input : r.inputs) {
     const std::string& symbol = input.first;  // clang 14 lets no lambda capture a structured binding
-    const std::vector<Json>* items = entries(input.second);
+    const std::vector<Json>* items = list_entries(input.second);
     if (items == nullptr || items->size() < 2) continue;
     const bool one = std::all_of(items->begin(), items->end(), [&](const Json& item) {
       return json_write(item) == json_write(items->front());
     });
     // Kept where another list read tells how many entries there are.
     const bool counted = std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& other) {
-      const std::vector<Json>* others = entries(other.second);
+      const std::vector<Json>* others = list_entries(other.second);
       return other.first != symbol && others != nullptr && others->size() == items->size();
     });
     if (one && !counted) dropped.push_back(symbol);
   }
-  for (const std::string& symbol : dropped) {
-    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == symbol; });
-    r.needs.push_back(symbol);
-  }
+  for (const std::string& symbol : dropped) ask_for(r, symbol);
 }
 
 // "6 m of clay at 19.5 kN/m³ under 4 m of sand at 18 kN/m³", "for the lower
@@ -1266,8 +1254,7 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
   }
   // A number a pass read into a list of layers.
   const auto of_layers = [&](const StatedValue& v) {
-    const bool label = v.at < c.question.labels.size() && c.question.labels[v.at];
-    return r.claimed[v.at] && !label && std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& i) {
+    return r.claimed[v.at] && !labelled(c.question, v.at) && std::ranges::any_of(r.inputs, [&](const auto& i) {
              return ModelWords::holds(layers, i.first) && holds_number(i.second, tokens[v.at].text, tokens[v.at].number);
            });
   };
@@ -1296,10 +1283,7 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
   }
   if (placing.empty() && !depth) return;
   add_doubt(r, {.kind = DoubtKind::UnreadWording, .words = depth ? "to" : placing});
-  for (const std::string& symbol : layers) {
-    std::erase_if(r.inputs, [&](const auto& i) { return i.first == symbol; });
-    r.needs.push_back(symbol);
-  }
+  for (const std::string& symbol : layers) ask_for(r, symbol);
 }
 
 }  // namespace
@@ -1363,11 +1347,7 @@ void take_asked_things(const AuditContext& c, const ProcedureSpec& p, Reading& r
     std::erase(r.needs, symbol);
     accounts[i] = {.account = Account::Placed, .input = symbol};
     for (const std::size_t j : others) accounts[j] = {.account = Account::Aside, .ground = Ground::OtherCase, .input = {}};
-    const auto unplaced = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
-    if (unplaced != r.unplaced.end() && r.unplaced.size() == r.unread) {
-      r.unplaced.erase(unplaced);
-      --r.unread;
-    }
+    read_after_all(r, v.written);
   }
 }
 
@@ -1409,8 +1389,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
   // nothing accounts for is then no second value of it.
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (accounts[i].account != Account::Unfounded || values[i].unreadable) continue;
-    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == accounts[i].input; });
-    r.needs.push_back(accounts[i].input);
+    ask_for(r, accounts[i].input);
     r.unplaced.push_back(values[i].written);
     ++r.unread;
   }
@@ -1420,9 +1399,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     // "1..5 m": a number read from within a value no reader reads is in no form.
     if (v.unreadable && a.account == Account::None) {
       for (const NumberSource& source : r.sources) {
-        if (source.token <= v.at || source.token >= v.end) continue;
-        std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == source.input; });
-        r.needs.push_back(source.input);
+        if (source.token > v.at && source.token < v.end) ask_for(r, source.input);
       }
     }
     // "b = 14 ft 9.17 in": a piece of a value no reader reads is in no form.
@@ -1436,25 +1413,14 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
       refuse_unaccounted(c, p, v, r);
       continue;
     }
-    if (a.account == Account::Aside || a.account == Account::SaidAgain) {
-      if (a.account == Account::Aside) {
-        if (std::optional<Aside> listed = listed_aside(c, p, r, v, a.ground)) r.aside.push_back(std::move(*listed));
+    // A limit the result is checked against, which a pass took for that.
+    const bool limit = a.account == Account::Read && compared(c.question, v.at);
+    if (a.account == Account::Aside || a.account == Account::SaidAgain || limit) {
+      if (a.account != Account::SaidAgain) {
+        const Ground ground = limit ? Ground::Limit : a.ground;
+        if (std::optional<Aside> listed = listed_aside(c, p, r, v, ground)) r.aside.push_back(std::move(*listed));
       }
-      // What the passes could not place and the audit accounts for is read.
-      const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
-      if (left != r.unplaced.end() && r.unplaced.size() == r.unread) {
-        r.unplaced.erase(left);
-        --r.unread;
-      }
-    } else if (a.account == Account::Read &&
-               std::find(c.question.compared.begin(), c.question.compared.end(), v.at) != c.question.compared.end()) {
-      // A limit the result is checked against, which a pass took for that.
-      if (std::optional<Aside> listed = listed_aside(c, p, r, v, Ground::Limit)) r.aside.push_back(std::move(*listed));
-      const auto left = std::find(r.unplaced.begin(), r.unplaced.end(), v.written);
-      if (left != r.unplaced.end() && r.unplaced.size() == r.unread) {
-        r.unplaced.erase(left);
-        --r.unread;
-      }
+      read_after_all(r, v.written);
     } else if (a.account == Account::Read && !v.bare() &&
                std::find(r.unplaced.begin(), r.unplaced.end(), v.written) != r.unplaced.end()) {
       // Taken by a pass that could not place it ("P.S. Updated benchmark RL =
@@ -1488,9 +1454,7 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
   const std::span<const Token> tokens = c.question.tokens;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const auto clear = [&](const InputSpec& input) {
-    if (held_value(r, input.symbol).empty()) return;
-    std::erase_if(r.inputs, [&](const auto& placed) { return placed.first == input.symbol; });
-    r.needs.push_back(input.symbol);
+    if (!held_value(r, input.symbol).empty()) ask_for(r, input.symbol);
   };
   // "0.4m" of the correction's words is the "0.4 m" written.
   const auto squeezed = [](std::string text) {

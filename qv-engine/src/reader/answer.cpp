@@ -41,12 +41,32 @@ std::string unplaced_part(const Reading& reading) {
   if (reading.unplaced.size() != reading.unread) {
     return std::to_string(reading.unread) + " stated value(s) could not be placed";
   }
-  std::string quoted;
-  for (std::size_t i = 0; i < reading.unplaced.size(); ++i) {
-    if (i > 0) quoted += ", ";
-    quoted += "'" + echo_text(reading.unplaced[i]) + "'";
+  std::vector<std::string> quoted;
+  for (const std::string& value : reading.unplaced) quoted.push_back("'" + echo_text(value) + "'");
+  return joined(quoted, ", ") + " could not be placed";
+}
+
+// The ground the answer gives for a value a reading left aside.
+std::string ground_text(const Aside& aside) {
+  switch (aside.ground) {
+    case AsideGround::SaidAgain: return "said again";
+    case AsideGround::OtherQuantity: return "a quantity this calculation does not take";
+    case AsideGround::SpansSeries: return "what the values listed span";
+    case AsideGround::RecordLength: return "the length of the record";
+    case AsideGround::Count: return "a count of things";
+    case AsideGround::DateOrSum: return "a date or a sum of money";
+    case AsideGround::Story: return "said in \"" + aside.about + "\"";
+    // The audit lets these stand only where no input is of their kind or
+    // their words name another thing.
+    case AsideGround::SaidOf:
+    case AsideGround::Describes:
+    case AsideGround::ResultFigure:
+    case AsideGround::Shared: return "the measure a value used is a share of";
+    case AsideGround::Limit: return "a limit to check the result against";
+    case AsideGround::OtherCase: return "of another case";
+    case AsideGround::Beside: return aside.about.empty() ? "of a kind no input takes" : "said of the " + aside.about;
   }
-  return quoted + " could not be placed";
+  return "not used";
 }
 
 // The values the reading left aside, each with its ground; a value an
@@ -69,64 +89,15 @@ std::string_view entry_value(std::string_view entry) {
 void lead_with(Json& solved, const std::string& target) {
   Json* values = solved.is_object() ? solved.find("values") : nullptr;
   if (values == nullptr || !values->is_array()) return;
-  std::vector<Json> rows;
-  for (const Json& row : values->items()) {
-    const bool asked = row.is_array() && row.size() > 0 && row.items()[0].is_string() && row.items()[0].as_string() == target;
-    if (asked) rows.insert(rows.begin(), row);
-    else rows.push_back(row);
-  }
-  Json list = Json::array();
-  for (Json& row : rows) list.push_back(std::move(row));
-  *values = std::move(list);
+  std::ranges::stable_partition(values->items(), [&](const Json& row) {
+    return row.is_array() && row.size() > 0 && row.items()[0].is_string() && row.items()[0].as_string() == target;
+  });
 }
 
-// The kind of a value left unplaced as written ("17.8 kN/m³"); none for a bare number.
-std::optional<Dimension> unplaced_kind(const std::string& text) {
-  const auto read = read_quantity_text(InputValue::text(text), "");
-  if (!read || read->second.empty()) return std::nullopt;
-  const auto unit = parse_unit(read->second);
-  if (!unit.ok() || dimensionless(unit.value().dim)) return std::nullopt;
-  return unit.value().dim;
-}
-
-// "... then clay at 17.8 kN/m³ for 6 m" read as two layers with the third
-// left unplaced: where values left unplaced fit lists of two kinds or more, a
-// whole record may be missing, and a refused form shows none of those lists.
-Reading without_partial_lists(const Model& model, Reading reading) {
-  const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
-  if (procedure == nullptr || reading.unplaced.empty()) return reading;
-  std::vector<Dimension> left;
-  for (const std::string& text : reading.unplaced) {
-    if (const std::optional<Dimension> dim = unplaced_kind(text)) left.push_back(*dim);
-  }
-  // The lists of the reading a value left unplaced could belong to, by kind.
-  std::vector<std::pair<std::string, Dimension>> open;
-  for (const auto& input : reading.inputs) {
-    const std::string& symbol = input.first;
-    if (!input.second.is_json() || !input.second.as_json().is_array()) continue;
-    const auto spec = std::find_if(procedure->inputs.begin(), procedure->inputs.end(),
-                                   [&](const InputSpec& i) { return i.symbol == symbol; });
-    const std::optional<MeaningUnit> own =
-        spec == procedure->inputs.end() ? std::nullopt : meaning_unit(spec->meaning);
-    if (!own || dimensionless(own->parsed.dim)) continue;
-    if (std::any_of(left.begin(), left.end(), [&](const Dimension& d) { return d == own->parsed.dim; })) {
-      open.emplace_back(symbol, own->parsed.dim);
-    }
-  }
-  const bool kinds = std::any_of(open.begin(), open.end(), [&](const auto& o) { return !(o.second == open.front().second); });
-  if (!kinds) return reading;
-  for (const auto& list : open) {
-    std::erase_if(reading.inputs, [&](const auto& input) { return input.first == list.first; });
-    reading.needs.push_back(list.first);
-  }
-  return reading;
-}
-
-// The reading as its answer shows it: a refused one without lists a whole
-// record may be missing from.
-Reading shown_reading(const Model& model, const Reading& read) {
+// The reading as its answer shows it.
+Reading shown_reading(const Reading& read) {
   if (reading_complete(read)) return read;
-  Reading shown = without_partial_lists(model, read);
+  Reading shown = read;
   // Each input asked for once.
   std::vector<std::string> needs;
   for (std::string& symbol : shown.needs) {
@@ -198,7 +169,7 @@ std::vector<Json> alternatives_list(const Model& model, const std::vector<std::s
 
 Json answer_from_reading(const Model& model, const Reading& read, std::string_view reading_kind,
                          std::vector<Json> alternatives) {
-  const Reading reading = shown_reading(model, read);
+  const Reading reading = shown_reading(read);
   const KindName capability = capability_kind_name(model, reading.key);
   const bool relation = capability.kind == "formula";
 
@@ -242,7 +213,7 @@ Json answer_from_reading(const Model& model, const Reading& read, std::string_vi
 }
 
 Json offered_reading(const Model& model, const Reading& read) {
-  const Reading reading = shown_reading(model, read);
+  const Reading reading = shown_reading(read);
   const std::string name = capability_kind_name(model, reading.key).name;
   Json offered = Json::object();
   offered.set("capability", Json(reading.key));
@@ -257,38 +228,14 @@ Json offered_reading(const Model& model, const Reading& read) {
 void remove_member(Json& object, std::string_view key) {
   if (!object.is_object()) return;
   Json::Members& members = object.members();
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    if (members[i].first != key) continue;
-    if (i + 1 != members.size()) members[i] = std::move(members.back());
-    members.pop_back();
-    return;
-  }
+  const auto found = std::ranges::find(members, key, &Json::Members::value_type::first);
+  if (found == members.end()) return;
+  if (found + 1 != members.end()) *found = std::move(members.back());
+  members.pop_back();
 }
 
 std::string aside_entry(std::string_view value, std::string_view ground) {
   return std::string(value) + " (" + std::string(ground) + ")";
-}
-
-std::string ground_text(const Aside& aside) {
-  switch (aside.ground) {
-    case AsideGround::SaidAgain: return "said again";
-    case AsideGround::OtherQuantity: return "a quantity this calculation does not take";
-    case AsideGround::SpansSeries: return "what the values listed span";
-    case AsideGround::RecordLength: return "the length of the record";
-    case AsideGround::Count: return "a count of things";
-    case AsideGround::DateOrSum: return "a date or a sum of money";
-    case AsideGround::Story: return "said in \"" + aside.about + "\"";
-    // The audit lets these stand only where no input is of their kind or
-    // their words name another thing.
-    case AsideGround::SaidOf:
-    case AsideGround::Describes:
-    case AsideGround::ResultFigure:
-    case AsideGround::Shared: return "the measure a value used is a share of";
-    case AsideGround::Limit: return "a limit to check the result against";
-    case AsideGround::OtherCase: return "of another case";
-    case AsideGround::Beside: return aside.about.empty() ? "of a kind no input takes" : "said of the " + aside.about;
-  }
-  return "not used";
 }
 
 void add_left_aside(Json& answer, const std::vector<std::string>& aside) {

@@ -39,10 +39,14 @@ void add_readings(Json& answer, Json offered) {
   answer.set("left_aside", std::move(kept));
 }
 
-void make_ambiguous(Json& answer, std::string message) {
+// The answer of an offering that leaves the choice to the asker.
+Json ambiguous(std::pair<Json, Json> offer, std::string message) {
+  auto& [answer, offered] = offer;
   answer.set("outcome", Json(OUTCOME_AMBIGUOUS));
   remove_member(answer, "answer");
   answer.set("message", Json(std::move(message)));
+  add_readings(answer, std::move(offered));
+  return std::move(answer);
 }
 
 // A capability whose name the question hardly says and none of whose
@@ -67,8 +71,7 @@ Reading without_values(const Model& model, const Reading& r) {
   out.needs.clear();
   if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
     for (const InputSpec& input : procedure->inputs) {
-      const bool placed =
-          std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& p) { return p.first == input.symbol; });
+      const bool placed = std::ranges::any_of(r.inputs, [&](const auto& p) { return p.first == input.symbol; });
       const bool needed = std::find(r.needs.begin(), r.needs.end(), input.symbol) != r.needs.end();
       if (placed || needed) out.needs.push_back(input.symbol);
     }
@@ -157,15 +160,10 @@ void hold_asides_of_others(std::vector<Reading>& readings) {
   const bool complete_without = std::any_of(readings.begin(), readings.end(), [](const Reading& r) {
     return reading_complete(r) && !has_context_asides(r);
   });
-  std::vector<bool> kept(readings.size(), false);
-  for (std::size_t i = 0; i < readings.size() && !complete_without; ++i) {
-    const bool leads = lead != readings.end() && i == static_cast<std::size_t>(lead - readings.begin());
-    kept[i] = leads && clear_lead && reading_complete(readings[i]);
-  }
-  for (std::size_t i = 0; i < readings.size(); ++i) {
-    Reading& r = readings[i];
+  const Reading* kept = !complete_without && clear_lead && reading_complete(*lead) ? &*lead : nullptr;
+  for (Reading& r : readings) {
     // Asides that leave the reading incomplete would change which form is shown.
-    if (!has_context_asides(r) || kept[i]) continue;
+    if (!has_context_asides(r) || &r == kept) continue;
     for (Aside& a : r.aside) {
       if (!context_aside(a)) continue;
       ++r.unread;
@@ -181,8 +179,7 @@ namespace {
 const Dimension* input_kind(const Model& model, const std::string& key, const std::string& symbol) {
   const ProcedureSpec* p = find_capability(model.procedures, key);
   if (p == nullptr) return nullptr;
-  const auto input =
-      std::find_if(p->inputs.begin(), p->inputs.end(), [&](const InputSpec& i) { return i.symbol == symbol; });
+  const auto input = std::ranges::find(p->inputs, symbol, &InputSpec::symbol);
   return input != p->inputs.end() ? dimensioned_kind(model.kinds, input->kind) : nullptr;
 }
 
@@ -249,29 +246,27 @@ bool sentence_decides(const Model& model, const Question& q, const Reading& r, c
   return left >= r.unread;
 }
 
-}  // namespace
-
+// The complete readings after the best complete one `best` that come close
+// enough to it to compete, in order.
 std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
                                                const Reading& best) {
   std::vector<const Reading*> out;
   std::optional<std::optional<std::vector<std::string>>> best_words;
   for (const Reading* r : after) {
-    bool competes = false;
-    if (CLOSE_FACTOR * r->score >= best.score) {
-      competes = true;
-    } else if (r->target && best.target && *r->target == *best.target) {
-      competes = SAME_TARGET_FACTOR * r->score >= best.score;
-    } else {
+    // Close by its score, or near and asking for the same result.
+    const auto same_words = [&] {
       if (!best_words) best_words = target_words(model, best);
       const auto words = target_words(model, *r);
-      if (words && *best_words && *words == **best_words) competes = SAME_TARGET_FACTOR * r->score >= best.score;
+      return words && *best_words && *words == **best_words;
+    };
+    const bool same_target = r->target && best.target && *r->target == *best.target;
+    if (CLOSE_FACTOR * r->score >= best.score ||
+        (SAME_TARGET_FACTOR * r->score >= best.score && (same_target || same_words()))) {
+      out.push_back(r);
     }
-    if (competes) out.push_back(r);
   }
   return out;
 }
-
-namespace {
 
 // An answer that offers other readings says, for its own and each one
 // offered, what it read and what keeps it from being solved, so that the
@@ -368,40 +363,29 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
   std::vector<const Reading*> after;
   for (const Reading& r : readings) {
     if (!reading_complete(r)) continue;
-    if (!best) {
-      best = &r;
-    } else {
-      after.push_back(&r);
-    }
+    if (best == nullptr) best = &r;
+    else after.push_back(&r);
   }
 
   if (!best) return refusal(model, readings, audit);
 
   std::vector<const Reading*> competitors = competing_readings(model, after, *best);
-  // Of readings that compete, the one whose first result is the asked one
-  // ("Fr?" of the Froude number beside the specific energy that also gives
-  // one), when only one is.
   if (!competitors.empty()) {
+    // Of readings that compete, the one whose first result is the asked one
+    // ("Fr?" of the Froude number beside the specific energy that also gives
+    // one), when only one is.
     const auto asks_primary = [&](const Reading* r) {
       const ProcedureSpec* procedure = find_capability(model.procedures, r->key);
       return procedure != nullptr && r->target && *r->target == procedure->primary;
     };
-    const Reading* primary = asks_primary(best) ? best : nullptr;
-    std::size_t count = primary != nullptr ? 1 : 0;
-    for (const Reading* r : competitors) {
-      if (asks_primary(r)) {
-        primary = r;
-        ++count;
-      }
-    }
-    if (count == 1) return answer_from(*primary, {});
-  }
-  // Of readings that compete, the one whose name the question says more of
-  // than any other is the one it means ("Froude number" beside the
-  // specific energy that also gives a Froude number). A shorter name is no
-  // more said for sharing as many words: "a pipe ... how much water" says
-  // the part-full pipe's name as much as a channel's.
-  if (!competitors.empty()) {
+    const auto primary = std::ranges::find_if(competitors, asks_primary);
+    const auto count = std::ranges::count_if(competitors, asks_primary) + (asks_primary(best) ? 1 : 0);
+    if (count == 1) return answer_from(primary != competitors.end() ? **primary : *best, {});
+    // Else the one whose name the question says more of than any other is
+    // the one it means ("Froude number" beside the specific energy that also
+    // gives a Froude number). A shorter name is no more said for sharing as
+    // many words: "a pipe ... how much water" says the part-full pipe's name
+    // as much as a channel's.
     const Reading* named = best;
     bool unique = true;
     for (const Reading* r : competitors) {
@@ -413,22 +397,16 @@ Json choose_reading(const Model& model, const std::vector<Reading>& readings, co
       }
     }
     if (unique && named->named > 0.0f) return answer_from(*named, {});
-  }
-  if (!competitors.empty()) {
-    std::string named = best->key;
-    for (const Reading* r : competitors) named += ", " + r->key;
-    auto [answer, offered] = offering(model, audit, *best, competitors, as_read);
-    make_ambiguous(answer, "This question can be read by several capabilities (" + named + "): choose one.");
-    add_readings(answer, std::move(offered));
-    return answer;
+    std::string keys = best->key;
+    for (const Reading* r : competitors) keys += ", " + r->key;
+    return ambiguous(offering(model, audit, *best, competitors, as_read),
+                     "This question can be read by several capabilities (" + keys + "): choose one.");
   }
   // Neither of a tie is solved: each shows only the values its words tie to its inputs.
   const auto tie = [&](const Reading& r) {
-    auto [answer, offered] = offering(model, audit, without_wordless(r), {best}, without_wordless);
-    make_ambiguous(answer, "This could be " + capability_kind_name(model, r.key).name + " or " +
-                               capability_kind_name(model, best->key).name + ": choose one.");
-    add_readings(answer, std::move(offered));
-    return answer;
+    return ambiguous(offering(model, audit, without_wordless(r), {best}, without_wordless),
+                     "This could be " + capability_kind_name(model, r.key).name + " or " +
+                         capability_kind_name(model, best->key).name + ": choose one.");
   };
   for (const Reading& r : readings) {
     if (question != nullptr && &r != best && WORDS_MARGIN * r.score >= best->score && sentence_decides(model, *question, r, *best)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "question/text_chars.hpp"
 #include "qv/base/unicode.hpp"
@@ -13,10 +14,6 @@
 namespace qv {
 
 namespace {
-
-bool one_of(std::string_view word, std::span<const std::string_view> list) {
-  return std::find(list.begin(), list.end(), word) != list.end();
-}
 
 bool is_line_break(char32_t c) { return c == U'\n' || c == U'\r' || c == U'\u2028' || c == U'\u2029'; }
 
@@ -46,7 +43,7 @@ bool sign_off(std::string_view line) {
       "with regards",    "best",           "best wishes",     "all the best",     "yours sincerely",
       "yours faithfully", "yours truly",   "sincerely",       "respectfully",     "many thanks in advance",
       "ta",              "thx",            "--"};
-  if (one_of(line, SIGN_OFFS)) return true;
+  if (is_one_of(line, SIGN_OFFS)) return true;
   // "Thanks mate", "Cheers, Dave", "Thanks heaps": a sign-off with up to two
   // words of letters after it. Short ones ("best", "ta") open sentences too.
   for (std::string_view s : SIGN_OFFS) {
@@ -79,8 +76,7 @@ bool corrects(std::string_view line, std::span<const std::string> marks) {
 bool opens_note(std::string_view line) {
   static constexpr std::string_view NOTES[] = {"nb", "n.b", "n.b.", "note", "edit", "update", "addendum"};
   const std::size_t end = line.find_first_of(" \t:,-");
-  const std::string_view first = line.substr(0, end);
-  return std::find(std::begin(NOTES), std::end(NOTES), first) != std::end(NOTES);
+  return is_one_of(line.substr(0, end), NOTES);
 }
 
 // "Hi Tom,", "Dear Dr Okafor,", "Good morning Mr Adeyemi,": the end of the
@@ -92,7 +88,7 @@ std::size_t greeting_end(std::u32string_view line) {
   while (start < line.size() && is_blank(line[start])) ++start;
   std::size_t word_end = start;
   while (word_end < line.size() && !is_blank(line[word_end]) && line[word_end] != U',') ++word_end;
-  if (!one_of(line_words(line.substr(start, word_end - start)), GREETINGS)) return 0;
+  if (!is_one_of(line_words(line.substr(start, word_end - start)), GREETINGS)) return 0;
   std::size_t words = 1;
   for (std::size_t i = word_end; i < line.size() && words <= 5; ++i) {
     if (line[i] == U',' || line[i] == U'!') return i + 1;
@@ -138,7 +134,7 @@ std::size_t phone_end(std::span<const Token> tokens, std::size_t at) {
   const bool area = at > 0 && tokens[at - 1].text == "(" && digit_group(t) && t.text.size() == 3 && at + 2 < n &&
                     tokens[at + 1].text == ")" && digit_group(tokens[at + 2]);
   const Token* before = word_before(tokens, at);
-  const bool marked = before != nullptr && one_of(before->lower, MARKS) && digit_group(t);
+  const bool marked = before != nullptr && is_one_of(before->lower, MARKS) && digit_group(t);
   const bool zero = digit_group(t) && t.text.size() >= 3 && t.text.front() == '0';
   if (!plus && !area && !marked && !zero) return at;
   std::size_t end = at + 1;
@@ -174,17 +170,14 @@ bool numbered_by_word(std::span<const Token> tokens, std::size_t at) {
   // "Re: 2024-118 Kirkby Dairy": a message's subject opens with its job's number.
   const bool subject = before != nullptr && (before->lower == "re" || before->lower == "subject") && !bracketed &&
                        tokens[at - 1].text == ":";
-  if (before == nullptr || !(subject || one_of(before->lower, HEADS)) || !bare(tokens, at)) return false;
-  const std::size_t point = t.text.find('.');
-  // "Lab no. 25/0917": a number written with a slash in it.
-  const std::size_t slash = t.text.find('/');
-  if (slash != std::string::npos && slash > 0 && digits_only(std::string_view(t.text).substr(0, slash)) &&
-      digits_only(std::string_view(t.text).substr(slash + 1))) {
-    return true;
-  }
-  return digits_only(t.text) || (point != std::string::npos && point > 0 &&
-                                 digits_only(std::string_view(t.text).substr(0, point)) &&
-                                 digits_only(std::string_view(t.text).substr(point + 1)));
+  if (before == nullptr || !(subject || is_one_of(before->lower, HEADS)) || !bare(tokens, at)) return false;
+  // "Lab no. 25/0917", "section 4.2": digits on each side of a slash or a point.
+  const auto digits_around = [&](char mark) {
+    const std::size_t k = t.text.find(mark);
+    return k != std::string::npos && k > 0 && digits_only(std::string_view(t.text).substr(0, k)) &&
+           digits_only(std::string_view(t.text).substr(k + 1));
+  };
+  return digits_only(t.text) || digits_around('/') || digits_around('.');
 }
 
 bool capitalised(const Token& t) {
@@ -211,12 +204,17 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
   // Lane"), though no name starts with a road's own word ("120 Road Street").
   static constexpr std::string_view ROADS[] = {"road", "rd", "street", "st", "lane", "ln", "avenue", "ave", "way",
                                                "drive", "highway", "hwy", "boulevard", "blvd"};
-  if (at + 1 < tokens.size() && one_of(tokens[at + 1].lower, ROADS)) return false;
+  if (at + 1 < tokens.size() && is_one_of(tokens[at + 1].lower, ROADS)) return false;
   for (std::size_t k = at + 1, names = 0; k < tokens.size() && names < 4 && capitalised(tokens[k]) && !tokens[k].unit;
        ++k, ++names) {
-    if (names >= 1 && one_of(tokens[k].lower, STREETS)) return true;
+    if (names >= 1 && is_one_of(tokens[k].lower, STREETS)) return true;
   }
   return false;
+}
+
+// "W", "TP": a word of capitals only.
+bool capitals(const Token& t) {
+  return t.kind == TokenKind::Word && std::ranges::all_of(t.text, [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 // "GW/22/118", "KB-C-101", "TI-2024-118": a number inside a reference
@@ -224,9 +222,6 @@ bool house_number(std::span<const Token> tokens, std::size_t at) {
 bool in_reference(std::span<const Token> tokens, std::size_t at) {
   // "2318-W": capitals glued to a number by a dash code a reference even
   // where they read as a unit; "6-m" written as a size stays a unit.
-  const auto capitals = [](const Token& t) {
-    return t.kind == TokenKind::Word && std::all_of(t.text.begin(), t.text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-  };
   const bool coded_unit = at + 2 < tokens.size() && tokens[at + 1].text == "-" && !tokens[at + 1].after_space &&
                           !tokens[at + 2].after_space && capitals(tokens[at + 2]) &&
                           (at + 3 >= tokens.size() || tokens[at + 3].after_space || tokens[at + 3].kind == TokenKind::Punct);
@@ -266,7 +261,7 @@ bool version_tail(std::span<const Token> tokens, std::size_t at) {
 // unit written before it.
 bool chainage(std::span<const Token> tokens, std::size_t at) {
   static constexpr std::string_view PLACES[] = {"at", "chainage", "ch", "from", "to", "near", "past", "beyond"};
-  return at >= 2 && tokens[at - 1].lower == "km" && one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
+  return at >= 2 && tokens[at - 1].lower == "km" && is_one_of(tokens[at - 2].lower, PLACES) && bare(tokens, at);
 }
 
 // "300 mm (2/3 full)", "315 mm (0.7D)", "0.3 m (70% full)": the value
@@ -329,8 +324,7 @@ bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
   if (sample_code(tokens[at])) return true;
   // "TP-07": capitals, a dash and digits written together.
   return at >= 2 && digit_group(tokens[at]) && !tokens[at].after_space && tokens[at - 1].text == "-" &&
-         !tokens[at - 1].after_space && tokens[at - 2].kind == TokenKind::Word && !tokens[at - 2].unit &&
-         std::all_of(tokens[at - 2].text.begin(), tokens[at - 2].text.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+         !tokens[at - 1].after_space && capitals(tokens[at - 2]) && !tokens[at - 2].unit;
 }
 
 
@@ -360,12 +354,29 @@ std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std
   return {first, end};
 }
 
+// "not 100 mm", "rather than 90", "instead of 5": the run at `first` is the value a stated one replaces.
+bool replaced_before(std::span<const Token> tokens, std::size_t first) {
+  return first >= 1 && (tokens[first - 1].lower == "not" ||
+                        (first >= 2 && (tokens[first - 2].lower == "rather" || tokens[first - 2].lower == "instead")));
+}
+
+// "BH4 / 1.20", "TP-07 (3.0": the run at `first` follows a sample's code.
+bool after_sample_code(std::span<const Token> tokens, std::size_t first) {
+  return first >= 2 && (code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2));
+}
+
+// "36 houses": a noun of the things the model's words say are counted.
+bool counted_noun(const ModelWords& words, const Token& t) {
+  return t.kind == TokenKind::Word &&
+         (ModelWords::holds(words.counted_nouns, t.word.normal) || ModelWords::holds(words.counted_nouns, t.lower));
+}
+
 bool month_word(const Token& t) {
   static constexpr std::string_view MONTHS[] = {"january", "february", "march", "april", "may", "june", "july",
                                                 "august", "september", "october", "november", "december",
                                                 "jan", "feb", "mar", "apr", "jun", "jul", "aug", "sep", "sept",
                                                 "oct", "nov", "dec"};
-  return t.kind == TokenKind::Word && one_of(t.lower, MONTHS);
+  return t.kind == TokenKind::Word && is_one_of(t.lower, MONTHS);
 }
 
 constexpr std::string_view LETTER_GROUND = "in the greeting or signature";
@@ -387,14 +398,12 @@ std::string_view run_ground(std::span<const Token> tokens, std::size_t first, st
   const Token* before = tokens[first].kind == TokenKind::Word ? &tokens[first]
                         : first > 0                            ? word_before(tokens, first)
                                                                : nullptr;
-  for (std::size_t k = first; k < end; ++k) {
-    if (tokens[k].kind == TokenKind::Number && phone_end(tokens, k) > k) return "a phone number";
-  }
   bool clock = false;
   bool dated = before != nullptr && month_word(*before);
   bool coded = false;
   for (std::size_t k = first; k < end; ++k) {
     const Token& t = tokens[k];
+    if (t.kind == TokenKind::Number && phone_end(tokens, k) > k) return "a phone number";
     clock = clock || (t.text == ":" && k > first && k + 1 < end && tokens[k - 1].kind == TokenKind::Number &&
                       tokens[k + 1].kind == TokenKind::Number);
     dated = dated || month_word(t);
@@ -404,7 +413,7 @@ std::string_view run_ground(std::span<const Token> tokens, std::size_t first, st
                         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/';
                       }));
   }
-  if (end < n && one_of(tokens[end].lower, DAY_PARTS)) clock = true;
+  if (end < n && is_one_of(tokens[end].lower, DAY_PARTS)) clock = true;
   if (clock) return "a time of day";
   // "built in 1968": a year.
   const Token& single = tokens[first];
@@ -416,21 +425,12 @@ std::string_view run_ground(std::span<const Token> tokens, std::size_t first, st
   // A letter's other numbers are its sender's: an address, a post code.
   if (fallback == LETTER_GROUND) return fallback;
   if (tokens[first].kind == TokenKind::Number && house_number(tokens, first)) return "an address";
-  const bool replaced = first >= 1 && (tokens[first - 1].lower == "not" ||
-                                       (first >= 2 && (tokens[first - 2].lower == "rather" ||
-                                                       tokens[first - 2].lower == "instead")));
-  if (replaced) return "the value not meant";
-  if (before != nullptr && one_of(before->lower, PARTS)) return "a part of a text";
-  if (before != nullptr && one_of(before->lower, REFERENCES)) return "a reference";
+  if (replaced_before(tokens, first)) return "the value not meant";
+  if (before != nullptr && is_one_of(before->lower, PARTS)) return "a part of a text";
+  if (before != nullptr && is_one_of(before->lower, REFERENCES)) return "a reference";
   if (before != nullptr && before->lower == "km") return "a place along a route";
-  if (first >= 2 && (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
-    return "the depth of a sample";
-  }
-  const auto counted = [&](const Token& t) {
-    return t.kind == TokenKind::Word && (ModelWords::holds(words.counted_nouns, t.word.normal) ||
-                                         ModelWords::holds(words.counted_nouns, t.lower));
-  };
-  if (end > first && counted(tokens[end - 1])) return "a count of things";
+  if (after_sample_code(tokens, first)) return "the depth of a sample";
+  if (end > first && counted_noun(words, tokens[end - 1])) return "a count of things";
   if (before != nullptr && ModelWords::holds(words.label_nouns, before->word.normal)) return "a label";
   if (coded || in_reference(tokens, first)) return "a reference";
   return fallback;
@@ -446,41 +446,28 @@ std::vector<std::string> seed_texts(std::span<const Token> tokens, const std::ve
   for (std::size_t at = 0; at < n; ++at) {
     if (!seeds[at]) continue;
     auto [first, end] = glued_run(tokens, at);
-    for (;;) {
-      if (end >= n || !seeds[end] || !tokens[end].after_space) break;
-      end = glued_run(tokens, end).second;
-    }
+    while (end < n && seeds[end] && tokens[end].after_space) end = glued_run(tokens, end).second;
     // "+44 (0)1392 555 274": a telephone number is one text.
     if (tokens[at].kind == TokenKind::Number) end = std::max(end, phone_end(tokens, at));
     const Token* before = first > 0 ? word_before(tokens, first) : nullptr;
-    if (before != nullptr && (one_of(before->lower, MARKERS) || month_word(*before) ||
+    if (before != nullptr && (is_one_of(before->lower, MARKERS) || month_word(*before) ||
                               ModelWords::holds(words.label_nouns, before->word.normal))) {
       first = static_cast<std::size_t>(before - tokens.data());
     }
+    const auto counted = [&](std::size_t k) { return k < n && counted_noun(words, tokens[k]); };
     // A value the stated one replaces ("rather than 100 mm") keeps its unit.
-    const bool replaced = first >= 1 && (tokens[first - 1].lower == "not" ||
-                                         (first >= 2 && (tokens[first - 2].lower == "rather" ||
-                                                         tokens[first - 2].lower == "instead")));
-    if (replaced) {
+    if (replaced_before(tokens, first)) {
       while (end < n && tokens[end].unit) ++end;
-    } else if (end < n && tokens[end].unit && first >= 2 &&  // a sample's depth keeps its unit too
-        (sample_code(tokens[first - 2]) || code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2))) {
+    } else if (end < n && tokens[end].unit && after_sample_code(tokens, first)) {
+      ++end;  // a sample's depth keeps its unit too
+    } else if (end < n && (month_word(tokens[end]) || counted(end))) {
+      // "12 March 2026": the day, the month and the year are one date.
+      const bool month = month_word(tokens[end]);
       ++end;
-    } else {
-      const auto counted = [&](std::size_t k) {
-        return k < n && tokens[k].kind == TokenKind::Word &&
-               (ModelWords::holds(words.counted_nouns, tokens[k].word.normal) ||
-                ModelWords::holds(words.counted_nouns, tokens[k].lower));
-      };
-      if (end < n && (month_word(tokens[end]) || counted(end))) {
-        // "12 March 2026": the day, the month and the year are one date.
-        const bool month = month_word(tokens[end]);
-        ++end;
-        if (month && end < n && seeds[end] && tokens[end].text.size() == 4) end = glued_run(tokens, end).second;
-      } else if (end < n && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
-                 !is_stop_word(tokens[end].word.normal) && counted(end + 1)) {
-        end += 2;  // "250 parking spaces": the count keeps the word that describes the things
-      }
+      if (month && end < n && seeds[end] && tokens[end].text.size() == 4) end = glued_run(tokens, end).second;
+    } else if (end < n && tokens[end].kind == TokenKind::Word && !tokens[end].unit &&
+               !is_stop_word(tokens[end].word.normal) && counted(end + 1)) {
+      end += 2;  // "250 parking spaces": the count keeps the word that describes the things
     }
     texts.push_back(aside_entry(written_span(tokens, first, end), run_ground(tokens, first, end, words, fallback)));
     at = std::max(at, end - 1);
@@ -625,8 +612,8 @@ LetterBody letter_body(std::u32string_view written, std::span<const std::string>
     static constexpr std::string_view POINTING[] = {"the", "that", "this", "for"};
     const std::vector<Token> tokens = tokenize_chars(line);
     for (std::size_t k = 1; k < tokens.size(); ++k) {
-      const bool pointed = std::find(std::begin(POINTING), std::end(POINTING), tokens[k - 1].lower) != std::end(POINTING);
-      if (pointed && tokens[k].kind == TokenKind::Number && std::find(stated.begin(), stated.end(), tokens[k].text) != stated.end()) {
+      if (is_one_of(tokens[k - 1].lower, POINTING) && tokens[k].kind == TokenKind::Number &&
+          std::find(stated.begin(), stated.end(), tokens[k].text) != stated.end()) {
         return true;
       }
     }
@@ -655,10 +642,9 @@ LetterBody letter_body(std::u32string_view written, std::span<const std::string>
     letter.body += chars.substr(postscript);
   }
   if (cut_start != 0 || cut_end != chars.size() || !quoted.empty()) {
-    std::u32string context(chars.substr(0, cut_start));
-    context += U'\n';
-    context += chars.substr(cut_end, postscript - cut_end);
-    letter.context = tokenize_chars(quoted + context);
+    // The greeting, then the signature.
+    letter.context = tokenize_chars(quoted.append(chars.substr(0, cut_start)) + U'\n' +
+                                    std::u32string(chars.substr(cut_end, postscript - cut_end)));
   }
   const auto numbers = [](const std::vector<Token>& tokens, std::string_view ground) {
     std::vector<bool> seeds(tokens.size(), false);
@@ -666,9 +652,8 @@ LetterBody letter_body(std::u32string_view written, std::span<const std::string>
     return seed_texts(tokens, seeds, no_model_words(), ground);
   };
   letter.aside = numbers(letter.context, LETTER_GROUND);
-  for (std::string& text : numbers(tokenize_chars(matters_apart(letter.body, apart_marks)), "said of another matter")) {
-    letter.aside.push_back(std::move(text));
-  }
+  std::ranges::move(numbers(tokenize_chars(matters_apart(letter.body, apart_marks)), "said of another matter"),
+                    std::back_inserter(letter.aside));
   return letter;
 }
 

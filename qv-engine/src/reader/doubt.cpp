@@ -34,8 +34,6 @@ std::string doubt_text(const Doubt& d) {
       return quoted + " can be read more than one way, so it is not placed";
     case DoubtKind::SidesUnsaid: return quoted + " does not say which side is horizontal";
     case DoubtKind::Range: return quoted + " is a range, not one value";
-    case DoubtKind::ComplementUnnamed:
-      return "the question asks about a result of " + quoted + ", which this capability does not name";
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way this reader does not read";
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words + " respectively are not this capability's inputs";
@@ -44,7 +42,6 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::CasesUnasked: return "the question states the cases " + d.words + " and asks for none by its label";
     case DoubtKind::EachValue: return quoted + " is given for each of " + d.other;
     case DoubtKind::MethodLacking: return "the question names " + quoted + ", a method this model does not have";
-    case DoubtKind::LackedWord: return "the question says " + quoted + ", which names what " + d.other + " takes or gives";
     case DoubtKind::BetterRival: return d.other + " fits the question better";
     case DoubtKind::ResultElsewhere:
       return "the question asks for " + quoted + ", which " + d.other + " gives, not this";

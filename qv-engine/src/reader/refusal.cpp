@@ -52,13 +52,14 @@ std::string result_name(const ProcedureSpec* procedure, const std::string& words
   return words;
 }
 
-}  // namespace
-
+// The input as the form names it, with its symbol: "pipe slope (S)".
 std::string input_plain_name(const ProcedureSpec* procedure, const std::string& symbol) {
   const InputSpec* input = input_of(procedure, symbol);
   const std::string name = input != nullptr ? form_name(input->meaning) : std::string();
   return name.empty() || name == symbol ? symbol : name + " (" + symbol + ")";
 }
+
+}  // namespace
 
 std::string needs_message(const Model& model, const ProcedureSpec* procedure, const std::vector<std::string>& needs) {
   std::string names;
@@ -107,7 +108,6 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
       return quoted + " can be read more than one way: write it as one number";
     case DoubtKind::SidesUnsaid: return quoted + " does not say which side is horizontal: write it as, e.g., 2H:1V";
     case DoubtKind::Range: return quoted + " is a range: type one value";
-    case DoubtKind::ComplementUnnamed: return "it asks about a result of " + quoted + ", which this calculation does not name";
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way the reader cannot follow: state the value";
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words +
@@ -122,7 +122,6 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::EachValue:
       return quoted + " is given for each of " + d.other + ": type the value the calculation takes";
     case DoubtKind::MethodLacking: return quoted + " names a method this model does not have";
-    case DoubtKind::LackedWord: return "it says " + quoted + ", which " + d.other + " takes or gives, not this";
     case DoubtKind::BetterRival: return d.other + " fits the question better: say which is meant";
     case DoubtKind::ResultElsewhere:
       return "it asks for " + quoted + ", which " + d.other + " gives, not this calculation";

@@ -43,8 +43,6 @@ void remove_member(Json& object, std::string_view key);
 // "0412 555 019 (a phone number)": a value left aside as written, with its
 // ground, as "left_aside" lists it.
 std::string aside_entry(std::string_view value, std::string_view ground);
-// The ground the answer gives for a value a reading left aside.
-std::string ground_text(const Aside& aside);
 
 // Appends "left_aside", the values the question says and the answer does
 // not use, each with its ground, when there are any.

@@ -33,11 +33,6 @@ using ReadingAudit = std::function<Reading(const Reading&)>;
 Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit = {},
                     const Question* question = nullptr);
 
-// The complete readings after the best complete one `best` that come close
-// enough to it to compete, in order.
-std::vector<const Reading*> competing_readings(const Model& model, const std::vector<const Reading*>& after,
-                                               const Reading& best);
-
 // The normalised head words of the meaning of the reading's target output.
 std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading);
 

@@ -30,7 +30,6 @@ enum class DoubtKind : std::uint8_t {
   UnsureNumber,        // a number that can be read more than one way
   SidesUnsaid,         // a side slope that does not say which side is horizontal
   Range,               // a range, not one value
-  ComplementUnnamed,   // the asked result's complement names nothing of the capability
   Negation,            // a word that changes the meaning
   RespectiveUnclear,   // values listed "respectively" whose names do not each name an input
   // The audit's, which keep a reading from being solved.
@@ -39,7 +38,6 @@ enum class DoubtKind : std::uint8_t {
   CasesUnasked,      // several cases, none asked by its label
   EachValue,         // a value given for each of several things
   MethodLacking,     // a method the model does not have
-  LackedWord,        // a word naming what another capability takes or gives
   BetterRival,       // a better-scored reading of a capability the question names lacks no value
   ResultElsewhere,   // the asked result is another capability's, named by every asked word
   ValuesWithheld,    // the values read are left out of a form the question hardly names

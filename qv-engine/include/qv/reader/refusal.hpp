@@ -11,9 +11,6 @@
 // trace keeps the reader's own sentences (doubt_text).
 namespace qv {
 
-// The input as the form names it, with its symbol: "pipe slope (S)".
-std::string input_plain_name(const ProcedureSpec* procedure, const std::string& symbol);
-
 // "it needs: pipe slope (S), Manning roughness coefficient (n); type them
 // as 'S = …, n = …'".
 std::string needs_message(const Model& model, const ProcedureSpec* procedure, const std::vector<std::string>& needs);
