@@ -19,6 +19,11 @@ namespace qv {
 
 namespace {
 
+// The tokens [from, to).
+std::span<const Token> part(std::span<const Token> t, std::size_t from, std::size_t to) {
+  return t.subspan(from, to - from);
+}
+
 // Whether a word of [from, to) says a value is revised: one of the model's
 // revising words, or, unless `strong`, of its revising signals.
 bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to, bool strong = false) {
@@ -26,7 +31,7 @@ bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from
     return ModelWords::holds(words.revising_words, w.lower) ||
            (!strong && ModelWords::holds(words.revising_signals, w.lower));
   };
-  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to), said);
+  return std::ranges::any_of(part(t, from, to), said);
 }
 
 // The measure each adjective says ("3 m wide" is a width).
@@ -110,6 +115,8 @@ bool same_kind(std::span<const Token> tokens, const Value& a, const Value& b) {
   return !x || !y || *x == *y;
 }
 
+bool number(const Token& t) { return t.kind == TokenKind::Number; }
+
 bool ends_sentence(const Token& t) {
   return t.text.size() == 1 && (t.text[0] == '.' || t.text[0] == '?' || t.text[0] == '!');
 }
@@ -150,8 +157,7 @@ std::size_t sentence_end(std::span<const Token> tokens, std::size_t at) {
 }
 
 bool asks(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                     [](const Token& t) { return t.text == "?"; });
+  return std::ranges::any_of(part(tokens, from, to), [](const Token& t) { return t.text == "?"; });
 }
 
 // The first value from `from` on, over at most `words` words and any punctuation.
@@ -269,8 +275,7 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
     const std::size_t from = sentence_start(tokens, n);
     const std::size_t to = sentence_end(tokens, v->end);
     const auto in_sentence = [&](const std::string& w) {
-      return has(w) || std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                                   [&](const Token& t) { return t.word.normal == w; });
+      return has(w) || std::ranges::any_of(part(tokens, from, to), [&](const Token& t) { return t.word.normal == w; });
     };
     const bool whole = has(words.back()) && std::all_of(words.begin(), words.end(), in_sentence);
     if (whole) complete.push_back(*v);
@@ -294,6 +299,15 @@ bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word
   return k < tokens.size() && tokens[k].lower == word;
 }
 
+// "instead of", "in place of", "rather than", ", not" at `at`: their count of words, or 0.
+std::size_t replacing_words(std::span<const Token> tokens, std::size_t at) {
+  const auto is = [&](std::size_t k, std::string_view w) { return word_is(tokens, k, w); };
+  if (is(at, "in") && is(at + 1, "place") && is(at + 2, "of")) return 3;
+  const bool two = (is(at, "instead") && is(at + 1, "of")) || (is(at, "rather") && is(at + 1, "than")) ||
+                   (is(at, ",") && is(at + 1, "not"));
+  return two ? 2 : 0;
+}
+
 // "I'm not sure who's right", "5 m, or maybe 6 m?", "the client says it
 // should be 6 m": a revision its own words doubt, or another reports, is not read.
 bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
@@ -310,6 +324,15 @@ bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, co
     }
   }
   return false;
+}
+
+// The tokens of `v`; a bare number with the unit [unit_from, unit_to) of the value it stands for.
+std::vector<Token> with_unit(std::span<const Token> t, const Value& v, std::size_t unit_from, std::size_t unit_to) {
+  const std::span<const Token> value = part(t, v.at, v.end);
+  const std::span<const Token> unit = has_unit(v) ? std::span<const Token>() : part(t, unit_from, unit_to);
+  std::vector<Token> with(value.begin(), value.end());
+  with.insert(with.end(), unit.begin(), unit.end());
+  return with;
 }
 
 struct Edit {
@@ -348,24 +371,14 @@ struct Reader {
     const bool signed_only = (sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+';
     const bool doubt = doubted(tokens, std::min(from, now.at), std::max(to, now.end), words);
     if (trying && (doubt || signed_only)) return false;
-    if (doubt) {
-      unread(from, to, tokens[old.at].text);
+    if (doubt || signed_only) {
+      // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
+      unread(from, to, doubt ? tokens[old.at].text : std::string());
+      if (!doubt) take(old.at, old.end);
       take(from, to);
       return true;
     }
-    // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
-    if (signed_only) {
-      unread(from, to);
-      take(old.at, old.end);
-      take(from, to);
-      return true;
-    }
-    std::vector<Token> with(tokens.begin() + static_cast<std::ptrdiff_t>(now.at),
-                            tokens.begin() + static_cast<std::ptrdiff_t>(has_unit(now) ? now.end : now.at + 1));
-    if (!has_unit(now)) {
-      with.insert(with.end(), tokens.begin() + static_cast<std::ptrdiff_t>(old.at + 1),
-                  tokens.begin() + static_cast<std::ptrdiff_t>(old.end));
-    }
+    std::vector<Token> with = with_unit(tokens, now, old.at + 1, old.end);
     with.front().after_space = tokens[old.at].after_space;
     with.front().after_line = tokens[old.at].after_line;
     const std::string replaced = written_span(tokens, old.at, old.end);
@@ -428,10 +441,10 @@ bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
   while (from < t.size() && t[from].kind == TokenKind::Punct && !ends_sentence(t[from])) ++from;
   std::size_t to = from;
   while (to < t.size() && !ends_sentence(t[to]) && t[to].text != "," && t[to].text != ")") ++to;
-  const std::size_t before_end = clause_open(t, at);
+  const std::size_t open = clause_open(t, at);
   const std::size_t length = to - from;
-  if (length < 2 || before_end < length || r.used[from]) return false;
-  const std::size_t before = before_end - length;
+  if (length < 2 || open < length || r.used[from]) return false;
+  const std::size_t before = open - length;
   std::vector<std::pair<Value, Value>> changed;
   for (std::size_t k = 0; k < length; ++k) {
     const Token& a = t[before + k];
@@ -445,7 +458,6 @@ bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
     }
   }
   if (changed.empty()) return false;
-  const std::size_t open = clause_open(t, at);
   to = clause_close(t, open, to);
   bool read = true;
   for (std::size_t c = 0; c < changed.size(); ++c) {
@@ -468,8 +480,7 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
   // "I mean 56 mm/h, I read the wrong row": the rest of its sentence explains.
   if (!old && (at == 0 || ends_sentence(t[at - 1]))) {
     const std::size_t end = sentence_end(t, now->end);
-    bool more = asks(t, now->end, end);
-    for (std::size_t k = now->end; k < end; ++k) more = more || t[k].kind == TokenKind::Number;
+    const bool more = asks(t, now->end, end) || std::ranges::any_of(part(t, now->end, end), number);
     // "Oops, 250 mm was a typo for 200 mm": a value said before, or one of
     // several, tells no value it replaces.
     if (!more && said_before(t, at, *now).empty()) old = nearest_of_kind(t, at, *now);
@@ -478,17 +489,45 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
   // "3 m wide (sorry, 3.5 m deep)": each its own measure.
   const bool measures = old && !measure_after(t, *old).empty() && !measure_after(t, *now).empty() &&
                         measure_after(t, *old) != measure_after(t, *now);
-  if (!old || !same_kind(t, *old, *now) || measures) {
+  if (!old || !same_kind(t, *old, *now) || measures || !r.replace(*old, *now, from, to)) {
     r.unread(from, to, old ? t[old->at].text : std::string());
-    return true;
   }
-  if (!r.replace(*old, *now, from, to)) r.unread(from, to, t[old->at].text);
   return true;
 }
 
 // Words that open a correction sentence and say nothing of the value.
 bool opener(const Token& t, const ModelWords& words) {
   return t.kind == TokenKind::Punct || ModelWords::holds(words.correction_openers, t.lower);
+}
+
+// A value said anew after words that name the one it replaces ("the depth
+// should be 2.75 m", "the width is now 6 m"): its sentence from `start`, its
+// words from `subject` on (past those opening a correction), the revision's
+// end `to`; the value replaced said again ("the 2.5 m"), or the words naming it.
+struct Restated {
+  Value now;
+  std::size_t start = 0, subject = 0, to = 0;
+  std::optional<Value> said;
+  std::vector<std::string> words;
+};
+
+// The value from `after` on, over "=" and ":", and what the words of its
+// sentence before `at` say of the one it replaces.
+std::optional<Restated> restated(const Reader& r, std::size_t at, std::size_t after) {
+  const std::vector<Token>& t = r.tokens;
+  while (after < t.size() && (t[after].text == "=" || t[after].text == ":")) ++after;
+  const std::optional<Value> now = value_at(t, after);
+  if (!now || r.used[now->at]) return std::nullopt;
+  const std::size_t start = sentence_start(t, at);
+  const std::size_t end = sentence_end(t, now->end);
+  std::size_t subject = start;
+  while (subject < at && opener(t[subject], r.words)) ++subject;
+  Restated s{*now, start, subject, asks(t, start, end) ? now->end : end, std::nullopt, {}};
+  for (std::size_t k = subject; k < at; ++k) {
+    if (!s.said) s.said = value_at(t, k);
+    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) s.words.push_back(t[k].word.normal);
+  }
+  return s;
 }
 
 // "the fourth reading", "the 2nd value": the place an ordinal word between
@@ -532,50 +571,32 @@ std::optional<std::vector<Value>> one_run_before(std::span<const Token> tokens, 
 // m": the value said, or named, before the words is replaced.
 bool should_read(Reader& r, std::size_t at, std::size_t after) {
   const std::vector<Token>& t = r.tokens;
-  std::size_t v = after;
-  while (v < t.size() && (t[v].text == "=" || t[v].text == ":")) ++v;
-  const std::optional<Value> now = value_at(t, v);
-  if (!now || r.used[now->at]) return false;
-  const std::size_t start = sentence_start(t, at);
-  std::size_t subject = start;
-  while (subject < at && opener(t[subject], r.words)) ++subject;
+  const std::optional<Restated> s = restated(r, at, after);
+  if (!s) return false;
+  const auto& [now, start, subject, to, said, words] = *s;
   // "The drainage path should be 2.5 m": a statement, unless its sentence
   // says it corrects, or the value it replaces is said again.
-  const bool read_word = t[at + 1].lower == "read";
-  const bool corrects = read_word || subject > start ||
-                        std::any_of(t.begin() + static_cast<std::ptrdiff_t>(subject), t.begin() + static_cast<std::ptrdiff_t>(at),
-                                    [](const Token& w) { return w.kind == TokenKind::Number; });
-  const std::size_t end = sentence_end(t, now->end);
-  const std::size_t to = asks(t, start, end) ? now->end : end;
-  const std::size_t from = start;
+  const bool corrects = t[at + 1].lower == "read" || subject > start ||
+                        std::ranges::any_of(part(t, subject, at), number);
   std::vector<Value> olds;
-  std::optional<Value> said;
-  std::vector<std::string> words;
-  for (std::size_t k = subject; k < at; ++k) {
-    if (!said) said = value_at(t, k);
-    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
-  }
   const std::size_t place = ordinal_in(t, subject, at);
   if (place > 0) {
     // "the fourth reading should be 0.847": the place in the one run of values said.
-    const std::optional<std::vector<Value>> run = one_run_before(t, start, *now);
+    const std::optional<std::vector<Value>> run = one_run_before(t, start, now);
     // "the second distance should read 125 m" of "r1 = 20 m s1 = 3.85 m r2
     // = 100 m": a run of one kind, which its noun names, or none.
-    const std::vector<Value> named = named_before(t, start, *now, words);
+    const std::vector<Value> named = named_before(t, start, now, words);
     if (run && place <= run->size() && (named.empty() || named.size() == run->size())) olds = {(*run)[place - 1]};
   } else if (said) {
     olds = said_before(t, start, *said);
   } else {
     // Words that name no value before name none of them ("the confining stress should be 150 kPa").
-    olds = named_before(t, start, *now, words);
-    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, *now, {});
+    olds = named_before(t, start, now, words);
+    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, now, {});
   }
-  if (olds.size() != 1 || !same_kind(t, olds.front(), *now)) {
-    if (!corrects && place == 0) return false;
-    r.unread(from, to);
-  } else if (!r.replace(olds.front(), *now, from, to)) {
-    r.unread(from, to);
-  }
+  const bool one = olds.size() == 1 && same_kind(t, olds.front(), now);
+  if (!one && !corrects && place == 0) return false;
+  if (!one || !r.replace(olds.front(), now, start, to)) r.unread(start, to);
   return true;
 }
 
@@ -595,7 +616,7 @@ bool said_within(std::string_view text, std::string_view number) {
 // Whether a number or a list before `before` holds the number at `at` as one
 // of its entries ("300" of "100 / 200 / 300", "120" of the point "(120, 80)").
 bool said_within_before(std::span<const Token> tokens, std::size_t before, std::size_t at) {
-  return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(before), [&](const Token& t) {
+  return std::ranges::any_of(part(tokens, 0, before), [&](const Token& t) {
     return (t.kind == TokenKind::Number || t.kind == TokenKind::List) && said_within(t.text, tokens[at].text);
   });
 }
@@ -760,44 +781,32 @@ bool arrow_revision(Reader& r, std::size_t at) {
 // one after it; with no earlier value of its kind it is only said, and stays.
 bool now_is(Reader& r, std::size_t at) {
   const std::vector<Token>& t = r.tokens;
-  std::size_t k = at + 1;
-  while (k < t.size() && (t[k].text == "=" || t[k].text == ":")) ++k;
-  const std::optional<Value> now = value_at(t, k);
-  if (!now || r.used[now->at]) return false;
-  std::size_t start = sentence_start(t, at);
-  const std::size_t end = sentence_end(t, now->end);
-  const std::size_t to = asks(t, start, end) ? now->end : end;
-  std::size_t subject = start;
-  while (subject < at && opener(t[subject], r.words)) ++subject;
-  std::optional<Value> said;
-  std::vector<std::string> words;
-  for (std::size_t n = subject; n + 1 < at; ++n) {
-    if (!said) said = value_at(t, n);
-    if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
-  }
+  std::optional<Restated> s = restated(r, at, at + 1);
+  if (!s) return false;
+  auto& [now, start, subject, to, said, words] = *s;
   // "the depth of soil in contact is now 2.4 m": the words the question said
   // before name the value; a noun said nowhere before ("the curve length is
   // actually 300 m" beside "L = 240 m") names no known value.
   const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
-    return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
+    return std::ranges::none_of(part(t, 0, start), [&](const Token& said_word) {
       return said_word.word.normal == w ||
              std::any_of(std::begin(MEASURES), std::end(MEASURES),
                          [&](const auto& m) { return said_word.lower == m.first && w == m.second; });
     });
   });
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
-  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
+  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, now, words);
   if (olds.empty() || (!said && words.empty())) return false;
   if (!said && words.back() != head) {
     r.unread(start, to);
     return true;
   }
-  if (revises(r.words, t, now->end, to)) {
+  if (revises(r.words, t, now.end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
     return true;
   }
-  if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
+  if (olds.size() != 1 || !same_kind(t, olds.front(), now) || !r.replace(olds.front(), now, start, to)) {
     r.unread(start, to, said ? t[said->at].text : std::string());
   }
   return true;
@@ -860,10 +869,9 @@ bool read_inline_at(Reader& r, std::size_t i) {
   if (w == "sorry" || w == "oops") {
     // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
     // 200 mm" are read by their "should" and "typo".
+    static constexpr std::string_view READ_ELSE[] = {"should", "typo", "wrong", "incorrect"};
     for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
-      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
-        return false;
-      }
+      if (is_one_of(t[k].lower, READ_ELSE)) return false;
     }
     return inline_correction(r, i, i + 1);
   }
@@ -877,9 +885,7 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   const std::string& w = t[i].lower;
   if (arrow_end(t, i) != 0) return explicit_only && arrow_revision(r, i);
   if (explicit_only) {
-    if (w == "instead" && word_is(t, i + 1, "of")) return instead_of(r, i, i + 2);
-    if (w == "in" && word_is(t, i + 1, "place") && word_is(t, i + 2, "of")) return instead_of(r, i, i + 3);
-    if (w == "rather" && word_is(t, i + 1, "than")) return instead_of(r, i, i + 2);
+    if (const std::size_t length = replacing_words(t, i)) return instead_of(r, i, i + length);
     if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
     // "(6 m supersedes the 5 m.)"
     if (w == "supersedes" || w == "replaces" || w == "overrides") return instead_of(r, i, i + 1);
@@ -891,9 +897,8 @@ bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops" || w == "i") return read_inline_at(r, i);
-  if (w == "should" && (word_is(t, i + 1, "read") || word_is(t, i + 1, "be") || word_is(t, i + 1, "have"))) {
-    return should_read(r, i, i + 2);
-  }
+  static constexpr std::string_view SHOULD[] = {"read", "be", "have"};
+  if (w == "should" && i + 1 < t.size() && is_one_of(t[i + 1].lower, SHOULD)) return should_read(r, i, i + 2);
   if (w == "use" || w == "take") {
     if ((word_is(t, i + 1, "this") || word_is(t, i + 1, "that")) && bracket_choice(r, i)) return true;
     if (use_for(r, i)) return true;
@@ -945,12 +950,6 @@ bool counterpart(std::span<const Token> tokens, const Value& a, const Value& b) 
   return !name(a).empty() && name(a) == name(b);
 }
 
-// "instead of", "in place of", "rather than", ", not" at `at`.
-bool replacing_words(std::span<const Token> tokens, std::size_t at) {
-  const auto is = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
-  return (is(at, "instead") && is(at + 1, "of")) || (is(at, "in") && is(at + 1, "place") && is(at + 2, "of")) ||
-         (is(at, "rather") && is(at + 1, "than")) || (is(at, ",") && is(at + 1, "not"));
-}
 
 // The values of a stretch of the question, but those of a correction in it
 // ("2.75 m in place of 2.5 m"), which read_revisions reads.
@@ -993,13 +992,11 @@ bool read_other_one(Reader& r) {
   const std::size_t start = sentence_start(t, at);
   std::size_t end = at;
   while (end < t.size() && !ends_sentence(t[end]) && t[end].text != ";") ++end;
-  const auto second = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k + 1 < to; ++k) {
-      if ((t[k].lower == "second" || t[k].lower == "another") && t[k + 1].lower == "one") return true;
-    }
-    return false;
+  const std::span<const Token> before = part(t, start, at);
+  const auto second_one = [](const Token& a, const Token& b) {
+    return (a.lower == "second" || a.lower == "another") && b.lower == "one";
   };
-  if (!second(start, at)) return false;
+  if (std::ranges::adjacent_find(before, second_one) == before.end()) return false;
   // The case asked for, said after it: "the first one", "the second one".
   std::string asked;
   for (std::size_t k = end; k + 2 < t.size(); ++k) {
@@ -1026,7 +1023,7 @@ bool read_other_one(Reader& r) {
   // Its words said nowhere before, it is the one value of its kind; said
   // of a value of another kind ("the decay constant is 5.25 h"), none.
   std::vector<Value> olds = named_before(t, start, *now, words);
-  const bool named = std::any_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& k) {
+  const bool named = std::ranges::any_of(part(t, 0, start), [&](const Token& k) {
     return k.kind == TokenKind::Word && std::find(words.begin(), words.end(), k.word.normal) != words.end();
   });
   if (olds.empty() && has_unit(*now) && !named) olds = named_before(t, start, *now, {});
@@ -1121,9 +1118,8 @@ bool read_labelled(Reader& r) {
     if (run.size() < 2) return false;
     const auto labelled = [](const Entry* e) { return !e->label.empty(); };
     const bool named = std::all_of(run.begin(), run.end(), [](const Entry* e) { return e->named; });
-    const bool offered = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(run.front()->to),
-                                     t.begin() + static_cast<std::ptrdiff_t>(run.back()->from),
-                                     [](const Token& w) { return is_one_of(w.lower, OFFERING); });
+    const bool offered = std::ranges::any_of(part(t, run.front()->to, run.back()->from),
+                                             [](const Token& w) { return is_one_of(w.lower, OFFERING); });
     return named || (offered && std::any_of(run.begin(), run.end(), labelled));
   };
   std::vector<const Entry*> run;
@@ -1167,9 +1163,8 @@ bool read_labelled(Reader& r) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
     for (std::size_t k = 0; l->words > 0 && k + l->words <= t.size(); ++k) {
-      const auto at = t.begin() + static_cast<std::ptrdiff_t>(k);
-      const auto label = t.begin() + static_cast<std::ptrdiff_t>(l->label_at);
-      if ((k + l->words <= from || k >= to) && std::equal(at, at + static_cast<std::ptrdiff_t>(l->words), label, same)) {
+      const std::span<const Token> label = part(t, l->label_at, l->label_at + l->words);
+      if ((k + l->words <= from || k >= to) && std::ranges::equal(part(t, k, k + l->words), label, same)) {
         asked.insert(l->label);
         asked_at = k;
       }
@@ -1207,10 +1202,7 @@ bool read_labelled(Reader& r) {
     if (r.free(asked_at, asked_at + (*pick)->words)) r.take(asked_at, asked_at + (*pick)->words);
     return true;
   }
-  const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
-  std::vector<Token> with(at(v.at), at(v.end));
-  if (!has_unit(v)) with.insert(with.end(), at(unit_from), at(unit_to));
-  r.take(from, to, std::move(with));
+  r.take(from, to, with_unit(t, v, unit_from, unit_to));
   return true;
 }
 
@@ -1452,11 +1444,9 @@ void read_beside(Reader& r) {
     };
     // "1.58 m (logger correction: the 200-min value is 1.43 m)": a bracket
     // that points at another number is not of its host.
-    const bool elsewhere = bracket && std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from),
-                                                  t.begin() + static_cast<std::ptrdiff_t>(to), [&](const Token& n) {
-                                                    return n.kind == TokenKind::Number && &n != &t[now.at] &&
-                                                           n.number != t[k].number;
-                                                  });
+    const bool elsewhere = bracket && std::ranges::any_of(part(t, from, to), [&](const Token& n) {
+      return n.kind == TokenKind::Number && &n != &t[now.at] && n.number != t[k].number;
+    });
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
     if (others.size() == 1 && bracket && is_one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
@@ -1537,8 +1527,8 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
       // "Correction: 10 m3/s.", "Correction: the flow is 10 m3/s.": read as
       // "should be" reads the value named, or the one of its kind.
       // One a reader before took the words of ("Erratum: for.") says no more.
-      const bool left = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                                    [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
+      const bool left = std::ranges::any_of(part(tokens, i + 1, end),
+                                            [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
       if ((heading || opens) && left && (v == end || !should_read(r, v - 1, v))) {
         r.unread(i, end, number_said_before(tokens, start, end));
       }
