@@ -525,7 +525,9 @@ std::optional<Restated> restated(const Reader& r, std::size_t at, std::size_t af
   Restated s{*now, start, subject, asks(t, start, end) ? now->end : end, std::nullopt, {}};
   for (std::size_t k = subject; k < at; ++k) {
     if (!s.said) s.said = value_at(t, k);
-    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) s.words.push_back(t[k].word.normal);
+    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) {
+      s.words.push_back(t[k].word.normal);
+    }
   }
   return s;
 }
@@ -879,18 +881,23 @@ bool read_inline_at(Reader& r, std::size_t i) {
   return revised_beside(r, i, true);
 }
 
-// The revision whose words start at `i`, read; false where none starts there.
-bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
+// The revision starting at `i` that says the value it replaces first ("5 m
+// → 6 m", "6 m instead of 5 m"), read; false where none starts there.
+bool read_replacing_at(Reader& r, std::size_t i) {
   const std::vector<Token>& t = r.tokens;
   const std::string& w = t[i].lower;
-  if (arrow_end(t, i) != 0) return explicit_only && arrow_revision(r, i);
-  if (explicit_only) {
-    if (const std::size_t length = replacing_words(t, i)) return instead_of(r, i, i + length);
-    if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
-    // "(6 m supersedes the 5 m.)"
-    if (w == "supersedes" || w == "replaces" || w == "overrides") return instead_of(r, i, i + 1);
-    return false;
-  }
+  if (arrow_end(t, i) != 0) return arrow_revision(r, i);
+  if (const std::size_t length = replacing_words(t, i)) return instead_of(r, i, i + length);
+  if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
+  // "(6 m supersedes the 5 m.)"
+  return (w == "supersedes" || w == "replaces" || w == "overrides") && instead_of(r, i, i + 1);
+}
+
+// Any other revision whose words start at `i`, read; false where none starts there.
+bool read_revision_at(Reader& r, std::size_t i) {
+  const std::vector<Token>& t = r.tokens;
+  const std::string& w = t[i].lower;
+  if (arrow_end(t, i) != 0) return false;
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
@@ -1044,43 +1051,37 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
   return std::pair{t[at].lower, at + 2};
 }
 
-// "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
-// client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
-// Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
-// South ... Do Central", "Option A uses 15 m, option B uses 18.8 m ... Give me
-// option B": of values listed each with its label, or offered one or another
-// beside one labelled, the one asked for by its label outside the list
-// stands, in the unit the last is written in; the others go. A value stated
-// before a list whose labels come first, which its first case says again,
-// is the cases' one value: the one asked stands in for it. None asked, or
-// several: none read.
-bool read_labelled(Reader& r) {
-  const std::vector<Token>& t = r.tokens;
-  struct Entry {
-    std::string label;  // empty: a value offered with no label
-    std::size_t from = 0, to = 0;
-    std::optional<Value> value;
-    std::size_t label_at = 0, words = 0;  // the label's words, where said as words
-    bool named = false;  // by a letter, a case or a name, not words of its own
-  };
+// A value said with its label ("(b) 50 cm", "0.003 at Central", "Option A
+// uses 15 m"), a label said without one, or a value offered with none.
+struct Entry {
+  std::string label;  // empty: a value offered with no label
+  std::size_t from = 0, to = 0;
+  std::optional<Value> value;
+  std::size_t label_at = 0, words = 0;  // the label's words, where said as words
+  bool named = false;  // by a letter, a case or a name, not words of its own
+};
+
+// "trial 2", "Run 3", "the northern one": a case named at `k`, and the token after its name; else 0.
+std::size_t case_end(std::span<const Token> t, std::size_t k, const ModelWords& words) {
+  if (k + 1 < t.size() && ModelWords::holds(words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
+      std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]))) {
+    return k + 2;
+  }
+  return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
+}
+
+// The entries of the question, in order.
+std::vector<Entry> labelled_entries(std::span<const Token> t, const ModelWords& words) {
   std::vector<Entry> entries;
   const auto capital = [](const Token& w) {
     return w.kind == TokenKind::Word && !w.unit && w.text.size() > 1 && w.text[0] >= 'A' && w.text[0] <= 'Z' &&
            !is_stop_word(w.lower);
   };
-  // "trial 2", "Run 3", "the northern one": a case named, and the token after its name.
-  const auto case_end = [&](std::size_t k) -> std::size_t {
-    if (k + 1 < t.size() && ModelWords::holds(r.words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
-        std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]))) {
-      return k + 2;
-    }
-    return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
-  };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (const auto label = list_label(t, k)) {
       const std::optional<Value> v = value_at(t, label->second);
       entries.push_back({label->first, k, v ? v->end : label->second, v, 0, 0, true});
-    } else if (const std::size_t end = case_end(k);
+    } else if (const std::size_t end = case_end(t, k, words);
                end != 0 && !(k > 0 && t[k - 1].text == "(" && end < t.size() && t[end].text == ")")) {
       // "Option A uses n = 0.017": its value a few words on.
       std::size_t at = end;
@@ -1089,17 +1090,19 @@ bool read_labelled(Reader& r) {
       entries.push_back({written_span(t, k, end), k, v ? v->end : end, v, k, end - k, true});
     } else if (std::optional<Value> v = value_at(t, k)) {
       // "32 in trial 1": "in" before a case is no unit.
-      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_end(v->end) == v->end + 2) v->end = v->at + 1;
+      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_end(t, v->end, words) == v->end + 2) {
+        v->end = v->at + 1;
+      }
       const std::size_t after = v->end;
       std::size_t close = after + 1;
       while (close < t.size() && close < after + 6 && t[close].kind != TokenKind::Punct) ++close;
       if (after + 2 < t.size() && t[after].text == "(" && close < t.size() && close > after + 1 && t[close].text == ")") {
-        const bool named = close == after + 3 && case_end(after + 1) == close;
+        const bool named = close == after + 3 && case_end(t, after + 1, words) == close;
         entries.push_back({written_span(t, after + 1, close), k, close + 1, v, after + 1, close - after - 1, named});
       } else if (after + 1 < t.size() && t[after].lower == "at" && capital(t[after + 1])) {
         entries.push_back({t[after + 1].text, k, after + 2, v, after + 1, 1, true});  // "0.003 at Central"
       } else if (after + 2 < t.size() && (t[after].lower == "in" || t[after].lower == "for") &&
-                 case_end(after + 1) == after + 3) {
+                 case_end(t, after + 1, words) == after + 3) {
         entries.push_back({written_span(t, after + 1, after + 3), k, after + 3, v, after + 1, 2, true});
       } else {
         entries.push_back({"", k, v->end, v});
@@ -1109,9 +1112,13 @@ bool read_labelled(Reader& r) {
     }
     k = std::max(k, entries.back().to) - 1;
   }
-  // Each entry after the last, of its kind, joined by marks and words that
-  // list: a run of values each labelled by a letter, a case or a name, or
-  // offered one or another ("or", "vs") beside one labelled.
+  return entries;
+}
+
+// The first run of entries, each after the last, of its kind, joined by
+// marks and words that list: values each labelled by a letter, a case or a
+// name, or offered one or another ("or", "vs") beside one labelled.
+std::vector<const Entry*> labelled_run(std::span<const Token> t, const std::vector<Entry>& entries) {
   static constexpr std::string_view JOINS[] = {",", ";", "and", "vs", "versus", "or", "/"};
   static constexpr std::string_view OFFERING[] = {"vs", "versus", "or", "/"};
   const auto valid = [&](const std::vector<const Entry*>& run) {
@@ -1123,7 +1130,6 @@ bool read_labelled(Reader& r) {
     return named || (offered && std::any_of(run.begin(), run.end(), labelled));
   };
   std::vector<const Entry*> run;
-  std::vector<const Entry*> found;
   for (const Entry& e : entries) {
     // "150 in trial 3, 1,000 ft long": a value with no label ends a run of named ones.
     const bool named = std::all_of(run.begin(), run.end(), [](const Entry* n) { return n->named; });
@@ -1136,13 +1142,28 @@ bool read_labelled(Reader& r) {
       next = next && (is_one_of(t[k].lower, JOINS) || (first && ends_sentence(t[k])));
     }
     if (!next) {
-      if (found.empty() && valid(run)) found = run;
+      if (valid(run)) return run;
       run.clear();
     }
     if (e.value) run.push_back(&e);
   }
-  if (found.empty() && valid(run)) found = run;
-  run = found;
+  return valid(run) ? run : std::vector<const Entry*>();
+}
+
+// "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
+// client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
+// Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
+// South ... Do Central", "Option A uses 15 m, option B uses 18.8 m ... Give me
+// option B": of values listed each with its label, or offered one or another
+// beside one labelled, the one asked for by its label outside the list
+// stands, in the unit the last is written in; the others go. A value stated
+// before a list whose labels come first, which its first case says again,
+// is the cases' one value: the one asked stands in for it. None asked, or
+// several: none read.
+bool read_labelled(Reader& r) {
+  const std::vector<Token>& t = r.tokens;
+  const std::vector<Entry> entries = labelled_entries(t, r.words);
+  const std::vector<const Entry*> run = labelled_run(t, entries);
   if (run.size() < 2) return false;
   const std::size_t from = run.front()->from;
   std::size_t to = run.back()->to;
@@ -1484,7 +1505,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   // answers the "should read" of its sentence), then those in place.
   Reader first(tokens, words);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_revision_at(first, i, true);
+    if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_replacing_at(first, i);
   }
   first.trying = true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -1494,7 +1515,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   Reader r(tokens, words);
   r.out = std::move(first.out);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i, false);
+    if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i);
   }
   read_withdrawn(r);
   read_beside(r);
