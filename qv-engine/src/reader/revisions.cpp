@@ -52,8 +52,8 @@ struct Value {
   std::size_t end = 0;
 };
 
-// The unit written after the number at `k`: its token count and dimension;
-// a unit written as a word ("days") too.
+// The unit written after the number at `k` (a unit word, "days", too): its
+// token count and dimension.
 std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> tokens, std::size_t k) {
   if (const std::optional<UnitReading> unit = unit_after_number(tokens, k)) {
     return std::make_pair(unit->count, unit->parsed.dim);
@@ -62,12 +62,6 @@ std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> 
   const std::optional<UnitReading> joined =
       k + 1 < tokens.size() && tokens[k + 1].text == "-" ? stated_unit(tokens, k) : std::nullopt;
   if (joined && joined->count == 2) return std::make_pair(joined->count, joined->parsed.dim);
-  if (k + 1 < tokens.size()) {
-    if (const std::optional<std::string_view> word = unit_word(tokens[k + 1])) {
-      const auto parsed = parse_unit(*word);
-      if (parsed.ok()) return std::make_pair(std::size_t{1}, parsed.value().dim);
-    }
-  }
   return std::nullopt;
 }
 
