@@ -660,7 +660,6 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
-
 // "Please replace 0.6 with 0.64", "change 5 m to 6 m", "swap 120 for 130":
 // the value said first, where the question said it before, becomes the other.
 bool replace_with(Reader& r, std::size_t at) {
@@ -690,7 +689,6 @@ bool replace_with(Reader& r, std::size_t at) {
   r.replace_each(olds, *now, from, to, t[old_said->at].text);
   return true;
 }
-
 
 // "Use 1,200 m for pipe B" above a quoted "Pipe B: 1,100 m": a value given
 // again for what the question said a value of elsewhere replaces that one.
@@ -950,7 +948,6 @@ bool counterpart(std::span<const Token> tokens, const Value& a, const Value& b) 
   };
   return !name(a).empty() && name(a) == name(b);
 }
-
 
 // The values of a stretch of the question, but those of a correction in it
 // ("2.75 m in place of 2.5 m"), which read_revisions reads.
