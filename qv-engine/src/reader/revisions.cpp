@@ -784,9 +784,7 @@ bool now_is(Reader& r, std::size_t at) {
   const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
     return std::ranges::none_of(part(t, 0, start), [&](const Token& said_word) {
-      return said_word.word.normal == w ||
-             std::any_of(std::begin(MEASURES), std::end(MEASURES),
-                         [&](const auto& m) { return said_word.lower == m.first && w == m.second; });
+      return said_word.word.normal == w || (said_word.lower != w && measured(said_word.lower) == w);
     });
   });
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
@@ -838,9 +836,8 @@ bool revised_beside(Reader& r, std::size_t i, bool marked) {
   static constexpr std::string_view MARKS[] = {"(", ",", ";", "-", "\u2013", "\u2014"};
   if (marked && (old->end >= i || !is_one_of(t[old->end].text, MARKS))) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
-  const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
   const bool backward =
-      std::any_of(gap.begin(), gap.end(), [](const Token& w) { return is_one_of(w.lower, BACKWARD); });
+      std::ranges::any_of(part(t, i + 1, now->at), [](const Token& w) { return is_one_of(w.lower, BACKWARD); });
   // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host;
   // "that 1.10 should have been 1.26" refers to the value, read where it is said.
   static constexpr std::string_view BEFORE[] = {"was", "the", "that", "this"};
