@@ -1285,7 +1285,7 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
       if (other.shared && mine != own.end()) {
         // One value of the kind on each side: the asked case's replaces it.
         read = matching(v, own) == 1 && matching(*mine, theirs) == 1 && r.replace(v, *mine, mine->at, mine->end) && read;
-      } else if (!other.shared || mine != own.end() || (run_entry(v) && std::any_of(own.begin(), own.end(), run_entry))) {
+      } else if (!other.shared || (run_entry(v) && std::ranges::any_of(own, run_entry))) {
         // "sigma3' = 50, 100, 200" in each case: an entry of a run the asked
         // case states too is the other case's own, no value they share.
         r.out.replaced.push_back(aside_entry(written_span(tokens, v.at, v.end), "of another case"));
