@@ -19,6 +19,11 @@ namespace qv {
 
 namespace {
 
+// The tokens [from, to).
+std::span<const Token> part(std::span<const Token> t, std::size_t from, std::size_t to) {
+  return t.subspan(from, to - from);
+}
+
 // Whether a word of [from, to) says a value is revised: one of the model's
 // revising words, or, unless `strong`, of its revising signals.
 bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from, std::size_t to, bool strong = false) {
@@ -26,7 +31,7 @@ bool revises(const ModelWords& words, std::span<const Token> t, std::size_t from
     return ModelWords::holds(words.revising_words, w.lower) ||
            (!strong && ModelWords::holds(words.revising_signals, w.lower));
   };
-  return std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from), t.begin() + static_cast<std::ptrdiff_t>(to), said);
+  return std::ranges::any_of(part(t, from, to), said);
 }
 
 // The measure each adjective says ("3 m wide" is a width).
@@ -47,8 +52,8 @@ struct Value {
   std::size_t end = 0;
 };
 
-// The unit written after the number at `k`: its token count and dimension;
-// a unit written as a word ("days") too.
+// The unit written after the number at `k` (a unit word, "days", too): its
+// token count and dimension.
 std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> tokens, std::size_t k) {
   if (const std::optional<UnitReading> unit = unit_after_number(tokens, k)) {
     return std::make_pair(unit->count, unit->parsed.dim);
@@ -57,12 +62,6 @@ std::optional<std::pair<std::size_t, Dimension>> unit_of(std::span<const Token> 
   const std::optional<UnitReading> joined =
       k + 1 < tokens.size() && tokens[k + 1].text == "-" ? stated_unit(tokens, k) : std::nullopt;
   if (joined && joined->count == 2) return std::make_pair(joined->count, joined->parsed.dim);
-  if (k + 1 < tokens.size()) {
-    if (const std::optional<std::string_view> word = unit_word(tokens[k + 1])) {
-      const auto parsed = parse_unit(*word);
-      if (parsed.ok()) return std::make_pair(std::size_t{1}, parsed.value().dim);
-    }
-  }
   return std::nullopt;
 }
 
@@ -110,6 +109,8 @@ bool same_kind(std::span<const Token> tokens, const Value& a, const Value& b) {
   return !x || !y || *x == *y;
 }
 
+bool number(const Token& t) { return t.kind == TokenKind::Number; }
+
 bool ends_sentence(const Token& t) {
   return t.text.size() == 1 && (t.text[0] == '.' || t.text[0] == '?' || t.text[0] == '!');
 }
@@ -150,8 +151,7 @@ std::size_t sentence_end(std::span<const Token> tokens, std::size_t at) {
 }
 
 bool asks(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                     [](const Token& t) { return t.text == "?"; });
+  return std::ranges::any_of(part(tokens, from, to), [](const Token& t) { return t.text == "?"; });
 }
 
 // The first value from `from` on, over at most `words` words and any punctuation.
@@ -269,8 +269,7 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
     const std::size_t from = sentence_start(tokens, n);
     const std::size_t to = sentence_end(tokens, v->end);
     const auto in_sentence = [&](const std::string& w) {
-      return has(w) || std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                                   [&](const Token& t) { return t.word.normal == w; });
+      return has(w) || std::ranges::any_of(part(tokens, from, to), [&](const Token& t) { return t.word.normal == w; });
     };
     const bool whole = has(words.back()) && std::all_of(words.begin(), words.end(), in_sentence);
     if (whole) complete.push_back(*v);
@@ -294,6 +293,15 @@ bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word
   return k < tokens.size() && tokens[k].lower == word;
 }
 
+// "instead of", "in place of", "rather than", ", not" at `at`: their count of words, or 0.
+std::size_t replacing_words(std::span<const Token> tokens, std::size_t at) {
+  const auto is = [&](std::size_t k, std::string_view w) { return word_is(tokens, k, w); };
+  if (is(at, "in") && is(at + 1, "place") && is(at + 2, "of")) return 3;
+  const bool two = (is(at, "instead") && is(at + 1, "of")) || (is(at, "rather") && is(at + 1, "than")) ||
+                   (is(at, ",") && is(at + 1, "not"));
+  return two ? 2 : 0;
+}
+
 // "I'm not sure who's right", "5 m, or maybe 6 m?", "the client says it
 // should be 6 m": a revision its own words doubt, or another reports, is not read.
 bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
@@ -310,6 +318,15 @@ bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, co
     }
   }
   return false;
+}
+
+// The tokens of `v`; a bare number with the unit [unit_from, unit_to) of the value it stands for.
+std::vector<Token> with_unit(std::span<const Token> t, const Value& v, std::size_t unit_from, std::size_t unit_to) {
+  const std::span<const Token> value = part(t, v.at, v.end);
+  const std::span<const Token> unit = has_unit(v) ? std::span<const Token>() : part(t, unit_from, unit_to);
+  std::vector<Token> with(value.begin(), value.end());
+  with.insert(with.end(), unit.begin(), unit.end());
+  return with;
 }
 
 struct Edit {
@@ -348,24 +365,14 @@ struct Reader {
     const bool signed_only = (sign == '-' || sign == '+') && tokens[now.at].text.front() != '-' && tokens[now.at].text.front() != '+';
     const bool doubt = doubted(tokens, std::min(from, now.at), std::max(to, now.end), words);
     if (trying && (doubt || signed_only)) return false;
-    if (doubt) {
-      unread(from, to, tokens[old.at].text);
+    if (doubt || signed_only) {
+      // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
+      unread(from, to, doubt ? tokens[old.at].text : std::string());
+      if (!doubt) take(old.at, old.end);
       take(from, to);
       return true;
     }
-    // "−1.8%, sorry, 2.2%": whether the sign goes too is not said; neither value is read.
-    if (signed_only) {
-      unread(from, to);
-      take(old.at, old.end);
-      take(from, to);
-      return true;
-    }
-    std::vector<Token> with(tokens.begin() + static_cast<std::ptrdiff_t>(now.at),
-                            tokens.begin() + static_cast<std::ptrdiff_t>(has_unit(now) ? now.end : now.at + 1));
-    if (!has_unit(now)) {
-      with.insert(with.end(), tokens.begin() + static_cast<std::ptrdiff_t>(old.at + 1),
-                  tokens.begin() + static_cast<std::ptrdiff_t>(old.end));
-    }
+    std::vector<Token> with = with_unit(tokens, now, old.at + 1, old.end);
     with.front().after_space = tokens[old.at].after_space;
     with.front().after_line = tokens[old.at].after_line;
     const std::string replaced = written_span(tokens, old.at, old.end);
@@ -428,10 +435,10 @@ bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
   while (from < t.size() && t[from].kind == TokenKind::Punct && !ends_sentence(t[from])) ++from;
   std::size_t to = from;
   while (to < t.size() && !ends_sentence(t[to]) && t[to].text != "," && t[to].text != ")") ++to;
-  const std::size_t before_end = clause_open(t, at);
+  const std::size_t open = clause_open(t, at);
   const std::size_t length = to - from;
-  if (length < 2 || before_end < length || r.used[from]) return false;
-  const std::size_t before = before_end - length;
+  if (length < 2 || open < length || r.used[from]) return false;
+  const std::size_t before = open - length;
   std::vector<std::pair<Value, Value>> changed;
   for (std::size_t k = 0; k < length; ++k) {
     const Token& a = t[before + k];
@@ -445,7 +452,6 @@ bool restated_phrase(Reader& r, std::size_t at, std::size_t after) {
     }
   }
   if (changed.empty()) return false;
-  const std::size_t open = clause_open(t, at);
   to = clause_close(t, open, to);
   bool read = true;
   for (std::size_t c = 0; c < changed.size(); ++c) {
@@ -468,8 +474,7 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
   // "I mean 56 mm/h, I read the wrong row": the rest of its sentence explains.
   if (!old && (at == 0 || ends_sentence(t[at - 1]))) {
     const std::size_t end = sentence_end(t, now->end);
-    bool more = asks(t, now->end, end);
-    for (std::size_t k = now->end; k < end; ++k) more = more || t[k].kind == TokenKind::Number;
+    const bool more = asks(t, now->end, end) || std::ranges::any_of(part(t, now->end, end), number);
     // "Oops, 250 mm was a typo for 200 mm": a value said before, or one of
     // several, tells no value it replaces.
     if (!more && said_before(t, at, *now).empty()) old = nearest_of_kind(t, at, *now);
@@ -478,17 +483,47 @@ bool inline_correction(Reader& r, std::size_t at, std::size_t after) {
   // "3 m wide (sorry, 3.5 m deep)": each its own measure.
   const bool measures = old && !measure_after(t, *old).empty() && !measure_after(t, *now).empty() &&
                         measure_after(t, *old) != measure_after(t, *now);
-  if (!old || !same_kind(t, *old, *now) || measures) {
+  if (!old || !same_kind(t, *old, *now) || measures || !r.replace(*old, *now, from, to)) {
     r.unread(from, to, old ? t[old->at].text : std::string());
-    return true;
   }
-  if (!r.replace(*old, *now, from, to)) r.unread(from, to, t[old->at].text);
   return true;
 }
 
 // Words that open a correction sentence and say nothing of the value.
 bool opener(const Token& t, const ModelWords& words) {
   return t.kind == TokenKind::Punct || ModelWords::holds(words.correction_openers, t.lower);
+}
+
+// A value said anew after words that name the one it replaces ("the depth
+// should be 2.75 m", "the width is now 6 m"): its sentence from `start`, its
+// words from `subject` on (past those opening a correction), the revision's
+// end `to`; the value replaced said again ("the 2.5 m"), or the words naming it.
+struct Restated {
+  Value now;
+  std::size_t start = 0, subject = 0, to = 0;
+  std::optional<Value> said;
+  std::vector<std::string> words;
+};
+
+// The value from `after` on, over "=" and ":", and what the words of its
+// sentence before `at` say of the one it replaces.
+std::optional<Restated> restated(const Reader& r, std::size_t at, std::size_t after) {
+  const std::vector<Token>& t = r.tokens;
+  while (after < t.size() && (t[after].text == "=" || t[after].text == ":")) ++after;
+  const std::optional<Value> now = value_at(t, after);
+  if (!now || r.used[now->at]) return std::nullopt;
+  const std::size_t start = sentence_start(t, at);
+  const std::size_t end = sentence_end(t, now->end);
+  std::size_t subject = start;
+  while (subject < at && opener(t[subject], r.words)) ++subject;
+  Restated s{*now, start, subject, asks(t, start, end) ? now->end : end, std::nullopt, {}};
+  for (std::size_t k = subject; k < at; ++k) {
+    if (!s.said) s.said = value_at(t, k);
+    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) {
+      s.words.push_back(t[k].word.normal);
+    }
+  }
+  return s;
 }
 
 // "the fourth reading", "the 2nd value": the place an ordinal word between
@@ -532,50 +567,32 @@ std::optional<std::vector<Value>> one_run_before(std::span<const Token> tokens, 
 // m": the value said, or named, before the words is replaced.
 bool should_read(Reader& r, std::size_t at, std::size_t after) {
   const std::vector<Token>& t = r.tokens;
-  std::size_t v = after;
-  while (v < t.size() && (t[v].text == "=" || t[v].text == ":")) ++v;
-  const std::optional<Value> now = value_at(t, v);
-  if (!now || r.used[now->at]) return false;
-  const std::size_t start = sentence_start(t, at);
-  std::size_t subject = start;
-  while (subject < at && opener(t[subject], r.words)) ++subject;
+  const std::optional<Restated> s = restated(r, at, after);
+  if (!s) return false;
+  const auto& [now, start, subject, to, said, words] = *s;
   // "The drainage path should be 2.5 m": a statement, unless its sentence
   // says it corrects, or the value it replaces is said again.
-  const bool read_word = t[at + 1].lower == "read";
-  const bool corrects = read_word || subject > start ||
-                        std::any_of(t.begin() + static_cast<std::ptrdiff_t>(subject), t.begin() + static_cast<std::ptrdiff_t>(at),
-                                    [](const Token& w) { return w.kind == TokenKind::Number; });
-  const std::size_t end = sentence_end(t, now->end);
-  const std::size_t to = asks(t, start, end) ? now->end : end;
-  const std::size_t from = start;
+  const bool corrects = t[at + 1].lower == "read" || subject > start ||
+                        std::ranges::any_of(part(t, subject, at), number);
   std::vector<Value> olds;
-  std::optional<Value> said;
-  std::vector<std::string> words;
-  for (std::size_t k = subject; k < at; ++k) {
-    if (!said) said = value_at(t, k);
-    if (t[k].kind == TokenKind::Word && !t[k].unit && !is_stop_word(t[k].word.normal)) words.push_back(t[k].word.normal);
-  }
   const std::size_t place = ordinal_in(t, subject, at);
   if (place > 0) {
     // "the fourth reading should be 0.847": the place in the one run of values said.
-    const std::optional<std::vector<Value>> run = one_run_before(t, start, *now);
+    const std::optional<std::vector<Value>> run = one_run_before(t, start, now);
     // "the second distance should read 125 m" of "r1 = 20 m s1 = 3.85 m r2
     // = 100 m": a run of one kind, which its noun names, or none.
-    const std::vector<Value> named = named_before(t, start, *now, words);
+    const std::vector<Value> named = named_before(t, start, now, words);
     if (run && place <= run->size() && (named.empty() || named.size() == run->size())) olds = {(*run)[place - 1]};
   } else if (said) {
     olds = said_before(t, start, *said);
   } else {
     // Words that name no value before name none of them ("the confining stress should be 150 kPa").
-    olds = named_before(t, start, *now, words);
-    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, *now, {});
+    olds = named_before(t, start, now, words);
+    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, now, {});
   }
-  if (olds.size() != 1 || !same_kind(t, olds.front(), *now)) {
-    if (!corrects && place == 0) return false;
-    r.unread(from, to);
-  } else if (!r.replace(olds.front(), *now, from, to)) {
-    r.unread(from, to);
-  }
+  const bool one = olds.size() == 1 && same_kind(t, olds.front(), now);
+  if (!one && !corrects && place == 0) return false;
+  if (!one || !r.replace(olds.front(), now, start, to)) r.unread(start, to);
   return true;
 }
 
@@ -595,7 +612,7 @@ bool said_within(std::string_view text, std::string_view number) {
 // Whether a number or a list before `before` holds the number at `at` as one
 // of its entries ("300" of "100 / 200 / 300", "120" of the point "(120, 80)").
 bool said_within_before(std::span<const Token> tokens, std::size_t before, std::size_t at) {
-  return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(before), [&](const Token& t) {
+  return std::ranges::any_of(part(tokens, 0, before), [&](const Token& t) {
     return (t.kind == TokenKind::Number || t.kind == TokenKind::List) && said_within(t.text, tokens[at].text);
   });
 }
@@ -643,7 +660,6 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
-
 // "Please replace 0.6 with 0.64", "change 5 m to 6 m", "swap 120 for 130":
 // the value said first, where the question said it before, becomes the other.
 bool replace_with(Reader& r, std::size_t at) {
@@ -673,7 +689,6 @@ bool replace_with(Reader& r, std::size_t at) {
   r.replace_each(olds, *now, from, to, t[old_said->at].text);
   return true;
 }
-
 
 // "Use 1,200 m for pipe B" above a quoted "Pipe B: 1,100 m": a value given
 // again for what the question said a value of elsewhere replaces that one.
@@ -760,44 +775,30 @@ bool arrow_revision(Reader& r, std::size_t at) {
 // one after it; with no earlier value of its kind it is only said, and stays.
 bool now_is(Reader& r, std::size_t at) {
   const std::vector<Token>& t = r.tokens;
-  std::size_t k = at + 1;
-  while (k < t.size() && (t[k].text == "=" || t[k].text == ":")) ++k;
-  const std::optional<Value> now = value_at(t, k);
-  if (!now || r.used[now->at]) return false;
-  std::size_t start = sentence_start(t, at);
-  const std::size_t end = sentence_end(t, now->end);
-  const std::size_t to = asks(t, start, end) ? now->end : end;
-  std::size_t subject = start;
-  while (subject < at && opener(t[subject], r.words)) ++subject;
-  std::optional<Value> said;
-  std::vector<std::string> words;
-  for (std::size_t n = subject; n + 1 < at; ++n) {
-    if (!said) said = value_at(t, n);
-    if (t[n].kind == TokenKind::Word && !t[n].unit && !is_stop_word(t[n].word.normal)) words.push_back(t[n].word.normal);
-  }
+  std::optional<Restated> s = restated(r, at, at + 1);
+  if (!s) return false;
+  auto& [now, start, subject, to, said, words] = *s;
   // "the depth of soil in contact is now 2.4 m": the words the question said
   // before name the value; a noun said nowhere before ("the curve length is
   // actually 300 m" beside "L = 240 m") names no known value.
   const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
-    return std::none_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& said_word) {
-      return said_word.word.normal == w ||
-             std::any_of(std::begin(MEASURES), std::end(MEASURES),
-                         [&](const auto& m) { return said_word.lower == m.first && w == m.second; });
+    return std::ranges::none_of(part(t, 0, start), [&](const Token& said_word) {
+      return said_word.word.normal == w || (said_word.lower != w && measured(said_word.lower) == w);
     });
   });
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
-  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, *now, words);
+  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, now, words);
   if (olds.empty() || (!said && words.empty())) return false;
   if (!said && words.back() != head) {
     r.unread(start, to);
     return true;
   }
-  if (revises(r.words, t, now->end, to)) {
+  if (revises(r.words, t, now.end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
     return true;
   }
-  if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
+  if (olds.size() != 1 || !same_kind(t, olds.front(), now) || !r.replace(olds.front(), now, start, to)) {
     r.unread(start, to, said ? t[said->at].text : std::string());
   }
   return true;
@@ -835,9 +836,8 @@ bool revised_beside(Reader& r, std::size_t i, bool marked) {
   static constexpr std::string_view MARKS[] = {"(", ",", ";", "-", "\u2013", "\u2014"};
   if (marked && (old->end >= i || !is_one_of(t[old->end].text, MARKS))) return false;
   static constexpr std::string_view BACKWARD[] = {"than", "of", "not", "was", "from"};
-  const auto gap = std::span<const Token>(t).subspan(i + 1, now->at - i - 1);
   const bool backward =
-      std::any_of(gap.begin(), gap.end(), [](const Token& w) { return is_one_of(w.lower, BACKWARD); });
+      std::ranges::any_of(part(t, i + 1, now->at), [](const Token& w) { return is_one_of(w.lower, BACKWARD); });
   // "4 m (was 4 m, now 5 m)": the value before is the one withdrawn, read beside its bracket's host;
   // "that 1.10 should have been 1.26" refers to the value, read where it is said.
   static constexpr std::string_view BEFORE[] = {"was", "the", "that", "this"};
@@ -860,10 +860,9 @@ bool read_inline_at(Reader& r, std::size_t i) {
   if (w == "sorry" || w == "oops") {
     // "sorry, that 2.5 m should be 2.75 m", "Oops, 250 mm was a typo for
     // 200 mm" are read by their "should" and "typo".
+    static constexpr std::string_view READ_ELSE[] = {"should", "typo", "wrong", "incorrect"};
     for (std::size_t k = i + 1; k < t.size() && !ends_sentence(t[k]); ++k) {
-      if (t[k].lower == "should" || t[k].lower == "typo" || t[k].lower == "wrong" || t[k].lower == "incorrect") {
-        return false;
-      }
+      if (is_one_of(t[k].lower, READ_ELSE)) return false;
     }
     return inline_correction(r, i, i + 1);
   }
@@ -871,29 +870,31 @@ bool read_inline_at(Reader& r, std::size_t i) {
   return revised_beside(r, i, true);
 }
 
-// The revision whose words start at `i`, read; false where none starts there.
-bool read_revision_at(Reader& r, std::size_t i, bool explicit_only) {
+// The revision starting at `i` that says the value it replaces first ("5 m
+// → 6 m", "6 m instead of 5 m"), read; false where none starts there.
+bool read_replacing_at(Reader& r, std::size_t i) {
   const std::vector<Token>& t = r.tokens;
   const std::string& w = t[i].lower;
-  if (arrow_end(t, i) != 0) return explicit_only && arrow_revision(r, i);
-  if (explicit_only) {
-    if (w == "instead" && word_is(t, i + 1, "of")) return instead_of(r, i, i + 2);
-    if (w == "in" && word_is(t, i + 1, "place") && word_is(t, i + 2, "of")) return instead_of(r, i, i + 3);
-    if (w == "rather" && word_is(t, i + 1, "than")) return instead_of(r, i, i + 2);
-    if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
-    // "(6 m supersedes the 5 m.)"
-    if (w == "supersedes" || w == "replaces" || w == "overrides") return instead_of(r, i, i + 1);
-    return false;
-  }
+  if (arrow_end(t, i) != 0) return arrow_revision(r, i);
+  if (const std::size_t length = replacing_words(t, i)) return instead_of(r, i, i + length);
+  if (w == "not" && i > 0 && t[i - 1].text == ",") return instead_of(r, i - 1, i + 1);
+  // "(6 m supersedes the 5 m.)"
+  return (w == "supersedes" || w == "replaces" || w == "overrides") && instead_of(r, i, i + 1);
+}
+
+// Any other revision whose words start at `i`, read; false where none starts there.
+bool read_revision_at(Reader& r, std::size_t i) {
+  const std::vector<Token>& t = r.tokens;
+  const std::string& w = t[i].lower;
+  if (arrow_end(t, i) != 0) return false;
   // "the slope is actually 0.00187" says a new value as "is now" does.
   if ((w == "now" || w == "actually") && i > 0 && (t[i - 1].lower == "is" || t[i - 1].lower == "are")) {
     return now_is(r, i);
   }
   if (w == "replace" || w == "change" || w == "swap" || w == "substitute") return replace_with(r, i);
   if (w == "sorry" || w == "oops" || w == "i") return read_inline_at(r, i);
-  if (w == "should" && (word_is(t, i + 1, "read") || word_is(t, i + 1, "be") || word_is(t, i + 1, "have"))) {
-    return should_read(r, i, i + 2);
-  }
+  static constexpr std::string_view SHOULD[] = {"read", "be", "have"};
+  if (w == "should" && i + 1 < t.size() && is_one_of(t[i + 1].lower, SHOULD)) return should_read(r, i, i + 2);
   if (w == "use" || w == "take") {
     if ((word_is(t, i + 1, "this") || word_is(t, i + 1, "that")) && bracket_choice(r, i)) return true;
     if (use_for(r, i)) return true;
@@ -945,13 +946,6 @@ bool counterpart(std::span<const Token> tokens, const Value& a, const Value& b) 
   return !name(a).empty() && name(a) == name(b);
 }
 
-// "instead of", "in place of", "rather than", ", not" at `at`.
-bool replacing_words(std::span<const Token> tokens, std::size_t at) {
-  const auto is = [&](std::size_t k, std::string_view w) { return k < tokens.size() && tokens[k].lower == w; };
-  return (is(at, "instead") && is(at + 1, "of")) || (is(at, "in") && is(at + 1, "place") && is(at + 2, "of")) ||
-         (is(at, "rather") && is(at + 1, "than")) || (is(at, ",") && is(at + 1, "not"));
-}
-
 // The values of a stretch of the question, but those of a correction in it
 // ("2.75 m in place of 2.5 m"), which read_revisions reads.
 std::vector<Value> values_in(std::span<const Token> tokens, std::size_t from, std::size_t to, std::size_t skip) {
@@ -993,13 +987,11 @@ bool read_other_one(Reader& r) {
   const std::size_t start = sentence_start(t, at);
   std::size_t end = at;
   while (end < t.size() && !ends_sentence(t[end]) && t[end].text != ";") ++end;
-  const auto second = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k + 1 < to; ++k) {
-      if ((t[k].lower == "second" || t[k].lower == "another") && t[k + 1].lower == "one") return true;
-    }
-    return false;
+  const std::span<const Token> before = part(t, start, at);
+  const auto second_one = [](const Token& a, const Token& b) {
+    return (a.lower == "second" || a.lower == "another") && b.lower == "one";
   };
-  if (!second(start, at)) return false;
+  if (std::ranges::adjacent_find(before, second_one) == before.end()) return false;
   // The case asked for, said after it: "the first one", "the second one".
   std::string asked;
   for (std::size_t k = end; k + 2 < t.size(); ++k) {
@@ -1026,7 +1018,7 @@ bool read_other_one(Reader& r) {
   // Its words said nowhere before, it is the one value of its kind; said
   // of a value of another kind ("the decay constant is 5.25 h"), none.
   std::vector<Value> olds = named_before(t, start, *now, words);
-  const bool named = std::any_of(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(start), [&](const Token& k) {
+  const bool named = std::ranges::any_of(part(t, 0, start), [&](const Token& k) {
     return k.kind == TokenKind::Word && std::find(words.begin(), words.end(), k.word.normal) != words.end();
   });
   if (olds.empty() && has_unit(*now) && !named) olds = named_before(t, start, *now, {});
@@ -1047,43 +1039,37 @@ std::optional<std::pair<std::string, std::size_t>> list_label(std::span<const To
   return std::pair{t[at].lower, at + 2};
 }
 
-// "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
-// client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
-// Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
-// South ... Do Central", "Option A uses 15 m, option B uses 18.8 m ... Give me
-// option B": of values listed each with its label, or offered one or another
-// beside one labelled, the one asked for by its label outside the list
-// stands, in the unit the last is written in; the others go. A value stated
-// before a list whose labels come first, which its first case says again,
-// is the cases' one value: the one asked stands in for it. None asked, or
-// several: none read.
-bool read_labelled(Reader& r) {
-  const std::vector<Token>& t = r.tokens;
-  struct Entry {
-    std::string label;  // empty: a value offered with no label
-    std::size_t from = 0, to = 0;
-    std::optional<Value> value;
-    std::size_t label_at = 0, words = 0;  // the label's words, where said as words
-    bool named = false;  // by a letter, a case or a name, not words of its own
-  };
+// A value said with its label ("(b) 50 cm", "0.003 at Central", "Option A
+// uses 15 m"), a label said without one, or a value offered with none.
+struct Entry {
+  std::string label;  // empty: a value offered with no label
+  std::size_t from = 0, to = 0;
+  std::optional<Value> value;
+  std::size_t label_at = 0, words = 0;  // the label's words, where said as words
+  bool named = false;  // by a letter, a case or a name, not words of its own
+};
+
+// "trial 2", "Run 3", "the northern one": a case named at `k`, and the token after its name; else 0.
+std::size_t case_end(std::span<const Token> t, std::size_t k, const ModelWords& words) {
+  if (k + 1 < t.size() && ModelWords::holds(words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
+      std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]))) {
+    return k + 2;
+  }
+  return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
+}
+
+// The entries of the question, in order.
+std::vector<Entry> labelled_entries(std::span<const Token> t, const ModelWords& words) {
   std::vector<Entry> entries;
   const auto capital = [](const Token& w) {
     return w.kind == TokenKind::Word && !w.unit && w.text.size() > 1 && w.text[0] >= 'A' && w.text[0] <= 'Z' &&
            !is_stop_word(w.lower);
   };
-  // "trial 2", "Run 3", "the northern one": a case named, and the token after its name.
-  const auto case_end = [&](std::size_t k) -> std::size_t {
-    if (k + 1 < t.size() && ModelWords::holds(r.words.case_nouns, t[k].lower) && t[k + 1].text.size() == 1 &&
-        std::isalnum(static_cast<unsigned char>(t[k + 1].text[0]))) {
-      return k + 2;
-    }
-    return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
-  };
   for (std::size_t k = 0; k < t.size(); ++k) {
     if (const auto label = list_label(t, k)) {
       const std::optional<Value> v = value_at(t, label->second);
       entries.push_back({label->first, k, v ? v->end : label->second, v, 0, 0, true});
-    } else if (const std::size_t end = case_end(k);
+    } else if (const std::size_t end = case_end(t, k, words);
                end != 0 && !(k > 0 && t[k - 1].text == "(" && end < t.size() && t[end].text == ")")) {
       // "Option A uses n = 0.017": its value a few words on.
       std::size_t at = end;
@@ -1092,17 +1078,19 @@ bool read_labelled(Reader& r) {
       entries.push_back({written_span(t, k, end), k, v ? v->end : end, v, k, end - k, true});
     } else if (std::optional<Value> v = value_at(t, k)) {
       // "32 in trial 1": "in" before a case is no unit.
-      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_end(v->end) == v->end + 2) v->end = v->at + 1;
+      if (v->end == v->at + 2 && t[v->at + 1].lower == "in" && case_end(t, v->end, words) == v->end + 2) {
+        v->end = v->at + 1;
+      }
       const std::size_t after = v->end;
       std::size_t close = after + 1;
       while (close < t.size() && close < after + 6 && t[close].kind != TokenKind::Punct) ++close;
       if (after + 2 < t.size() && t[after].text == "(" && close < t.size() && close > after + 1 && t[close].text == ")") {
-        const bool named = close == after + 3 && case_end(after + 1) == close;
+        const bool named = close == after + 3 && case_end(t, after + 1, words) == close;
         entries.push_back({written_span(t, after + 1, close), k, close + 1, v, after + 1, close - after - 1, named});
       } else if (after + 1 < t.size() && t[after].lower == "at" && capital(t[after + 1])) {
         entries.push_back({t[after + 1].text, k, after + 2, v, after + 1, 1, true});  // "0.003 at Central"
       } else if (after + 2 < t.size() && (t[after].lower == "in" || t[after].lower == "for") &&
-                 case_end(after + 1) == after + 3) {
+                 case_end(t, after + 1, words) == after + 3) {
         entries.push_back({written_span(t, after + 1, after + 3), k, after + 3, v, after + 1, 2, true});
       } else {
         entries.push_back({"", k, v->end, v});
@@ -1112,22 +1100,24 @@ bool read_labelled(Reader& r) {
     }
     k = std::max(k, entries.back().to) - 1;
   }
-  // Each entry after the last, of its kind, joined by marks and words that
-  // list: a run of values each labelled by a letter, a case or a name, or
-  // offered one or another ("or", "vs") beside one labelled.
+  return entries;
+}
+
+// The first run of entries, each after the last, of its kind, joined by
+// marks and words that list: values each labelled by a letter, a case or a
+// name, or offered one or another ("or", "vs") beside one labelled.
+std::vector<const Entry*> labelled_run(std::span<const Token> t, const std::vector<Entry>& entries) {
   static constexpr std::string_view JOINS[] = {",", ";", "and", "vs", "versus", "or", "/"};
   static constexpr std::string_view OFFERING[] = {"vs", "versus", "or", "/"};
   const auto valid = [&](const std::vector<const Entry*>& run) {
     if (run.size() < 2) return false;
     const auto labelled = [](const Entry* e) { return !e->label.empty(); };
     const bool named = std::all_of(run.begin(), run.end(), [](const Entry* e) { return e->named; });
-    const bool offered = std::any_of(t.begin() + static_cast<std::ptrdiff_t>(run.front()->to),
-                                     t.begin() + static_cast<std::ptrdiff_t>(run.back()->from),
-                                     [](const Token& w) { return is_one_of(w.lower, OFFERING); });
+    const bool offered = std::ranges::any_of(part(t, run.front()->to, run.back()->from),
+                                             [](const Token& w) { return is_one_of(w.lower, OFFERING); });
     return named || (offered && std::any_of(run.begin(), run.end(), labelled));
   };
   std::vector<const Entry*> run;
-  std::vector<const Entry*> found;
   for (const Entry& e : entries) {
     // "150 in trial 3, 1,000 ft long": a value with no label ends a run of named ones.
     const bool named = std::all_of(run.begin(), run.end(), [](const Entry* n) { return n->named; });
@@ -1140,13 +1130,28 @@ bool read_labelled(Reader& r) {
       next = next && (is_one_of(t[k].lower, JOINS) || (first && ends_sentence(t[k])));
     }
     if (!next) {
-      if (found.empty() && valid(run)) found = run;
+      if (valid(run)) return run;
       run.clear();
     }
     if (e.value) run.push_back(&e);
   }
-  if (found.empty() && valid(run)) found = run;
-  run = found;
+  return valid(run) ? run : std::vector<const Entry*>();
+}
+
+// "(a) 42 (b) 50 cm ... Answer (a) only", "1.2 m (our figure) vs 1.5 m (the
+// client's figure) ... I need the client's", "40, 50 (preferred) or 60 m ...
+// Do the preferred one", "0.004 at North, 0.003 at Central and 0.002 at
+// South ... Do Central", "Option A uses 15 m, option B uses 18.8 m ... Give me
+// option B": of values listed each with its label, or offered one or another
+// beside one labelled, the one asked for by its label outside the list
+// stands, in the unit the last is written in; the others go. A value stated
+// before a list whose labels come first, which its first case says again,
+// is the cases' one value: the one asked stands in for it. None asked, or
+// several: none read.
+bool read_labelled(Reader& r) {
+  const std::vector<Token>& t = r.tokens;
+  const std::vector<Entry> entries = labelled_entries(t, r.words);
+  const std::vector<const Entry*> run = labelled_run(t, entries);
   if (run.size() < 2) return false;
   const std::size_t from = run.front()->from;
   std::size_t to = run.back()->to;
@@ -1167,9 +1172,8 @@ bool read_labelled(Reader& r) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
     for (std::size_t k = 0; l->words > 0 && k + l->words <= t.size(); ++k) {
-      const auto at = t.begin() + static_cast<std::ptrdiff_t>(k);
-      const auto label = t.begin() + static_cast<std::ptrdiff_t>(l->label_at);
-      if ((k + l->words <= from || k >= to) && std::equal(at, at + static_cast<std::ptrdiff_t>(l->words), label, same)) {
+      const std::span<const Token> label = part(t, l->label_at, l->label_at + l->words);
+      if ((k + l->words <= from || k >= to) && std::ranges::equal(part(t, k, k + l->words), label, same)) {
         asked.insert(l->label);
         asked_at = k;
       }
@@ -1207,10 +1211,7 @@ bool read_labelled(Reader& r) {
     if (r.free(asked_at, asked_at + (*pick)->words)) r.take(asked_at, asked_at + (*pick)->words);
     return true;
   }
-  const auto at = [&](std::size_t k) { return t.begin() + static_cast<std::ptrdiff_t>(k); };
-  std::vector<Token> with(at(v.at), at(v.end));
-  if (!has_unit(v)) with.insert(with.end(), at(unit_from), at(unit_to));
-  r.take(from, to, std::move(with));
+  r.take(from, to, with_unit(t, v, unit_from, unit_to));
   return true;
 }
 
@@ -1284,7 +1285,7 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
       if (other.shared && mine != own.end()) {
         // One value of the kind on each side: the asked case's replaces it.
         read = matching(v, own) == 1 && matching(*mine, theirs) == 1 && r.replace(v, *mine, mine->at, mine->end) && read;
-      } else if (!other.shared || mine != own.end() || (run_entry(v) && std::any_of(own.begin(), own.end(), run_entry))) {
+      } else if (!other.shared || (run_entry(v) && std::ranges::any_of(own, run_entry))) {
         // "sigma3' = 50, 100, 200" in each case: an entry of a run the asked
         // case states too is the other case's own, no value they share.
         r.out.replaced.push_back(aside_entry(written_span(tokens, v.at, v.end), "of another case"));
@@ -1452,11 +1453,9 @@ void read_beside(Reader& r) {
     };
     // "1.58 m (logger correction: the 200-min value is 1.43 m)": a bracket
     // that points at another number is not of its host.
-    const bool elsewhere = bracket && std::any_of(t.begin() + static_cast<std::ptrdiff_t>(from),
-                                                  t.begin() + static_cast<std::ptrdiff_t>(to), [&](const Token& n) {
-                                                    return n.kind == TokenKind::Number && &n != &t[now.at] &&
-                                                           n.number != t[k].number;
-                                                  });
+    const bool elsewhere = bracket && std::ranges::any_of(part(t, from, to), [&](const Token& n) {
+      return n.kind == TokenKind::Number && &n != &t[now.at] && n.number != t[k].number;
+    });
     static constexpr std::string_view BEFORE[] = {"was", "previously", "formerly"};
     if (others.size() == 1 && bracket && is_one_of(t[from + 1].lower, BEFORE) && now.at == from + 2) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
@@ -1494,7 +1493,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   // answers the "should read" of its sentence), then those in place.
   Reader first(tokens, words);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_revision_at(first, i, true);
+    if ((tokens[i].kind == TokenKind::Word || arrow_end(tokens, i) != 0) && !first.used[i]) read_replacing_at(first, i);
   }
   first.trying = true;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -1504,7 +1503,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   Reader r(tokens, words);
   r.out = std::move(first.out);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i, false);
+    if (tokens[i].kind == TokenKind::Word && !r.used[i]) read_revision_at(r, i);
   }
   read_withdrawn(r);
   read_beside(r);
@@ -1537,8 +1536,8 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
       // "Correction: 10 m3/s.", "Correction: the flow is 10 m3/s.": read as
       // "should be" reads the value named, or the one of its kind.
       // One a reader before took the words of ("Erratum: for.") says no more.
-      const bool left = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(i + 1), tokens.begin() + static_cast<std::ptrdiff_t>(end),
-                                    [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
+      const bool left = std::ranges::any_of(part(tokens, i + 1, end),
+                                            [](const Token& t) { return t.kind != TokenKind::Punct && !is_stop_word(t.word.normal); });
       if ((heading || opens) && left && (v == end || !should_read(r, v - 1, v))) {
         r.unread(i, end, number_said_before(tokens, start, end));
       }
