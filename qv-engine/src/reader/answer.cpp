@@ -89,7 +89,7 @@ std::string_view entry_value(std::string_view entry) {
 void lead_with(Json& solved, const std::string& target) {
   Json* values = solved.is_object() ? solved.find("values") : nullptr;
   if (values == nullptr || !values->is_array()) return;
-  std::ranges::stable_partition(values->items(), [&](const Json& row) {
+  std::stable_partition(values->items().begin(), values->items().end(), [&](const Json& row) {
     return row.is_array() && row.size() > 0 && row.items()[0].is_string() && row.items()[0].as_string() == target;
   });
 }
@@ -228,7 +228,7 @@ Json offered_reading(const Model& model, const Reading& read) {
 void remove_member(Json& object, std::string_view key) {
   if (!object.is_object()) return;
   Json::Members& members = object.members();
-  const auto found = std::ranges::find(members, key, &Json::Members::value_type::first);
+  const auto found = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == key; });
   if (found == members.end()) return;
   if (found + 1 != members.end()) *found = std::move(members.back());
   members.pop_back();

@@ -181,7 +181,7 @@ std::vector<std::size_t> outputs_naming(const ProcedureSpec& procedure, const Pr
     if (names || std::ranges::find(outputs.pieces[o], w) != outputs.pieces[o].end()) named.push_back(o);
   }
   if (named.empty()) {
-    std::ranges::copy(std::views::iota(std::size_t{0}, procedure.outputs.size()), std::back_inserter(named));
+    for (std::size_t o = 0; o < procedure.outputs.size(); ++o) named.push_back(o);
   }
   return named;
 }

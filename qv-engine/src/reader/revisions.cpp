@@ -783,7 +783,7 @@ bool now_is(Reader& r, std::size_t at) {
   // actually 300 m" beside "L = 240 m") names no known value.
   const std::string head = words.empty() ? std::string() : words.back();
   std::erase_if(words, [&](const std::string& w) {
-    return std::ranges::none_of(part(t, 0, start), [&](const Token& said_word) {
+    return std::ranges::none_of(part(t, 0, s->start), [&](const Token& said_word) {
       return said_word.word.normal == w || (said_word.lower != w && measured(said_word.lower) == w);
     });
   });

@@ -423,8 +423,10 @@ void merge_repeated_values(NumberReading& s) {
   // A value placed and stated again where it fits no free input is the same
   // statement, no rival, its words tying it to that input or to none while the placed one's do.
   const auto tied_to_none = [&](std::size_t r) {
-    return std::ranges::none_of(std::views::iota(std::size_t{0}, s.inputs.size()),
-                                [&](std::size_t c) { return s.numbers[r].fits[c] && tied_by_words(s, r, c); });
+    for (std::size_t c = 0; c < s.inputs.size(); ++c) {
+      if (s.numbers[r].fits[c] && tied_by_words(s, r, c)) return false;
+    }
+    return true;
   };
   std::erase_if(assignment.free_rows, [&](std::size_t r) {
     if (fits_free_column(r, s.inputs.size())) return false;
