@@ -4399,6 +4399,23 @@ TEST(AskNeverWrong, DepthOfAFaceIsItsHeight) {
 // A question that corrects itself is read as corrected; one that states
 // cases, for the case asked; a value of the story or given per thing fills
 // no input; the replaced value is left aside with its ground.
+// A value restated with the words it was said with replaces that value, not
+// the one in those words; of two values of the asked input's kind, the one
+// the ask names is meant.
+TEST(AskNeverWrong, TheValueItsWordsName) {
+  const Case cases[] = {
+      {"Unconfined aquifer between a canal and a river 850 m apart: head 14 m at the canal, sorry, 15 m at the canal, "
+       "and 11 m at the river. K = 8 m/day, recharge 1.5 mm/day. Maximum water table height?",
+       "SOLVED", "dupuit_flow_with_recharge",
+       R"({"K":"8 m/day","h1":"15 m","h2":"11 m","L":"850 m","W":"1.5 mm/day"})"},
+      {"Two pipes in parallel: pipe A 600 m long, 300 mm, C 120; pipe B 800 m long, 250 mm, C 110. Together they "
+       "currently carry 95 L/s; future demand is 140 L/s. How will the future demand split between them?",
+       "SOLVED", "parallel_pipes_hazen_williams",
+       R"({"L":[600.0,800.0],"D":[300.0,250.0],"C":[120.0,110.0],"Q":"140 L/s"})"},
+  };
+  expect_answers(cases);
+}
+
 TEST(AskNeverWrong, RevisionsCasesAndStoryValues) {
   const struct {
     Case c;
