@@ -921,29 +921,9 @@ bool of_shape(const AuditContext& c, const Reading& r, const StatedValue& v) {
 }
 
 // The ground of the closed table a number not placed is left aside on, if any.
-std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
-                                const std::vector<NumberAccount>& accounts, std::size_t i) {
+std::optional<Ground> ground_of(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   const std::span<const Token> tokens = c.question.tokens;
-  const std::vector<StatedValue>& values = c.question.values;
-  const StatedValue& v = values[i];
   if (of_shape(c, r, v)) return Ground::Shape;
-  // "A 195 kelbrin sits nearby": a bare number measures the thing named
-  // after it, which no word of the model names; no count of things.
-  const bool article = v.at > 0 && (tokens[v.at - 1].lower == "a" || tokens[v.at - 1].lower == "an");
-  if (v.bare() && article && v.thing != StatedValue::NONE && v.thing >= v.end) {
-    const Token& thing = tokens[v.thing];
-    if (!thing.lower.ends_with('s') && !c.index.idf.contains(thing.word.normal) && thing.also.empty()) return std::nullopt;
-  }
-  // "(110 supersedes the 130.)": a bare number said right before "the" value
-  // already given is said of that value, no count or label.
-  for (std::size_t k = v.end; v.bare() && k + 1 < std::min(v.end + 4, tokens.size()); ++k) {
-    if (tokens[k].lower != "the" || tokens[k + 1].kind != TokenKind::Number) continue;
-    const bool given = std::any_of(values.begin(), values.end(), [&](const StatedValue& w) {
-      return w.at != k + 1 && w.at != v.at && w.written == tokens[k + 1].text &&
-             accounted(accounts, static_cast<std::size_t>(&w - values.data()));
-    });
-    if (given) return std::nullopt;
-  }
   // A count or a date of the story, the length of a record, a symbol of a
   // quantity the capability does not take, as the passes found them.
   const std::string& number = tokens[v.at].text;
@@ -1363,7 +1343,7 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     if (values[i].alternative_to != StatedValue::NONE || values[i].unreadable) continue;
     if (said_again(c, p, r, accounts, i)) {
       a.account = Account::SaidAgain;
-    } else if (const std::optional<Ground> ground = ground_of(c, p, r, accounts, i)) {
+    } else if (const std::optional<Ground> ground = ground_of(c, p, r, values[i])) {
       a.account = Account::Aside;
       a.ground = *ground;
     }
