@@ -14,7 +14,6 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::PointPairs: return "points written as pairs are read only by a documented form";
     case DoubtKind::NotNumberList: return "a list that is not a list of numbers";
     case DoubtKind::ListsUnclear: return "which list is which is not clear from the words before them";
-    case DoubtKind::ResultWords: return "the words before " + d.words + " describe a result, not " + d.input;
     case DoubtKind::SeveralValues: return "several values of " + d.input + " are written";
     case DoubtKind::OptionalMentioned:
       return "the question mentions " + quoted + " of the optional input " + d.input + ", which is not read";

@@ -83,8 +83,6 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::PointPairs: return "points written as pairs are not read: type the x and the y values as two lists";
     case DoubtKind::NotNumberList: return "a list in brackets holds more than numbers";
     case DoubtKind::ListsUnclear: return "the words do not say which list is which: write each as name = [… , …]";
-    case DoubtKind::ResultWords:
-      return "'" + d.words + "' is stated with the words of a result, not of the " + input + ": check what it is";
     case DoubtKind::SeveralValues: return "several choices of the " + input + " are written: keep one";
     case DoubtKind::OptionalMentioned:
       return "the question mentions " + quoted + " but gives no value of the " + input + " that could be read: type it";

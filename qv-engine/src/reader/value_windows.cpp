@@ -295,10 +295,6 @@ Window next_words_of(std::span<const Token> tokens, std::size_t at, std::size_t 
   return words_around(tokens, tokens.size(), at, extra, before ? 1 : 0, after ? 1 : 0, words);
 }
 
-Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words) {
-  return words_around(tokens, tokens.size(), at, extra, 0, 3, words);
-}
-
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf) {
   if (window.empty() || words.empty()) return 0.0f;
   float score = 0.0f;

@@ -294,19 +294,6 @@ TEST(AskSingleNumbers, NumberWordsOfTime) {
   }
 }
 
-TEST(AskSingleNumbers, ResultWordsDoubt) {
-  const reader_fixture::Passes p = read_values("channel_flow", "the mean velocity is 2 m");
-  EXPECT_EQ(texts(p.state.doubts), Words{});
-  qv::ProcedureSpec depth = reader_fixture::procedure("channel_flow");
-  depth.outputs = {question_fixture::output("y_c", "critical flow depth"), question_fixture::output("y_n", "normal flow depth")};
-  for (qv::OutputSpec& o : depth.outputs) o.kind = "length";
-  depth.inputs = {question_fixture::input("y", "length", "depth")};
-  const reader_fixture::Passes read = reader_fixture::read_numbers(depth, "critical flow depth 2 m");
-  const qv::ReadingState& state = read.state;
-  EXPECT_EQ(placed(state), "y=\"2 m\"");
-  EXPECT_EQ(texts(state.doubts), Words{"the words before 2 describe a result, not y"});
-}
-
 TEST(AskSingleNumbers, SaturatingInt) {
   EXPECT_EQ(qv::saturating_int(4.9), 4);
   EXPECT_EQ(qv::saturating_int(-4.9), -4);

@@ -16,7 +16,6 @@ enum class DoubtKind : std::uint8_t {
   PointPairs,          // points written as pairs
   NotNumberList,       // a list that is not a list of numbers
   ListsUnclear,        // the words do not tell the lists apart
-  ResultWords,         // the words before a value describe a result, not its input
   SeveralValues,       // several choices of the input are written
   OptionalMentioned,   // the question mentions an optional input that is not read
   NoResultNamed,       // the question names no result of the capability

@@ -72,9 +72,6 @@ Window label_words(std::span<const Token> tokens, std::size_t at, std::size_t ex
 Window next_words_of(std::span<const Token> tokens, std::size_t at, std::size_t extra, bool before, bool after,
                      const ModelWords& words);
 
-// Up to 3 words after the value's `extra` unit tokens, none before.
-Window words_after(std::span<const Token> tokens, std::size_t at, std::size_t extra, const ModelWords& words);
-
 float window_score(const Window& window, const WordSet& words, const IdfMap& idf);
 
 // A pair is made only when its score beats every rival of its row and of its

@@ -15,89 +15,6 @@ namespace qv {
 
 namespace {
 
-// The symbol "f_mm_h" has the piece "mm".
-bool symbol_pieces_hold(std::string_view symbol, std::string_view word) {
-  const std::vector<std::string> pieces = split_pieces(lower_text(symbol), '_');
-  return std::find(pieces.begin(), pieces.end(), word) != pieces.end();
-}
-
-// "how much head do I lose pumping 90 m^3/h": the asking words before the
-// first value ask; they do not describe it, unless they state it ("a head loss of 5 m").
-std::span<const Token> asking_words(const Question& q) {
-  const std::span<const Token> tokens = q.tokens;
-  const std::size_t n = tokens.size();
-  const std::size_t start = q.clause_start;
-  const std::size_t end = q.clause_end;
-  std::size_t first = start;
-  while (first < end && first < n && tokens[first].kind != TokenKind::Number) ++first;
-  std::size_t stop = first;
-  if (stop > start && (tokens[stop - 1].lower == "of" || tokens[stop - 1].lower == "is" ||
-                       tokens[stop - 1].text == "=" || tokens[stop - 1].text == ":")) {
-    stop = stop > start + 4 ? stop - 4 : start;
-  }
-  if (start < n && is_asking_at(tokens, start)) return tokens.subspan(start, std::min(stop, n) - start);
-  return {};
-}
-
-// The words of each output that name that result and nothing else: not words
-// an input holds too ("4 m wide" beside "discharge per unit width"), nor those
-// the question asks with, nor words of the capability's name that place a
-// result ("the depth before the jump"), nor a unit ("mm/h" of f_mm_h).
-std::vector<WordSet> result_words(const NumberReading& s) {
-  const ProcedureSpec& procedure = s.procedure();
-  const Question& q = s.reading.question;
-  WordSet any_input;
-  for (const InputSpec& input : procedure.inputs) {
-    for (const std::string& w : s.reading.input_words_of(input)) any_input.insert(w);
-  }
-  std::span<const Token> asking;
-  if (q.asks) {
-    for (const Token* t : q.asked.head_tokens) any_input.insert(t->word.normal);
-    asking = asking_words(q);
-  }
-  // "a flow of 3.6 m^3/s": a word whose synonym an input holds (flow:
-  // discharge) names that input, not a result.
-  for (const Token& t : s.tokens()) {
-    if (t.kind != TokenKind::Word || t.also.empty()) continue;
-    const bool input_synonym = std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) {
-      return any_input.contains(w);
-    });
-    if (input_synonym) any_input.insert(t.word.normal);
-  }
-  const auto asks_with = [&](const std::string& w) {
-    return std::any_of(asking.begin(), asking.end(), [&](const Token& t) {
-      return t.kind == TokenKind::Word &&
-             (t.word.normal == w || std::find(t.also.begin(), t.also.end(), w) != t.also.end());
-    });
-  };
-  // The capability's own words, read once with its index.
-  const ProcedureWords& own = *s.reading.own_words;
-  const WordSet& subject = own.name;
-  std::vector<WordSet> out;
-  for (std::size_t o = 0; o < procedure.outputs.size(); ++o) {
-    const OutputSpec& output = procedure.outputs[o];
-    WordSet set = own.outputs_without_asides[o];
-    WordSet head;
-    if (std::any_of(set.begin(), set.end(), [&](const std::string& w) { return subject.contains(w); })) {
-      for (const std::string& w : own.output_heads[o]) head.insert(normalize_word(w));
-    }
-    std::erase_if(set, [&](const std::string& w) {
-      if (any_input.contains(w) || asks_with(w) || (subject.contains(w) && !head.contains(w))) return true;
-      if (!symbol_pieces_hold(output.symbol, w)) return false;
-      // The piece as the symbol writes it: "kPa" of sigma_eff_kPa.
-      for (const std::string& piece : split_pieces(output.symbol, '_')) {
-        if (lower_text(piece) != w) continue;
-        const auto unit = parse_unit(piece);
-        if (unit.ok() && !dimensionless(unit.value().dim)) return true;
-      }
-      const auto unit = parse_unit(w);
-      return unit.ok() && !dimensionless(unit.value().dim);
-    });
-    out.push_back(std::move(set));
-  }
-  return out;
-}
-
 // The doubt of a number left over that no reading could place: no sure
 // value, or a range.
 void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
@@ -251,33 +168,6 @@ std::string written_value(const NumberReading& s, const StatedNumber& number) {
   return text;
 }
 
-void doubt_result_words(NumberReading& s) {
-  if (s.assignment.pairs.empty()) return;
-  const std::span<const Token> tokens = s.tokens();
-  const std::vector<WordSet> results = result_words(s);
-  for (const auto& [r, c] : s.assignment.pairs) {
-    const StatedNumber& number = s.numbers[r];
-    if (number.named == c) continue;  // its own phrase says what it is
-    if (number.in_run) continue;      // the run's words and order say it
-    // "thrust on a 6.3 m wall": after an article the value measures the
-    // noun that follows it; the words before the article speak of another.
-    const std::size_t at = number.token;
-    const bool article = at > 0 && (tokens[at - 1].lower == "a" || tokens[at - 1].lower == "an");
-    const Window window = article ? words_after(tokens, at, number.extra(), s.words()) : number.window;
-    const float score = window_score(window, s.inputs[c].words, s.index().idf);
-    for (std::size_t o = 0; o < results.size(); ++o) {
-      // "in 20 yrs": a value with a unit is no result of another kind (a
-      // probability).
-      const Dimension* kind = dimensioned_kind(s.kinds(), s.procedure().outputs[o].kind);
-      if (!number.unitless() && (kind == nullptr || !(*kind == number.unit->parsed.dim))) continue;
-      if (score < window_score(window, results[o], s.index().idf)) {
-        s.reading.doubts.push_back(
-            {.kind = DoubtKind::ResultWords, .input = s.inputs[c].spec->symbol, .words = tokens[at].text});
-        break;
-      }
-    }
-  }
-}
 
 void drop_absent_zeros(NumberReading& s) {
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {

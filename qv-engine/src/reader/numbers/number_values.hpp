@@ -14,9 +14,6 @@ bool any_input_takes(const NumberReading& s, const StatedNumber& number);
 // The value as written, with its unit or percent sign.
 std::string written_value(const NumberReading& s, const StatedNumber& number);
 
-// A placed number whose words describe one of the capability's results
-// better than the input it went to is doubted; it stays placed.
-void doubt_result_words(NumberReading& s);
 // A zero that no input's words name ("wall batter 0°") states a quantity
 // the capability leaves out, as it assumes it absent: no value is left over.
 void drop_absent_zeros(NumberReading& s);

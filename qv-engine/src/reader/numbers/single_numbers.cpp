@@ -57,7 +57,6 @@ constexpr NumberPass NUMBER_PASSES[] = {
     free_wordless_optionals,
     merge_repeated_values,
     // What speaks against them, the values, and what is left over.
-    doubt_result_words,
     drop_absent_zeros,
     drop_stated_constants,
     hold_rivals,
