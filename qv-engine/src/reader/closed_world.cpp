@@ -716,10 +716,9 @@ std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSp
         const bool measure = row.kinds.size() == 1 && row.kinds.front() == "length";
         given = given || row.means.empty() || std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
                   return ModelWords::holds(row.kinds, o.kind) &&
-                         std::any_of(row.means.begin(), row.means.end(), [&](const std::string& m) {
-                           if (!measure) return true;
+                         (!measure || std::any_of(row.means.begin(), row.means.end(), [&](const std::string& m) {
                            return to_lower_full(o.meaning).find(m) != std::string::npos;
-                         });
+                         }));
                 });
       }
     }
@@ -738,23 +737,18 @@ std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSp
                                                    "did", "can", "could", "should", "has", "have"};
   const std::span<const Token> tokens = c.question.tokens;
   const auto names_other = [&](const Token& t) {
-    return std::any_of(c.question.model_words->output_names.begin(), c.question.model_words->output_names.end(),
-                       [&](const OutputNames& row) {
-                         return row.capability != p.key &&
-                                std::any_of(row.lowers.begin(), row.lowers.end(), [&](const std::vector<std::string>& w) {
-                                  return w.size() == 1 && w.front() == t.lower;
-                                });
-                       });
+    const std::vector<std::string> alone{t.lower};
+    const std::vector<OutputNames>& rows = c.question.model_words->output_names;
+    return std::any_of(rows.begin(), rows.end(), [&](const OutputNames& row) {
+      return row.capability != p.key && std::find(row.lowers.begin(), row.lowers.end(), alone) != row.lowers.end();
+    });
   };
   for (std::size_t i = narrowed; i < tokens.size(); ++i) {
     if (tokens[i].text != "?") continue;
     const std::size_t start = clause_start(tokens, i);
     const bool yes_or_no = is_one_of(tokens[start].lower, YES_OR_NO);
     // "Existing pipe capacity 500 L/s ... Does it exceed the pipe capacity?": a thing stated is checked against.
-    const auto stated_before = [&](const Token& t) {
-      return std::any_of(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(start),
-                         [&](const Token& x) { return x.lower == t.lower; });
-    };
+    const std::span<const Token> before = tokens.first(start);
     // "Is it over the culvert capacity?": what follows a comparison is what the result is checked against.
     static constexpr std::string_view AGAINST[] = {"exceed", "exceeds", "over", "above", "below", "under", "than",
                                                    "within", "beyond", "enough", "meet", "meets"};
@@ -763,7 +757,8 @@ std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSp
       const Token& t = tokens[k];
       compared = compared || is_one_of(t.lower, AGAINST);
       if (t.kind != TokenKind::Word || said.contains(t.word.normal)) continue;
-      if (yes_or_no && !compared && names_other(t) && !stated_before(t)) return t.text;
+      const auto same = [&](const Token& x) { return x.lower == t.lower; };
+      if (yes_or_no && !compared && names_other(t) && std::none_of(before.begin(), before.end(), same)) return t.text;
       const bool against = (t.lower == "compared" || t.lower == "relative") && k + 1 < i &&
                            (tokens[k + 1].lower == "with" || tokens[k + 1].lower == "to");
       if (!against) continue;
@@ -772,15 +767,13 @@ std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSp
       static constexpr std::string_view ENDS[] = {"and", "or", "but", "for", "in", "at", "so"};
       std::size_t to = from;
       while (to < i && tokens[to].kind != TokenKind::Punct && !is_one_of(tokens[to].lower, ENDS)) ++to;
-      const bool stated = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from),
-                                      tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                                      [](const Token& x) { return x.kind == TokenKind::Number; });
-      // A name ("the Proctor maximum") measures by another calculation.
-      for (std::size_t w = from; !stated && w < to; ++w) {
-        if (capital(tokens[w]) && !tokens[w].unit && !said.contains(tokens[w].word.normal) &&
-            !is_stop_word(tokens[w].word.bare)) {
-          return written_span(tokens, k, to);
-        }
+      // A name ("the Proctor maximum") measures by another calculation; a value stated there is no name.
+      const std::span<const Token> thing = tokens.subspan(from, to - from);
+      const bool name = std::any_of(thing.begin(), thing.end(), [&](const Token& x) {
+        return capital(x) && !x.unit && !said.contains(x.word.normal) && !is_stop_word(x.word.bare);
+      });
+      if (name && std::none_of(thing.begin(), thing.end(), [](const Token& x) { return x.kind == TokenKind::Number; })) {
+        return written_span(tokens, k, to);
       }
     }
   }
