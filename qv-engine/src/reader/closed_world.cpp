@@ -52,7 +52,7 @@ constexpr std::string_view ASKING_ASIDES[] = {
     "tell", "give", "find", "get", "work", "calculate", "compute", "determine", "estimate", "check", "confirm",
     "verify", "solve", "state", "thanks", "expected", "resulting", "total", "much", "many", "new", "exact",
     "equivalent", "corresponding", "final", "estimated", "approximate", "actual", "nothing", "else",
-    "everything", "anything"};
+    "everything", "anything", "appreciated", "cheers", "ok", "okay"};
 
 // Words that open no result: a way ("by the prismoidal formula"), a
 // circumstance ("before any factor") or a question of another kind ("are we
@@ -111,6 +111,11 @@ struct OwnWords {
   std::string key;
 
   bool setting(std::string_view w) const { return sets.neutral.contains(std::string(w)); }
+  // "roughly", "ish", "height": a hedge or a measure says nothing of its own.
+  bool hedge(const Token& t) const {
+    return ModelWords::holds(model.hedges, t.lower) || ModelWords::holds(model.trailing_hedges, t.lower) ||
+           std::any_of(model.measures.begin(), model.measures.end(), [&](const auto& m) { return m.second == t.word.normal; });
+  }
   bool holds(const WordForm& f) const {
     return f.normal.empty() || words.contains(f.normal) || is_stop_word(f.normal) || is_stop_word(f.bare) ||
            is_generic_asked_word(f.normal) ||
@@ -506,7 +511,10 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     const Token& t = tokens[i];
     if (arrow_at(tokens, i)) {
-      split_mentions(tokens, i + 1, ask_end(tokens, i + 1), out);
+      // "σn = 50 kPa → τf = 38 kPa": a pair of values, nothing asked.
+      const std::size_t end = ask_end(tokens, i + 1);
+      const bool stated = end + 1 < tokens.size() && tokens[end].text == "=" && tokens[end + 1].kind == TokenKind::Number;
+      if (!stated) split_mentions(tokens, i + 1, end, out);
     } else if (t.text == "=" && i + 1 < tokens.size() && tokens[i + 1].text == "?") {
       split_mentions(tokens, clause_start(tokens, i), i, out);
     } else if (t.text == "?" && i > 0) {
@@ -527,7 +535,10 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens) {
       const bool values = std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(start),
                                       tokens.begin() + static_cast<std::ptrdiff_t>(i),
                                       [](const Token& x) { return x.kind == TokenKind::Number || x.kind == TokenKind::List; });
-      const bool terse = !values && i - from <= 6 && from < i && !is_one_of(tokens[from].lower, NOT_ASKED);
+      // "Where does the divide sit?": a clause of its own, not names alone.
+      static constexpr std::string_view WH[] = {"where", "when", "which", "why", "whereabouts", "whose", "who"};
+      const bool terse = !values && i - from <= 6 && from < i && !is_one_of(tokens[from].lower, NOT_ASKED) &&
+                         !is_one_of(tokens[from].lower, WH);
       if (asking || terse) split_mentions(tokens, from, i, out, !asking);
     } else if ((t.lower == "find" || t.lower == "required" || t.lower == "need" || t.lower == "wanted") &&
                (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
@@ -551,6 +562,20 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens) {
     }
   }
   return out;
+}
+
+// "coeficient", "coefficent", "permeabilty": `word` is `own` with one letter
+// left out, added, changed or two swapped, in a word long enough to tell.
+bool misspelt(std::string_view word, std::string_view own) {
+  if (word.size() < 6 || own.size() + 1 < word.size() || word.size() + 1 < own.size()) return false;
+  std::size_t head = 0;
+  while (head < word.size() && head < own.size() && word[head] == own[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < word.size() - head && tail < own.size() - head && word[word.size() - 1 - tail] == own[own.size() - 1 - tail]) ++tail;
+  const std::size_t left = word.size() - head - tail;
+  const std::size_t right = own.size() - head - tail;
+  const bool swapped = left == 2 && right == 2 && word[head] == own[head + 1] && word[head + 1] == own[head];
+  return (left <= 1 && right <= 1) || swapped;
 }
 
 // "P", "Pa", "y_alt", "Q_T", "n": a symbol, not a word.
@@ -609,12 +634,34 @@ const std::vector<NamedResult>& model_results(const AuditContext& c) {
 }
 
 
+// Whether a word of a terse ask names what this reading does not give: a
+// word the model says of something else, a symbol in Greek letters none of
+// its outputs is written as, or a word the model does not know ("Reynolds",
+// "residual") that is no misspelling of its own, no hedge, and not cut
+// short ("qult", "horiz", "betw.", "req'd") or a prefix ("sub- or super-").
+bool names_another(std::span<const Token> tokens, std::size_t k, const AuditContext& c, const ProcedureSpec& p,
+                   const OwnWords& own) {
+  const Token& t = tokens[k];
+  if (own.words.contains(t.word.normal) || own.holds(t)) return false;
+  if (c.index.idf.contains(t.word.normal)) return true;
+  if (std::any_of(t.lower.begin(), t.lower.end(), [](char ch) { return (ch & 0x80) != 0; })) {
+    return output_named_by(p, t.text, *c.question.model_words) == nullptr;
+  }
+  const auto glued = [&](std::string_view mark) {
+    return k + 1 < tokens.size() && tokens[k + 1].text == mark && !tokens[k + 1].after_space;
+  };
+  const bool prefix = glued("-") && (k + 2 >= tokens.size() || tokens[k + 2].after_space);
+  if (t.lower.size() < 5 || glued(".") || t.lower.find('\'') != std::string::npos || prefix || own.hedge(t)) return false;
+  return std::none_of(own.words.begin(), own.words.end(), [&](const std::string& w) { return misspelt(t.lower, w); });
+}
+
 // The word of an ask that names a result this reading does not give: a
 // symbol of another of the model's quantities, a word the model says of
 // another capability's result only, or a name before one ("the Reynolds
 // number").
 std::optional<std::string> unmatched(std::span<const Token> tokens, const Mention& m, const AuditContext& c,
-                                     const ProcedureSpec& p, const WordSet& said) {
+                                     const ProcedureSpec& p, const OwnWords& own_words) {
+  const WordSet& said = own_words.words;
   if (m.from < tokens.size() && is_one_of(tokens[m.from].lower, NOT_ASKED)) return std::nullopt;
   const ModelWords& words = *c.question.model_words;
   // "how much water", "how far": asked by its kind, which the asked result's own reading decides.
@@ -630,8 +677,10 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
     const bool alone = (m.terse && phrase.head_tokens.size() == 1) || t->text.size() > 1;
     // "PBIAS": a symbol of the model written in capitals; "peak" and "mean" stay words.
     const bool listed = model_symbols(c.model).contains(t->text) && (symbol_like(*t) || all_capitals(*t));
+    // "mv?": two letters asked alone are a symbol too.
+    const bool pair = m.terse && phrase.head_tokens.size() == 1 && t->text.size() == 2 && !asks_nothing(*t, words);
     const bool symbol = (symbol_like(*t) || (listed && t->text.size() > 1)) && alone && !t->unit &&
-                        (listed || t->text.size() == 1 || t->text.find('_') != std::string::npos);
+                        (listed || pair || t->text.size() == 1 || t->text.find('_') != std::string::npos);
     if (!symbol && asks_nothing(*t, words)) continue;
     if (symbol) {
       const auto names = [&](const std::string& symbol) {
@@ -667,10 +716,10 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   if (!unowned) return std::nullopt;
   const std::string written = written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
                                            static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
-  // "-> Darcy f?": a terse ask names nothing but its result; a word the
-  // model says of something else names something else.
+  // "-> Darcy f?", "Residual friction angle?": a terse ask names nothing
+  // but its result, so a word this reading does not say names another.
   if (m.terse && std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) {
-        return !said.contains(t->word.normal) && c.index.idf.contains(t->word.normal);
+        return names_another(tokens, static_cast<std::size_t>(t - tokens.data()), c, p, own_words);
       })) {
     return written;
   }
@@ -688,10 +737,44 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   return std::nullopt;
 }
 
+// "how many truck trips": a count asks for what it counts, which this
+// reading's words must say; "how many cubic metres" asks in a unit.
+std::optional<std::string> uncounted(std::span<const Token> tokens, std::size_t k, const WordSet& said) {
+  std::size_t to = k + 2;
+  while (to < tokens.size() && tokens[to].kind == TokenKind::Word && !tokens[to].after_line &&
+         !is_stop_word(tokens[to].word.bare) && !is_one_of(tokens[to].lower, NOT_ASKED)) {
+    if (unit_word(tokens[to]) || tokens[to].unit || said.contains(tokens[to].word.normal)) return std::nullopt;
+    ++to;
+  }
+  if (to == k + 2) return std::nullopt;
+  return written_span(tokens, k, to);
+}
+
+// "How rough is the channel?": a quality asked by its adjective names the
+// model's result said by a word of its stem ("roughness", "precision",
+// "uniformity"); a reading that gives no such result does not answer it.
+std::optional<std::string> unasked_quality(const AuditContext& c, const ProcedureSpec& p, std::size_t k) {
+  const std::string& adjective = c.question.tokens[k + 1].lower;
+  if (adjective.size() < 4 || c.question.tokens[k + 1].kind != TokenKind::Word) return std::nullopt;
+  const std::size_t stem = std::max<std::size_t>(4, adjective.size() - 2);
+  const auto of_stem = [&](const std::string& w) {
+    return w.size() >= adjective.size() + 2 && adjective.compare(0, stem, w, 0, stem) == 0;
+  };
+  bool named = false;
+  for (const NamedResult& r : model_results(c)) {
+    if (std::none_of(r.words.begin(), r.words.end(), of_stem)) continue;
+    if (r.key == p.key) return std::nullopt;
+    named = true;
+  }
+  if (!named) return std::nullopt;
+  return written_span(c.question.tokens, k, k + 2);
+}
+
 // "How wide is the water surface?", "How much will the ground settle?":
 // everyday words asking for a kind of result (the model's table of them),
 // of which the reading gives none.
-std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSpec& p, std::size_t from) {
+std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSpec& p, const WordSet& said,
+                                        std::size_t from) {
   const std::span<const Token> tokens = c.question.tokens;
   for (std::size_t k = from; k + 1 < tokens.size(); ++k) {
     if (tokens[k].lower != "how") continue;
@@ -723,6 +806,12 @@ std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSp
       }
     }
     if (matched && !given) return written_span(tokens, k, end);
+    if (matched) continue;
+    if (tokens[k + 1].lower == "many") {
+      if (std::optional<std::string> counted = uncounted(tokens, k, said)) return counted;
+    } else if (tokens[k + 1].lower != "much") {
+      if (std::optional<std::string> quality = unasked_quality(c, p, k)) return quality;
+    }
   }
   return std::nullopt;
 }
@@ -807,12 +896,12 @@ std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& 
       split_mentions(tokens, narrowed, k, asks, false);
     }
   }
-  if (std::optional<std::string> kind = unasked_kind(c, p, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
   const WordSet& said = own.words;
+  if (std::optional<std::string> kind = unasked_kind(c, p, said, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
   if (std::optional<std::string> other = asked_beside(c, p, said, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *other};
   for (const Mention& m : asks) {
     if (m.to <= narrowed) continue;
-    if (std::optional<std::string> named = unmatched(tokens, m, c, p, said)) {
+    if (std::optional<std::string> named = unmatched(tokens, m, c, p, own)) {
       return Doubt{.kind = DoubtKind::AskedNotWord, .words = *named};
     }
   }
