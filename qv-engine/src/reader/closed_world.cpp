@@ -10,6 +10,7 @@
 #include "qv/base/unicode.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/question/phrases.hpp"
+#include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/asked_result.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -360,8 +361,10 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
     if (!capital(t)) place = false;
     if (capital(t) && own.setting(t.word.normal)) place = true;
     if (place && capital(t)) continue;
-    if (year(t) && kind == Head::Thing) return &t;
-    if (t.kind != TokenKind::Word || own.holds(t)) continue;
+    // "a 1800 mm wide footing": a number of a unit is no year.
+    if (year(t) && kind == Head::Thing && !tokens[k + 1].unit) return &t;
+    // "four square pad footings": a count is no kind of the thing.
+    if (t.kind != TokenKind::Word || own.holds(t) || number_word_value(t.lower) > 0) continue;
     // A capital opening a sentence or a line names nothing.
     const bool opening = k == 0 || t.after_line || tokens[k - 1].kind == TokenKind::Punct;
     if (kind == Head::Way || result || (capital(t) && !opening)) return &t;
@@ -376,10 +379,33 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
   return nullptr;
 }
 
+// "by sketching a flow net", "by integrating over the opening": a way said
+// as what to do, where the doing is none of the capability's.
+std::optional<Doubt> unowned_doing(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  static constexpr std::string_view ANY_WAY[] = {"using", "applying", "taking", "assuming", "following", "working",
+                                                 "solving", "computing", "calculating", "plotting", "means"};
+  if (tokens[at].lower != "by" || at + 1 >= tokens.size()) return std::nullopt;
+  const Token& t = tokens[at + 1];
+  if (t.kind != TokenKind::Word || t.lower.size() < 6 || !t.lower.ends_with("ing") || is_one_of(t.lower, ANY_WAY) ||
+      own.holds(t)) {
+    return std::nullopt;
+  }
+  // "by averaging", "by superposing": the doing of the capability's own thing.
+  std::string stem = t.lower.substr(0, t.lower.size() - 3);
+  if (stem.size() > 5) stem.pop_back();
+  if (std::any_of(own.words.begin(), own.words.end(), [&](const std::string& w) { return w.starts_with(stem); })) {
+    return std::nullopt;
+  }
+  std::size_t to = at + 2;
+  while (to < tokens.size() && to < at + 6 && tokens[to].kind == TokenKind::Word && !tokens[to].after_line) ++to;
+  return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
+}
+
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
     if (std::optional<Doubt> standard = unowned_standard(tokens, i, own)) return standard;
+    if (std::optional<Doubt> doing = unowned_doing(tokens, i, own)) return doing;
     const Head kind = head_of(tokens[i], p, own);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
