@@ -527,7 +527,7 @@ std::pair<std::size_t, std::size_t> question_clause(std::span<const Token> token
     // "...rough wall: φ = 31°, δ = 14°, H = 1.8 m?": values after a colon
     // are data, and the question asks with its opening words.
     if (start > 0 && start + 1 < tokens.size() && tokens[start - 1].text == ":" && is_word(tokens[start]) &&
-        (tokens[start + 1].text == "=" || tokens[start + 1].text == ":")) {
+        (tokens[start + 1].text == "=" || tokens[start + 1].text == ":" || tokens[start + 1].kind == TokenKind::Number)) {
       start = 0;
     }
   }
@@ -687,8 +687,12 @@ std::optional<PhraseWords> closing_part(std::span<const Token> tokens, bool asks
   const bool words_after_comma =
       from > 0 && tokens[from - 1].text == "," &&
       std::all_of(tokens.begin() + from, tokens.begin() + mark, [](const Token& t) { return is_word(t); });
+  // "..., using Manning's equation.": a closing way of working asks nothing.
+  constexpr std::string_view WAY_OPENERS[] = {"using", "by", "via", "per", "with"};
+  const bool way = from < mark && std::find(std::begin(WAY_OPENERS), std::end(WAY_OPENERS), tokens[from].lower) !=
+                                      std::end(WAY_OPENERS);
   PhraseWords last = relevant_words(tokens, tokens.size(), from, mark);
-  if (from > 2 && !last.head.empty() && (!untold || words_after_comma) &&
+  if (from > 2 && !last.head.empty() && !way && (!untold || words_after_comma) &&
       (data_first || (short_part && data_before))) {
     last.after_value = after_value;
     return last;

@@ -53,7 +53,7 @@ constexpr std::string_view ASKING_ASIDES[] = {
     "tell", "give", "find", "get", "work", "calculate", "compute", "determine", "estimate", "check", "confirm",
     "verify", "solve", "state", "thanks", "expected", "resulting", "total", "much", "many", "new", "exact",
     "equivalent", "corresponding", "final", "estimated", "approximate", "actual", "nothing", "else",
-    "everything", "anything", "appreciated", "cheers", "ok", "okay"};
+    "everything", "anything", "appreciated", "cheers", "ok", "okay", "combined"};
 
 // Words that open no result: a way ("by the prismoidal formula"), a
 // circumstance ("before any factor") or a question of another kind ("are we
