@@ -58,6 +58,20 @@ void expect_refused_without(const char* question, const char* value) {
   EXPECT_EQ(qv::json_write(*answer.find("inputs")).find(value), std::string::npos) << question;
 }
 
+// The answer's value of `result`, to 9 significant digits.
+void expect_result(const char* question, const char* result, double value) {
+  const qv::Json answer = civil::ask(question);
+  const qv::Json* values = answer.find("answer") != nullptr ? answer.find("answer")->find("values") : nullptr;
+  ASSERT_NE(values, nullptr) << question;
+  bool found = false;
+  for (const qv::Json& row : values->items()) {
+    if (row.items()[0].as_string() != result) continue;
+    found = true;
+    EXPECT_NEAR(std::stod(row.items()[1].number_text()), value, 1e-9 * value) << question;
+  }
+  EXPECT_TRUE(found) << question << ": no " << result;
+}
+
 // Each question solved, for the result paired with it.
 void expect_solved_for(std::span<const std::pair<const char*, const char*>> cases) {
   for (const auto& [question, target] : cases) {
@@ -1678,9 +1692,20 @@ TEST(AskNeverWrong, PairsSaidAtAPlace) {
 // takes, it is placed in no input.
 TEST(AskNeverWrong, ValuesSaidOfAThing) {
   const char* const notch = R"({"Cd":0.58,"theta":90.0,"H":"0.25 m"})";
+  const char* const dupuit = R"({"K":"8 m/day","h1":"14 m","h2":"11 m","L":"800 m","W":"400 mm/yr"})";
+  const char* const recharge = "The aquifer has K = 8 m/day and receives recharge of 400 mm/yr. Where is the "
+                               "groundwater divide and what is the maximum water table height?";
+  const std::string aside_pair[] = {
+      std::string("Two rivers 800 m apart have water levels 14 m, which runs beside a 22.4 m long pool, and 11 m "
+                  "above the impervious base. ") + recharge,
+      std::string("Two rivers 800 m apart have water levels 14 m (the canal, beside a 22.4 m long pool) and 11 m "
+                  "above the impervious base. ") + recharge,
+  };
   const struct {
     Case c;
     std::vector<std::string> aside;
+    const char* result = nullptr;  // with its value, where a case checks it
+    double value = 0.0;
   } cases[] = {
       {{"A 90° V-notch weir with Cd 0.58 runs under a head of 0.25 m. The florp by the gate is 425 mm. Discharge?",
         "SOLVED", "v_notch_weir_discharge", notch},
@@ -1691,8 +1716,31 @@ TEST(AskNeverWrong, ValuesSaidOfAThing) {
       {{"We are replacing the existing 4.5 m one with a 6 m wide channel carrying 12 m3/s. Specific energy?",
         "NEEDS_INPUT", "alternate_depth_rectangular", R"({"Q":"12 m3/s","b":"6 m"})"},
        {}},
+      // An aside inside a pair ("14 m, which ..., and 11 m") keeps the pair's order.
+      {{aside_pair[0].c_str(), "SOLVED", "dupuit_flow_with_recharge", dupuit}, {"22.4 m (said of the length)"},
+       "x_divide", 57.578125},
+      {{aside_pair[1].c_str(), "SOLVED", "dupuit_flow_with_recharge", dupuit}, {"22.4 m (said of the pool)"},
+       "x_divide", 57.578125},
+      {{"Via the Dupuit–Thiem relation: an unconfined aquifer pumped steadily at 12 L/s; observation wells at 10 m "
+        "and 50 m show saturated thicknesses of 14.2 m, which runs beside a 24.96 m long pool, and 15.6 m. "
+        "Hydraulic conductivity?",
+        "SOLVED", "thiem_unconfined_conductivity", R"({"Q":"12 L/s","r1":"10 m","r2":"50 m","h1":"14.2 m","h2":"15.6 m"})"},
+       {"24.96 m (said of the length)"}, "K", 1.47353786786e-4},
+      // A width said of another thing is no second width of the channel.
+      {{"Critical depth in a rectangular channel 5 m wide carrying 15 m3/s; the bridge opening is 4 m wide.",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"15 m3/s","b":"5 m"})"},
+       {"4 m (said of the opening)"}, "yc", 0.971682767432},
+      {{"The rectangular channel is 5 m wide and carries 15 m3/s; the bridge opening is 4 m wide. Critical depth?",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"15 m3/s","b":"5 m"})"},
+       {"4 m (said of the opening)"}, "yc", 0.971682767432},
+      {{"Critical depth in a rectangular channel 5 m wide carrying 15 m3/s; the road is 7 m wide.", "SOLVED",
+        "critical_depth_rectangular", R"({"Q":"15 m3/s","b":"5 m"})"},
+       {"7 m (said of the road)"}, "yc", 0.971682767432},
   };
-  for (const auto& [c, aside] : cases) expect_left_aside(c, aside);
+  for (const auto& c : cases) {
+    expect_left_aside(c.c, c.aside);
+    if (c.result != nullptr) expect_result(c.c.question, c.result, c.value);
+  }
 }
 
 TEST(AskNeverWrong, ValuesSaidTwiceOrByTheirRelation) {
@@ -4470,8 +4518,20 @@ TEST(AskNeverWrong, RevisionsCasesAndStoryValues) {
         "SOLVED", "dupuit_flow_with_recharge",
         R"({"K":"8.5 m/day","h1":"14.0 m","h2":"14.4 m","L":"850 m","W":"1.5 mm/day"})"},
        {"11.5 m (replaced by 14.4 m)"}},
+      // A correction after ";" opens its own sentence, with or without a colon.
+      {{"Critical depth in a rectangular channel 3 m wide carrying 8 m3/s; correction: the width is 3.5 m.",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"8 m3/s","b":"3.5 m"})"},
+       {"3 m (replaced by 3.5 m)"}},
+      {{"Critical depth in a rectangular channel 3 m wide carrying 8 m3/s; correction — the width is 3.5 m.",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"8 m3/s","b":"3.5 m"})"},
+       {"3 m (replaced by 3.5 m)"}},
+      {{"Critical depth in a rectangular channel 3 m wide carrying 8 m3/s; erratum: the width is 3.5 m.",
+        "SOLVED", "critical_depth_rectangular", R"({"Q":"8 m3/s","b":"3.5 m"})"},
+       {"3 m (replaced by 3.5 m)"}},
   };
   for (const auto& c : cases) expect_left_aside(c.c, c.aside);
+  expect_result("Critical depth in a rectangular channel 3 m wide carrying 8 m3/s; correction: the width is 3.5 m.",
+                "yc", 0.810572052927);
 }
 
 // A value said of a measure another input names, or after the request's

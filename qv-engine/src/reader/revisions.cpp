@@ -135,8 +135,11 @@ bool runs_on(std::span<const Token> tokens, std::size_t k) {
   return is_stop_word(tokens[k].lower) || determined;
 }
 
-std::size_t sentence_start(std::span<const Token> tokens, std::size_t at) {
-  while (at > 0 && !ends_sentence(tokens[at - 1]) && !runs_on(tokens, at)) --at;
+// "8 m3/s; correction: the width is 3.5 m": a ";" before revising words
+// opens their sentence as a full stop would.
+std::size_t sentence_start(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
+  const auto opens = [&](std::size_t k) { return tokens[k - 1].text == ";" && revises(words, tokens, k, k + 1); };
+  while (at > 0 && !ends_sentence(tokens[at - 1]) && !runs_on(tokens, at) && !opens(at)) --at;
   return at;
 }
 
@@ -224,7 +227,7 @@ std::vector<Value> said_before(std::span<const Token> tokens, std::size_t before
 // word, the quantity ("the backfill friction angle" is no "backfill slope"),
 // and each other word in its sentence; of several, the one with every word.
 std::vector<Value> named_before(std::span<const Token> tokens, std::size_t before, const Value& like,
-                                const std::vector<std::string>& words) {
+                                const std::vector<std::string>& words, const ModelWords& model) {
   const auto stops = [&](std::size_t k) {
     const Token& t = tokens[k];
     // "80 mm in diameter and 120 mm long": "and" opens the next value's words.
@@ -266,7 +269,7 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
     const auto has = [&](const std::string& w) { return std::find(own.begin(), own.end(), w) != own.end(); };
     if (std::none_of(words.begin(), words.end(), has)) continue;
     candidates.push_back(*v);
-    const std::size_t from = sentence_start(tokens, n);
+    const std::size_t from = sentence_start(tokens, n, model);
     const std::size_t to = sentence_end(tokens, v->end);
     const auto in_sentence = [&](const std::string& w) {
       return has(w) || std::ranges::any_of(part(tokens, from, to), [&](const Token& t) { return t.word.normal == w; });
@@ -306,7 +309,7 @@ std::size_t replacing_words(std::span<const Token> tokens, std::size_t at) {
 // should be 6 m": a revision its own words doubt, or another reports, is not read.
 bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
   const std::size_t end = sentence_end(tokens, to);
-  for (std::size_t k = sentence_start(tokens, from); k < end; ++k) {
+  for (std::size_t k = sentence_start(tokens, from, words); k < end; ++k) {
     if (ModelWords::holds(words.doubting_words, tokens[k].lower)) return true;
   }
   // "27° → 22°, still checking", "6 m (to be confirmed)": not yet known.
@@ -512,7 +515,7 @@ std::optional<Restated> restated(const Reader& r, std::size_t at, std::size_t af
   while (after < t.size() && (t[after].text == "=" || t[after].text == ":")) ++after;
   const std::optional<Value> now = value_at(t, after);
   if (!now || r.used[now->at]) return std::nullopt;
-  const std::size_t start = sentence_start(t, at);
+  const std::size_t start = sentence_start(t, at, r.words);
   const std::size_t end = sentence_end(t, now->end);
   std::size_t subject = start;
   while (subject < at && opener(t[subject], r.words)) ++subject;
@@ -581,14 +584,14 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
     const std::optional<std::vector<Value>> run = one_run_before(t, start, now);
     // "the second distance should read 125 m" of "r1 = 20 m s1 = 3.85 m r2
     // = 100 m": a run of one kind, which its noun names, or none.
-    const std::vector<Value> named = named_before(t, start, now, words);
+    const std::vector<Value> named = named_before(t, start, now, words, r.words);
     if (run && place <= run->size() && (named.empty() || named.size() == run->size())) olds = {(*run)[place - 1]};
   } else if (said) {
     olds = said_before(t, start, *said);
   } else {
     // Words that name no value before name none of them ("the confining stress should be 150 kPa").
-    olds = named_before(t, start, now, words);
-    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, now, {});
+    olds = named_before(t, start, now, words, r.words);
+    if (olds.size() > 1 || words.empty()) olds = named_before(t, start, now, {}, r.words);
   }
   const bool one = olds.size() == 1 && same_kind(t, olds.front(), now);
   if (!one && !corrects && place == 0) return false;
@@ -636,7 +639,7 @@ bool instead_of(Reader& r, std::size_t at, std::size_t after) {
   const std::optional<Value> old_said = value_at(t, after);
   const std::optional<Value> now = value_right_before(t, at);
   if (!old_said || !now) return false;
-  std::size_t start = sentence_start(t, now->at);
+  std::size_t start = sentence_start(t, now->at, r.words);
   std::vector<Value> olds = said_before(t, start, *old_said);
   // "b 4 m q 12 m^3/s Use 5 m instead of 4 m.": said in the same run of words.
   if (olds.empty() && !(olds = said_before(t, now->at, *old_said)).empty()) start = now->at;
@@ -679,8 +682,8 @@ bool replace_with(Reader& r, std::size_t at) {
   if (link != "with" && link != "by" && link != "to" && link != "for") return false;
   const std::optional<Value> now = value_at(t, old_said->end + 1);
   if (!now || !same_kind(t, *old_said, *now)) return false;
-  const std::vector<Value> olds = said_before(t, sentence_start(t, at), *old_said);
-  const std::size_t from = sentence_start(t, at);
+  const std::vector<Value> olds = said_before(t, sentence_start(t, at, r.words), *old_said);
+  const std::size_t from = sentence_start(t, at, r.words);
   const std::size_t to = sentence_end(t, now->end);
   if (olds.empty()) {
     r.unread(from, to, t[old_said->at].text);
@@ -702,7 +705,7 @@ bool use_for(Reader& r, std::size_t at) {
   }
   const std::size_t length = name_end - (now->end + 1);
   if (length == 0) return false;
-  const std::size_t start = sentence_start(t, at);
+  const std::size_t start = sentence_start(t, at, r.words);
   const std::size_t end = sentence_end(t, name_end);
   std::vector<Value> olds;
   for (std::size_t n = 0; n + length < t.size(); ++n) {
@@ -764,7 +767,7 @@ bool arrow_revision(Reader& r, std::size_t at) {
   }
   // Said here only, it is the value, replaced in place ("flume 2.5 m -> 3.0 m wide").
   if (!restates) olds = {*old_said};
-  const std::size_t start = sentence_start(t, old_said->at);
+  const std::size_t start = sentence_start(t, old_said->at, r.words);
   const std::size_t end = sentence_end(t, now->end);
   const bool whole = restates && whole_correction(t, start, end, *old_said, *now);
   r.replace_each(olds, *now, whole ? start : restates ? old_said->at : at, whole ? end : now->end, t[old_said->at].text);
@@ -788,7 +791,7 @@ bool now_is(Reader& r, std::size_t at) {
     });
   });
   // "The clay layer is now 5.4 m thick": words that name no earlier value say it.
-  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, now, words);
+  const std::vector<Value> olds = said ? said_before(t, start, *said) : named_before(t, start, now, words, r.words);
   if (olds.empty() || (!said && words.empty())) return false;
   if (!said && words.back() != head) {
     r.unread(start, to);
@@ -984,7 +987,7 @@ bool read_other_one(Reader& r) {
   const auto except = std::find_if(t.begin(), t.end(), [](const Token& k) { return k.lower == "except"; });
   if (except == t.end()) return false;
   const std::size_t at = static_cast<std::size_t>(except - t.begin());
-  const std::size_t start = sentence_start(t, at);
+  const std::size_t start = sentence_start(t, at, r.words);
   std::size_t end = at;
   while (end < t.size() && !ends_sentence(t[end]) && t[end].text != ";") ++end;
   const std::span<const Token> before = part(t, start, at);
@@ -1017,11 +1020,11 @@ bool read_other_one(Reader& r) {
   if (asked != "second") return false;
   // Its words said nowhere before, it is the one value of its kind; said
   // of a value of another kind ("the decay constant is 5.25 h"), none.
-  std::vector<Value> olds = named_before(t, start, *now, words);
+  std::vector<Value> olds = named_before(t, start, *now, words, r.words);
   const bool named = std::ranges::any_of(part(t, 0, start), [&](const Token& k) {
     return k.kind == TokenKind::Word && std::find(words.begin(), words.end(), k.word.normal) != words.end();
   });
-  if (olds.empty() && has_unit(*now) && !named) olds = named_before(t, start, *now, {});
+  if (olds.empty() && has_unit(*now) && !named) olds = named_before(t, start, *now, {}, r.words);
   if (olds.size() != 1 || !same_kind(t, olds.front(), *now) || !r.replace(olds.front(), *now, start, to)) {
     r.unread(start, to, olds.size() == 1 ? t[olds.front().at].text : std::string());
   }
@@ -1423,7 +1426,7 @@ void read_beside(Reader& r) {
       olds = {*v};
     } else if (v->end >= t.size() || t[v->end].after_space || is_one_of(t[v->end].text, STOPS)) {
       // "the 1-h unit hydrograph", "the 2nd test": a word, no value referred to.
-      from = sentence_start(t, k);
+      from = sentence_start(t, k, r.words);
       to = sentence_end(t, k);
       for (std::size_t n = from == 0 ? to : 0; n < t.size(); n = n + 1 == from ? to : n + 1) {
         const std::optional<Value> o = value_at(t, n);
@@ -1461,7 +1464,7 @@ void read_beside(Reader& r) {
       // "10 m wide (was 8 m)": the bracket's value is withdrawn wherever said, unless
       // said of another measure than the value's own words ("a 6 m thick layer").
       std::vector<std::string_view> words;
-      for (std::size_t n = sentence_start(t, k); n < from; ++n) {
+      for (std::size_t n = sentence_start(t, k, r.words); n < from; ++n) {
         if (t[n].text == ":" || t[n].text == ",") words.clear();
         if (t[n].kind == TokenKind::Word && !t[n].unit) words.push_back(measured(t[n].lower));
       }
@@ -1519,11 +1522,11 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const bool out_of_date = tokens[i].lower == "date" && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].lower == "out";
     const bool revising = ModelWords::holds(words.revising_words, tokens[i].lower);
     if ((!announced && !ps && !out_of_date && !revising) || r.used[i]) continue;
-    const std::size_t start = sentence_start(tokens, i);
+    const std::size_t start = sentence_start(tokens, i, words);
     const std::size_t end = sentence_end(tokens, i);
     if (!r.free(start, end)) continue;
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
-    const bool opens = i == 0 || ends_sentence(tokens[i - 1]) || tokens[i].after_line;
+    const bool opens = start == i || tokens[i].after_line;
     std::size_t v = i + 1;
     while (v < end && !value_at(tokens, v)) ++v;
     static constexpr std::string_view SAYING[] = {"is", "was", "=", ":"};

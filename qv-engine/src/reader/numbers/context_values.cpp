@@ -744,6 +744,16 @@ bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t
          !in_asking_sentence(s, number.token);
 }
 
+bool measures_another_thing(const NumberReading& s, std::size_t free, std::size_t placed) {
+  const auto of_another = [&](std::size_t r) {
+    return std::ranges::any_of(s.reading.question.values, [&](const StatedValue& v) {
+      return v.at == s.numbers[r].token && v.thing != StatedValue::NONE && v.measure != StatedValue::NONE &&
+             v.measure > v.at && noun_of_the_story(s, s.tokens()[v.thing]);
+    });
+  };
+  return of_another(free) && !of_another(placed);
+}
+
 bool in_asking_sentence(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
   const auto [from, to] = sentence_of(tokens, token);

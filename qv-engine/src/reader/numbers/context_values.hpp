@@ -22,6 +22,11 @@ bool beside_an_own_value(const NumberReading& s, std::size_t free, std::size_t p
 // phrase names.
 bool measured_beside_named(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c);
 
+// "the bridge opening is 4 m wide" beside "a channel 5 m wide": a value
+// measured of a thing no word of the capability names is no rival to one
+// that is not.
+bool measures_another_thing(const NumberReading& s, std::size_t free, std::size_t placed);
+
 // "the old 1931 arch", "$14.6 million", "180 trailer bays" beside "C =
 // 0.85": a bare number that dates, prices or counts a thing of the story,
 // which no word of input `c` names, is no rival to the value words placed.

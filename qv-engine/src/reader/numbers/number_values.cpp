@@ -235,7 +235,8 @@ void hold_rivals(NumberReading& s) {
                                      return (s.numbers[free].fits[pair.second] &&
                                              !beside_an_own_value(s, free, pair.first, pair.second) &&
                                              !story_figure_beside(s, free, pair.first, pair.second) &&
-                                             !measured_beside_named(s, free, pair.first, pair.second)) ||
+                                             !measured_beside_named(s, free, pair.first, pair.second) &&
+                                             !measures_another_thing(s, free, pair.first)) ||
                                             thickness_rival(s, free, pair.first, pair.second);
                                    });
     if (rival) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "qv/reader/choices.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/search_words.hpp"
 
@@ -16,16 +17,16 @@ std::size_t end_of(const StatedNumber& number) { return number.token + 1 + numbe
 // A family told apart by a comparison ("the nearer observation well"): the
 // values of a run must rise with it; written the other way round, the order
 // says nothing of which is which.
-bool in_compared_order(const NumberReading& s, std::size_t first, const std::vector<std::size_t>& family) {
+bool in_compared_order(const NumberReading& s, const std::vector<std::size_t>& rows, const std::vector<std::size_t>& family) {
   constexpr std::pair<std::string_view, std::string_view> COMPARED[] = {
       {"nearer", "farther"}, {"smaller", "larger"}, {"lower", "upper"}, {"minimum", "maximum"}};
   const std::string a = lower_text(s.inputs[family.front()].spec->meaning);
   const std::string b = lower_text(s.inputs[family.back()].spec->meaning);
   for (const auto& [less, more] : COMPARED) {
     if (a.find(less) == std::string::npos || b.find(more) == std::string::npos) continue;
-    for (std::size_t i = first; i + 1 < first + family.size(); ++i) {
-      const StatedNumber& x = s.numbers[i];
-      const StatedNumber& y = s.numbers[i + 1];
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+      const StatedNumber& x = s.numbers[rows[i]];
+      const StatedNumber& y = s.numbers[rows[i + 1]];
       const bool same_unit = x.unit && y.unit && x.unit->unit_text == y.unit->unit_text;
       if (!same_unit || !(x.value < y.value)) return false;
     }
@@ -249,28 +250,48 @@ bool meets(const Token& t) {
   return std::find(std::begin(VERBS), std::end(VERBS), t.lower) != std::end(VERBS);
 }
 
+// "14 m, which runs beside a 22.4 m long pool, and 11 m", "14 m (at the
+// canal) and 11 m": an aside speaks of another thing; a run steps over it to
+// the "," or the "and" before a value that closes it, or past its bracket.
+std::size_t past_aside(std::span<const Token> tokens, std::size_t at) {
+  constexpr std::string_view RELATIVE[] = {"which", "where", "who", "whose"};
+  if (at + 1 >= tokens.size()) return at;
+  const bool bracket = tokens[at].text == "(";
+  if (!bracket && (tokens[at].text != "," || !is_one_of(tokens[at + 1].lower, RELATIVE))) return at;
+  for (std::size_t k = at + 1; k < tokens.size() && !closes_sentence(tokens[k]) && !tokens[k].after_line; ++k) {
+    if (bracket && tokens[k].text == ")") return k + 1;
+    const bool and_value = tokens[k].lower == "and" && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number;
+    if (!bracket && (tokens[k].text == "," || and_value)) return k;
+  }
+  return at;
+}
+
 struct JoinedRun {
-  std::size_t last = 0;  // its last number
+  std::vector<std::size_t> rows;  // its numbers, less those of asides
   Joint kind = Joint::None;
 };
 
-// The values from number r on that only joining words stand between.
+// The values from number r on that only joining words (and asides) stand between.
 JoinedRun joined_run(const NumberReading& s, std::size_t r) {
   const std::span<const Token> tokens = s.tokens();
-  JoinedRun run{r, Joint::None};
-  std::size_t& last = run.last;
-  while (last + 1 < s.numbers.size()) {
-    const std::size_t from = end_of(s.numbers[last]);
-    const std::size_t to = s.numbers[last + 1].token;
+  JoinedRun run{{r}, Joint::None};
+  for (std::size_t last = r, next = r + 1; next < s.numbers.size(); last = next++) {
+    std::size_t from = end_of(s.numbers[last]);
+    if (const std::size_t past = past_aside(tokens, from); past != from) {
+      while (next < s.numbers.size() && s.numbers[next].token < past) ++next;
+      if (next == s.numbers.size()) break;
+      from = past;
+    }
+    const std::size_t to = s.numbers[next].token;
     Joint joint = from < to ? Joint::Run : Joint::None;
-    if (last == r &&
+    if (last == r && next == r + 1 &&
         (from_phrase_to(s, r) || elliptic_second(s, r) || parallel_labels(s, r) || parallel_clause(s, r))) {
       run.kind = Joint::Run;
-      ++last;
+      run.rows.push_back(next);
       break;
     }
     // "a +3.2% grade to a -2.4% grade": the one noun after both values.
-    const std::size_t after_next = end_of(s.numbers[last + 1]);
+    const std::size_t after_next = end_of(s.numbers[next]);
     // "-3% in and +2% out": the first going in, the second out, in that order.
     bool same_noun = from < to && tokens[from].kind == TokenKind::Word && after_next < tokens.size() &&
                      tokens[after_next].kind == TokenKind::Word &&
@@ -309,7 +330,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     }
     if (joint == Joint::None || (run.kind != Joint::None && joint != run.kind)) break;
     run.kind = joint;
-    ++last;
+    run.rows.push_back(next);
   }
   return run;
 }
@@ -337,26 +358,26 @@ void place_area_sides(NumberReading& s, std::size_t r, const std::vector<std::si
   narrow.area_side = wide.area_side = true;
 }
 
-bool family_fits(const NumberReading& s, std::size_t first, std::size_t size, const std::vector<std::size_t>& family) {
-  return std::all_of(s.numbers.begin() + first, s.numbers.begin() + first + size, [&](const StatedNumber& number) {
-    return std::ranges::all_of(family, [&](std::size_t c) { return number.fits[c]; });
+bool family_fits(const NumberReading& s, const std::vector<std::size_t>& rows, const std::vector<std::size_t>& family) {
+  return std::ranges::all_of(rows, [&](std::size_t r) {
+    return std::ranges::all_of(family, [&](std::size_t c) { return s.numbers[r].fits[c]; });
   });
 }
 
-// The family the run from r to `last` is a first and a second of, and the
-// score its values get there; none when the words name two alike.
-const std::vector<std::size_t>* run_family(const NumberReading& s, std::size_t r, std::size_t last,
+// The family the run's rows are a first and a second of, and the score its
+// values get there; none when the words name two alike.
+const std::vector<std::size_t>* run_family(const NumberReading& s, const std::vector<std::size_t>& rows,
                                            const std::vector<std::vector<std::size_t>>& families, float& best) {
   const std::span<const Token> tokens = s.tokens();
-  const std::size_t size = last - r + 1;
+  const std::size_t r = rows.front();
   // The run's words: those before its first value and after its last.
   Window run_window = s.numbers[r].window;
-  run_window.insert(run_window.end(), s.numbers[last].window.begin(), s.numbers[last].window.end());
+  run_window.insert(run_window.end(), s.numbers[rows.back()].window.begin(), s.numbers[rows.back()].window.end());
   const std::vector<std::size_t>* chosen = nullptr;
   best = 0.0f;
   bool tied = false;
   for (const std::vector<std::size_t>& family : families) {
-    if (family.size() != size || !family_fits(s, r, size, family)) continue;
+    if (family.size() != rows.size() || !family_fits(s, rows, family)) continue;
     float score = 0.0f;
     for (std::size_t c : family) score = std::max(score, window_score(run_window, s.inputs[c].words, s.index().idf));
     if (score > best) {
@@ -371,21 +392,21 @@ const std::vector<std::size_t>* run_family(const NumberReading& s, std::size_t r
   // family that fits them, though no word names it.
   const std::size_t gap = end_of(s.numbers[r]);
   const std::size_t at = s.numbers[r].token;
-  const bool down_to = gap + 2 == s.numbers[r + 1].token &&
+  const bool down_to = gap + 2 == s.numbers[rows[1]].token &&
                        (tokens[gap].lower == "down" || tokens[gap].lower == "up") && tokens[gap + 1].lower == "to";
   // "between 300 and 3000 days" (low to high, as a span is said) and
   // "300 d → 3000 d" say a first and a second as well.
-  const bool next_only = gap + 1 == s.numbers[r + 1].token;
+  const bool next_only = gap + 1 == s.numbers[rows[1]].token;
   const bool between_and = at > 0 && tokens[at - 1].lower == "between" && next_only && tokens[gap].lower == "and" &&
-                           s.numbers[r].value < s.numbers[r + 1].value;
+                           s.numbers[r].value < s.numbers[rows[1]].value;
   const bool arrow = next_only && tokens[gap].text == "\u2192";
-  const bool from_to = size == 2 && ((at > 0 && tokens[at - 1].lower == "from" &&
+  const bool from_to = rows.size() == 2 && ((at > 0 && tokens[at - 1].lower == "from" &&
                                       ((next_only && tokens[gap].lower == "to") || down_to)) ||
                                      from_phrase_to(s, r) || between_and || arrow);
   if (chosen == nullptr && from_to) {
     std::size_t fitting = 0;
     for (const std::vector<std::size_t>& family : families) {
-      if (family.size() == 2 && family_fits(s, r, 2, family)) {
+      if (family.size() == 2 && family_fits(s, rows, family)) {
         ++fitting;
         chosen = &family;
       }
@@ -723,7 +744,7 @@ void place_ordered_runs(NumberReading& s) {
   const std::optional<std::vector<std::size_t>> sides = area_sides(s.inputs, s.words());
   if (s.numbers.size() < 2) return;
   struct OrderedRun {
-    std::size_t first = 0;
+    std::vector<std::size_t> rows;
     const std::vector<std::size_t>* family = nullptr;
     float score = 0.0f;
   };
@@ -732,28 +753,29 @@ void place_ordered_runs(NumberReading& s) {
   std::size_t r = 0;
   while (r + 1 < s.numbers.size()) {
     const JoinedRun run = joined_run(s, r);
-    if (run.last == r) {
+    const std::size_t last = run.rows.back();
+    if (last == r) {
       ++r;
       continue;
     }
     if (run.kind == Joint::Sides) {
-      if (run.last == r + 1 && sides) place_area_sides(s, r, *sides);
-      if (run.last == r + 1 && !sides && place_square_side(s, r)) repeated.push_back(r + 1);
-      r = run.last + 1;
+      if (last == r + 1 && sides) place_area_sides(s, r, *sides);
+      if (last == r + 1 && !sides && place_square_side(s, r)) repeated.push_back(r + 1);
+      r = last + 1;
       continue;
     }
     // Only joining words stand between the values: the words around the
     // run speak of all of them alike, so the order written decides.
     float best = 0.0f;
-    if (const std::vector<std::size_t>* chosen = run_family(s, r, run.last, families, best)) {
-      if (!in_compared_order(s, r, *chosen)) return;  // and no run is placed
-      runs.push_back({r, chosen, best});
+    if (const std::vector<std::size_t>* chosen = run_family(s, run.rows, families, best)) {
+      if (!in_compared_order(s, run.rows, *chosen)) return;  // and no run is placed
+      runs.push_back({run.rows, chosen, best});
     }
-    r = run.last + 1;
+    r = last + 1;
   }
   for (const OrderedRun& run : runs) {
     for (std::size_t i = 0; i < run.family->size(); ++i) {
-      StatedNumber& number = s.numbers[run.first + i];
+      StatedNumber& number = s.numbers[run.rows[i]];
       for (std::size_t c : *run.family) number.scores[c] = 0.0f;
       number.scores[(*run.family)[i]] = run.score;
       number.in_run = true;
