@@ -45,6 +45,8 @@ bool unit_word(const Token& t) {
   return t.lower.size() > 2 && t.lower.back() == 's' && parse_unit_cached(t.lower.substr(0, t.lower.size() - 1)).ok();
 }
 
+constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their"};
+
 constexpr std::string_view WAYS[] = {"method", "formula", "equation", "approach", "model", "theory", "solution", "way"};
 
 // Words an ask says beside the result it names.
@@ -401,11 +403,41 @@ std::optional<Doubt> unowned_doing(std::span<const Token> tokens, std::size_t at
   return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
 }
 
+// "allowing for leakage through the aquitard", "adjusted for a
+// concrete-lined channel", "taking into account the side friction": an
+// effect the way must allow for, which the capability's words do not say.
+std::optional<Doubt> unowned_allowance(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  static constexpr std::string_view ALLOWING[] = {"allowing", "allow", "accounting", "account", "adjusted",
+                                                  "adjust", "adjusting", "corrected", "correcting", "compensating"};
+  std::size_t from = at + 1;
+  if (is_one_of(tokens[at].lower, ALLOWING) && from < tokens.size() && tokens[from].lower == "for") {
+    ++from;
+  } else if (tokens[at].lower == "into" && from < tokens.size() && tokens[from].lower == "account" && at > 0 &&
+             (tokens[at - 1].lower == "taking" || tokens[at - 1].lower == "take")) {
+    ++from;
+  } else {
+    return std::nullopt;
+  }
+  // "what head loss should I allow for on the pump curve": what is allowed for stands before.
+  if (from >= tokens.size() || tokens[from].kind != TokenKind::Word || is_one_of(tokens[from].lower, NOT_ASKED)) {
+    return std::nullopt;
+  }
+  std::size_t to = from;
+  while (to < tokens.size() && to < from + 6 && tokens[to].kind == TokenKind::Word && !tokens[to].after_line) ++to;
+  for (std::size_t k = from; k < to; ++k) {
+    const Token& t = tokens[k];
+    if (is_one_of(t.lower, DETERMINERS) || is_stop_word(t.word.bare) || own.holds(t) || unit_word(t)) continue;
+    return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
+  }
+  return std::nullopt;
+}
+
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
     if (std::optional<Doubt> standard = unowned_standard(tokens, i, own)) return standard;
     if (std::optional<Doubt> doing = unowned_doing(tokens, i, own)) return doing;
+    if (std::optional<Doubt> allowance = unowned_allowance(tokens, i, own)) return allowance;
     const Head kind = head_of(tokens[i], p, own);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
@@ -444,9 +476,6 @@ bool ends_ask(const Token& t) {
   static constexpr std::string_view ENDS[] = {".", "?", "!", ";", ":", "—", "–", "="};
   return t.kind == TokenKind::Punct && is_one_of(t.text, ENDS);
 }
-
-constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their"};
-
 
 // "->", "→": what follows is asked.
 bool arrow_at(std::span<const Token> tokens, std::size_t i) {
