@@ -47,6 +47,11 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       // A question of yes or no asks what its words name; a measure asked by its word is that measure.
       {"Is the flow supercritical? Q 6 m3/s, b 3 m, y 0.5 m, and what is the specific energy?", "'supercritical'"},
       {"600 mm sewer flowing 0.4 m deep, slope 0.5%, n 0.013. How wide is the water surface?", "How wide"},
+      // A terse ask's word the reading does not say; a quality asked by its adjective; a count by its noun.
+      {"Hazen-Williams: 1.5 km of 250 mm pipe, C 110, 60 L/s. Reynolds number?", "'Reynolds"},
+      {"Triaxial: s3 100, 200 kPa; s1 at failure 310, 560 kPa. Residual cohesion?", "'Residual"},
+      {"Chezy C 48, R 1.6 m, S 0.0003. How rough is that channel?", "How rough"},
+      {"Cut areas 14, 22, 19 m2 at 20 m spacing. How many lorry loads is that?", "How many lorry loads"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {
@@ -63,6 +68,15 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
        "rational_method_peak_runoff", "Q_Ls"},
       {"Trapezoidal channel, bottom width 3 m, side slopes 2:1, flow depth 1.2 m. How wide is the water surface?",
        "trapezoidal_channel_section", "T"},
+      // A misspelt own word, a cut word, a Greek symbol of an output and a wh-clause are no other result.
+      {"Falling head test: standpipe 10 mm, sample 75 mm across and 150 mm long, head 1.5 m to 0.9 m in 12 min. "
+       "Coeficient of permeability?",
+       "falling_head_permeability", "K"},
+      {"Gs 2.65, e 0.7, w 15 % -> γd?", "soil_phase_relations", "gamma_d"},
+      {"Chezy C = 60, R = 1.2 m. How rough is the channel, as Manning's n?", "manning_from_chezy", "n"},
+      {"Two rivers 800 m apart, heads 14 m and 12 m above the base, K = 4 m/day, recharge 600 mm/yr (Dupuit). Where "
+       "does the groundwater divide sit?",
+       "dupuit_flow_with_recharge", "x_divide"},
   };
   for (const Solved& c : solved) expect_solved(c);
 }
@@ -85,6 +99,17 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Sieve sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. Uniformity "
        "coefficient? Our lab requires laser diffraction.",
        "laser diffraction"},
+      // A variant of the capability's own thing, a way said as what to do, an effect to allow for.
+      {"Strip footing B 2 m, Df 1 m, c 12 kPa, phi 26 deg, gamma 18 kN/m3. Ultimate capacity for punching shear "
+       "failure?",
+       "punching shear"},
+      {"Orifice 50 mm, Cd 0.6, head 3 m: discharge of the large orifice?", "large orifice"},
+      {"Darcy flow across layers 1.2, 0.8 and 2.0 m thick with K 3e-5, 4e-7 and 8e-5 m/s, area 25 m2, head "
+       "difference 2.5 m. Flow rate by drawing a flow net?",
+       "by drawing"},
+      {"Theis: Q 2500 m3/d, T 400 m2/d, S 0.0002, r 60 m, t 1 day. Drawdown allowing for leakage through the "
+       "aquitard?",
+       "allowing for leakage"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {
@@ -102,6 +127,14 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Leighton Brook flood routing: Muskingum K = 12 h, X = 0.2, dt = 6 h, inflow 10, 30, 60, 40, 20 m3/s. Peak "
        "outflow?",
        "muskingum_routing", "peak_outflow"},
+      {"A continuous strip footing 1.8 m wide, founded 1.2 m deep, c = 10 kPa, phi = 28 deg, gamma = 18.5 kN/m3, "
+       "assuming general shear failure. Ultimate bearing capacity?",
+       "strip_footing_bearing_capacity", "qu"},
+      {"Flow rate in a 2.2 m wide rectangular channel, depth 0.78 m, grade 0.15%, n 0.013, using Manning's equation.",
+       "manning_rectangular_discharge", "Q"},
+      {"Hazen-Williams: 2.3 km of 250 mm pipe, C 130, 45 L/s. What friction head loss should I allow for on the "
+       "pump curve?",
+       "hazen_williams_head_loss", "hf"},
   };
   for (const Solved& c : solved) expect_solved(c);
 }
