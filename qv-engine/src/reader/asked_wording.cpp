@@ -124,9 +124,8 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
   WordSet vocabulary = own->about;
   for (const OutputNames& row : question.model_words->output_names) {
     // "F_mm" is asked by the names of "F": the one quantity in another unit.
-    const OutputSpec* named = output_of(procedure, row.output);
-    if (row.capability == procedure.key && target && named &&
-        without_asides(named->meaning) == without_asides(target->meaning)) {
+    const OutputSpec* named = row.capability == procedure.key && target ? output_of(procedure, row.output) : nullptr;
+    if (named && without_asides(named->meaning) == without_asides(target->meaning)) {
       for (const std::string& name : row.names) extend_words(vocabulary, name);
     }
   }

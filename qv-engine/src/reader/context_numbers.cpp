@@ -604,9 +604,12 @@ LetterBody letter_body(std::u32string_view written, std::span<const std::string>
   // "Nadia Bump the 100 up to 125.", "Errata: for 52 read 65.": a line that
   // points at a number of the message speaks of it; an address's "14 Market
   // Square" points at none.
+  // Read only where a sign-off leaves lines below it: most questions have none.
   std::vector<std::string> stated;
-  for (const Token& t : tokenize_chars(chars.substr(cut_start, cut_end - cut_start))) {
-    if (t.kind == TokenKind::Number) stated.push_back(t.text);
+  if (cut_end < chars.size()) {
+    for (const Token& t : tokenize_chars(chars.substr(cut_start, cut_end - cut_start))) {
+      if (t.kind == TokenKind::Number) stated.push_back(t.text);
+    }
   }
   const auto says_again = [&](std::u32string_view line) {
     static constexpr std::string_view POINTING[] = {"the", "that", "this", "for"};

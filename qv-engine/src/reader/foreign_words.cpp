@@ -37,6 +37,9 @@ bool is_operator_sign(const Token& token) {
 // Two or more characters, each an upper-case letter or an ASCII digit.
 bool capital_word(const Token& token, bool needs_letter) {
   if (token.kind != TokenKind::Word) return false;
+  // Most words open with a small ASCII letter: none of those is decoded.
+  const unsigned char first = token.text.empty() ? 0 : static_cast<unsigned char>(token.text[0]);
+  if (first < 0x80 && !(first >= 'A' && first <= 'Z') && !(first >= '0' && first <= '9')) return false;
   const std::u32string chars = decode_chars(token.text, token.text.size());
   if (chars.size() < 2) return false;
   bool letter = false;

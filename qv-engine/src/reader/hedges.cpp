@@ -1,6 +1,7 @@
 #include "qv/reader/hedges.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string_view>
@@ -54,6 +55,28 @@ std::size_t phrases_end(std::span<const Token> tokens, std::size_t at, const std
   std::size_t end = at;
   for (const std::string& phrase : phrases) end = std::max(end, phrase_end(tokens, at, phrase));
   return end;
+}
+
+// Which tokens are the first word of one of `phrases`: only there may one
+// be said, and where none is, the tokens need no walk.
+std::vector<bool> openings(std::span<const Token> tokens, const std::vector<std::string>& phrases) {
+  const auto first_word = [](std::string_view phrase) { return phrase.substr(0, phrase.find(' ')); };
+  const auto letter = [](std::string_view word) { return word.empty() ? 0 : static_cast<unsigned char>(word[0]); };
+  // A token is compared with the phrases only where one opens with its letter.
+  std::array<bool, 256> letters{};
+  for (std::string_view phrase : phrases) letters[letter(first_word(phrase))] = true;
+  std::vector<bool> opens(tokens.size(), false);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const std::string_view word = tokens[k].lower;
+    opens[k] = letters[letter(word)] && std::any_of(phrases.begin(), phrases.end(),
+                                                    [&](std::string_view phrase) { return first_word(phrase) == word; });
+  }
+  return opens;
+}
+
+bool opens_any(std::span<const Token> tokens, const std::vector<std::string>& phrases) {
+  const std::vector<bool> opens = openings(tokens, phrases);
+  return std::find(opens.begin(), opens.end(), true) != opens.end();
 }
 
 // The tokens after the number at `at` that its unit or percent sign takes.
@@ -148,9 +171,20 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t at, const ModelWor
   return {*a, listed ? 0 : m, close};
 }
 
+// Where each value with a unit ends: only there may a second writing of it start.
+std::vector<bool> value_ends(std::span<const Token> tokens) {
+  std::vector<bool> ends(tokens.size() + 1, false);
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    if (const std::optional<UnitValue> v = unit_value(tokens, k)) ends[v->end] = true;
+  }
+  return ends;
+}
+
 }  // namespace
 
 void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
+  // Only a tolerance or a value picked from a range is taken out.
+  if (!opens_any(tokens, words.tolerance_marks) && !opens_any(tokens, words.range_picks)) return;
   for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
     const std::size_t n = tokens.size();
     // "1.5 m ± 0.03 m", "150 ± 3 kPa", "3.5 give or take 0.07 m", "0.016 (+/- 5 %)", "2.71 (uncertainty ±0.05)".
@@ -158,8 +192,10 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
     std::size_t mark = bracket ? k + 1 : k;
     while (bracket && mark < n && tokens[mark].kind == TokenKind::Word && phrases_end(tokens, mark, words.tolerance_marks) == mark) ++mark;
     const std::size_t d = phrases_end(tokens, mark, words.tolerance_marks);
-    const std::optional<std::size_t> x = value_ending(tokens, k - 1);
-    if (d > mark && d < n && tokens[d].kind == TokenKind::Number && x) {
+    // The value before is looked for only after a tolerance: most tokens follow none.
+    const bool tolerance = d > mark && d < n && tokens[d].kind == TokenKind::Number;
+    const std::optional<std::size_t> x = tolerance ? value_ending(tokens, k - 1) : std::nullopt;
+    if (x) {
       std::size_t end = d + 1 + unit_tokens(tokens, d);
       // A bare value takes the unit after its tolerance; a percent only where it is no share of the value.
       if (*x == k - 1 && !bracket && (tokens[d + 1].text != "%" || tokens[d].number < tokens[*x].number)) end = d + 1;
@@ -195,21 +231,26 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
 }
 
 void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
+  // Each number's unit is read once, and again after the tokens change.
+  std::vector<bool> ends = value_ends(tokens);
   for (std::size_t k = 1; k < tokens.size(); ++k) {
     // "ten (10 m) diameter": the number said in words, then with its unit.
-    const double said = tokens[k - 1].kind == TokenKind::Number ? tokens[k - 1].number
-                        : tokens[k - 1].kind == TokenKind::Word  ? number_word_value(tokens[k - 1].lower)
-                                                                 : 0.0;
-    if (tokens[k].text == "(" && said > 0.0 && !unit_after_number(tokens, k - 1)) {
+    const bool bracket = tokens[k].text == "(";
+    const double said = !bracket                                ? 0.0
+                        : tokens[k - 1].kind == TokenKind::Number ? tokens[k - 1].number
+                        : tokens[k - 1].kind == TokenKind::Word   ? number_word_value(tokens[k - 1].lower)
+                                                                  : 0.0;
+    if (bracket && said > 0.0 && !unit_after_number(tokens, k - 1)) {
       if (const std::optional<UnitValue> inside = unit_value(tokens, k + 1);
           inside && tokens[k + 1].number == said && inside->end < tokens.size() && tokens[inside->end].text == ")") {
         erase(tokens, inside->end, inside->end + 1);
         tokens[k + 1].after_space = tokens[k - 1].after_space;
         erase(tokens, k - 1, k + 1);
+        ends = value_ends(tokens);
         continue;
       }
     }
-    const UnitTwin twin = unit_twin(tokens, k, words);
+    const UnitTwin twin = ends[k] ? unit_twin(tokens, k, words) : UnitTwin{};
     if (twin.end == 0) continue;
     // "14.8 and 18300 N/m3 (18.3 kN/m3)": the values before it share the
     // unit of the writing of like size with them.
@@ -224,28 +265,34 @@ void drop_unit_twins(std::vector<Token>& tokens, const ModelWords& words) {
       inside.front().after_space = tokens[b].after_space;
       erase(tokens, b, twin.end);
       tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(b), inside.begin(), inside.end());
+      ends = value_ends(tokens);
       continue;
     }
     erase(tokens, k, twin.end);
+    ends = value_ends(tokens);
   }
 }
 
 void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leading) {
-  if (words.hedges.empty() && words.trailing_hedges.empty()) return;
   // Decided on the tokens as written, before any moves.
   const std::size_t n = tokens.size();
+  const std::vector<bool> trailing = openings(tokens, words.trailing_hedges);
+  const std::vector<bool> heading = leading ? openings(tokens, words.hedges) : std::vector<bool>(n, false);
+  const auto none = [](const std::vector<bool>& opens) { return std::find(opens.begin(), opens.end(), true) == opens.end(); };
+  if (none(trailing) && none(heading)) return;
   std::vector<bool> dropped(n, false);
   std::vector<bool> signed_number(n, false);
   std::vector<bool> unsure(n, false);
   for (std::size_t i = 0; i < n; ++i) {
     // After a value: "8 m or so", "15-ish".
-    if (const std::size_t end = i > 0 && ends_value(tokens, i - 1) ? phrases_end(tokens, i, words.trailing_hedges) : i; end > i) {
+    if (const std::size_t end = i > 0 && trailing[i] ? phrases_end(tokens, i, words.trailing_hedges) : i;
+        end > i && ends_value(tokens, i - 1)) {
       for (std::size_t k = i; k < end; ++k) dropped[k] = true;
       i = end - 1;
       continue;
     }
     const Token& t = tokens[i];
-    const std::size_t head = leading ? phrases_end(tokens, i, words.hedges) : i;
+    const std::size_t head = heading[i] ? phrases_end(tokens, i, words.hedges) : i;
     if (head == i) continue;
     // "approx. 372": the point of a word cut short.
     const std::size_t at = head + 1 < n && tokens[head].text == "." && !tokens[head].after_space ? head + 1 : head;

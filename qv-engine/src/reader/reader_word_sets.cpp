@@ -148,11 +148,16 @@ float mention_threshold(std::size_t item_count) {
 
 std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::string_view phrase) {
   std::size_t k = at;
-  for (std::size_t from = 0; from < phrase.size();) {
-    const std::size_t blank = std::min(phrase.find(' ', from), phrase.size());
-    if (k >= tokens.size() || tokens[k].lower != phrase.substr(from, blank - from)) return at;
-    ++k;
-    from = blank + 1;
+  // Each token's word against the phrase where it stands, without looking
+  // for the blank ahead: most phrases differ at their first letters.
+  for (std::size_t from = 0; from < phrase.size(); ++k) {
+    if (k >= tokens.size()) return at;
+    const std::string_view word = tokens[k].lower;
+    const std::size_t end = from + word.size();
+    const bool same = end <= phrase.size() && (word.empty() || phrase[from] == word.front()) &&
+                      phrase.compare(from, word.size(), word) == 0;
+    if (!same || (end < phrase.size() && phrase[end] != ' ') || word.find(' ') != std::string_view::npos) return at;
+    from = end + 1;
   }
   return k;
 }

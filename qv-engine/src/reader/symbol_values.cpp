@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
@@ -57,7 +59,7 @@ std::u32string spelled_greek(std::u32string chars) {
 // symbol: lower case, without primes and "_", without a subscript that the
 // model's symbols leave out ("σ'v0" as s0), each Greek letter by its name
 // or its initial; at most 16 forms.
-std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
+std::vector<std::string> spelled_forms(std::string_view written, const ModelWords& words) {
   std::vector<std::string> forms{""};
   const DroppedSubscript* after = nullptr;
   for (char32_t c : spelled_greek(decode_chars(written, 40))) {
@@ -90,6 +92,33 @@ std::vector<std::string> symbol_forms(std::string_view written, const ModelWords
     }
     forms = std::move(next);
   }
+  return forms;
+}
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// The readers ask for the forms of the same few written symbols for every
+// capability they weigh: each thread keeps those it made, a bounded number,
+// with the model's subscripts they were made for.
+std::vector<std::string> symbol_forms(std::string_view written, const ModelWords& words) {
+  constexpr std::size_t KEPT = 1024;
+  thread_local std::vector<DroppedSubscript> made_for;
+  thread_local std::unordered_map<std::string, std::vector<std::string>, TextHash, std::equal_to<>> made;
+  const auto same = [](const DroppedSubscript& a, const DroppedSubscript& b) {
+    return a.after == b.after && a.letters == b.letters;
+  };
+  const std::vector<DroppedSubscript>& dropped = words.dropped_subscripts;
+  if (!std::equal(made_for.begin(), made_for.end(), dropped.begin(), dropped.end(), same)) {
+    made.clear();
+    made_for = dropped;
+  }
+  if (const auto it = made.find(written); it != made.end()) return it->second;
+  std::vector<std::string> forms = spelled_forms(written, words);
+  if (made.size() >= KEPT) made.clear();
+  made.emplace(std::string(written), forms);
   return forms;
 }
 
