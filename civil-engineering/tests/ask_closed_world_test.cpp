@@ -110,6 +110,10 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Theis: Q 2500 m3/d, T 400 m2/d, S 0.0002, r 60 m, t 1 day. Drawdown allowing for leakage through the "
        "aquitard?",
        "allowing for leakage"},
+      {"Hazen-Williams: 2 km of 300 mm pipe, C 120, 80 L/s. Head loss including minor losses at the bends?",
+       "including minor losses"},
+      {"Theis: Q 2500 m3/d, T 400 m2/d, S 0.0002, r 60 m, t 1 day. Drawdown for an unconfined aquifer?",
+       "'unconfined'"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {
@@ -135,6 +139,9 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Hazen-Williams: 2.3 km of 250 mm pipe, C 130, 45 L/s. What friction head loss should I allow for on the "
        "pump curve?",
        "hazen_williams_head_loss", "hf"},
+      {"Gumbel by the method of moments (no correction for record length): annual maxima 410, 380, 520, 300, 460, "
+       "350 m3/s. 100-year flood?",
+       "gumbel_design_flood", "Q_T"},
   };
   for (const Solved& c : solved) expect_solved(c);
 }

@@ -407,19 +407,24 @@ std::optional<Doubt> unowned_doing(std::span<const Token> tokens, std::size_t at
 // concrete-lined channel", "taking into account the side friction": an
 // effect the way must allow for, which the capability's words do not say.
 std::optional<Doubt> unowned_allowance(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
-  static constexpr std::string_view ALLOWING[] = {"allowing", "allow", "accounting", "account", "adjusted",
-                                                  "adjust", "adjusting", "corrected", "correcting", "compensating"};
+  static constexpr std::string_view ALLOWING[] = {"allowing", "allow",     "accounting", "account",      "adjusted",
+                                                  "adjust",   "adjusting", "corrected",  "correcting",   "compensating",
+                                                  "correction", "corrections"};
+  static constexpr std::string_view INCLUDING[] = {"including", "include", "includes"};
   std::size_t from = at + 1;
   if (is_one_of(tokens[at].lower, ALLOWING) && from < tokens.size() && tokens[from].lower == "for") {
     ++from;
+  } else if (is_one_of(tokens[at].lower, INCLUDING)) {
   } else if (tokens[at].lower == "into" && from < tokens.size() && tokens[from].lower == "account" && at > 0 &&
              (tokens[at - 1].lower == "taking" || tokens[at - 1].lower == "take")) {
     ++from;
   } else {
     return std::nullopt;
   }
-  // "what head loss should I allow for on the pump curve": what is allowed for stands before.
-  if (from >= tokens.size() || tokens[from].kind != TokenKind::Word || is_one_of(tokens[from].lower, NOT_ASKED)) {
+  // "what head loss should I allow for on the pump curve": what is allowed for
+  // stands before; "no correction for record length": none is made.
+  if (from >= tokens.size() || tokens[from].kind != TokenKind::Word || is_one_of(tokens[from].lower, NOT_ASKED) ||
+      declined(tokens, at)) {
     return std::nullopt;
   }
   std::size_t to = from;
@@ -432,12 +437,36 @@ std::optional<Doubt> unowned_allowance(std::span<const Token> tokens, std::size_
   return std::nullopt;
 }
 
+// "for an unconfined aquifer" of a confined one, "the variable-parameter
+// Muskingum": the opposite of the capability's own word, or its own name
+// varied by a word the model does not know.
+std::optional<Doubt> unowned_variant(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  const Token& t = tokens[at];
+  if (t.kind != TokenKind::Word || t.unit || own.holds(t)) return std::nullopt;
+  for (const std::string_view no : {"un", "non-", "non"}) {
+    const std::string_view rest = std::string_view(t.word.normal).substr(std::min(t.word.normal.size(), no.size()));
+    if (t.word.normal.starts_with(no) && rest.size() >= 5 && own.words.contains(std::string(rest))) {
+      return Doubt{.kind = DoubtKind::MethodLacking, .words = t.text};
+    }
+  }
+  if (at == 0 || !capital(t) || all_capitals(t) || !own.words.contains(t.word.normal)) return std::nullopt;
+  const Token& before = tokens[at - 1];
+  // "by applying Muskingum", "per Manning": a word that tells how, not which.
+  if (before.kind != TokenKind::Word || before.unit || capital(before) || own.holds(before) ||
+      own.sets.stops.contains(before.lower) || before.lower.ends_with("ing") || is_one_of(before.lower, NOT_ASKED) ||
+      is_one_of(before.lower, ASKING_ASIDES)) {
+    return std::nullopt;
+  }
+  return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at - 1, at + 1)};
+}
+
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
     if (std::optional<Doubt> standard = unowned_standard(tokens, i, own)) return standard;
     if (std::optional<Doubt> doing = unowned_doing(tokens, i, own)) return doing;
     if (std::optional<Doubt> allowance = unowned_allowance(tokens, i, own)) return allowance;
+    if (std::optional<Doubt> variant = unowned_variant(tokens, i, own)) return variant;
     const Head kind = head_of(tokens[i], p, own);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
