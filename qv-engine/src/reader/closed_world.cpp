@@ -850,6 +850,12 @@ std::optional<std::string> unasked_quality(const AuditContext& c, const Procedur
     if (r.key == p.key) return std::nullopt;
     named = true;
   }
+  // "How intense is the storm?": a quantity the model takes as an input only is no result here either.
+  for (const ProcedureWords& w : c.question.capability_words->procedures) {
+    named = named || std::any_of(w.inputs.begin(), w.inputs.end(), [&](const WordSet& input) {
+              return std::any_of(input.begin(), input.end(), of_stem);
+            });
+  }
   if (!named) return std::nullopt;
   return written_span(c.question.tokens, k, k + 2);
 }
@@ -857,8 +863,9 @@ std::optional<std::string> unasked_quality(const AuditContext& c, const Procedur
 // "How wide is the water surface?", "How much will the ground settle?":
 // everyday words asking for a kind of result (the model's table of them),
 // of which the reading gives none.
-std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSpec& p, const WordSet& said,
+std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSpec& p, const OwnWords& own,
                                         std::size_t from) {
+  const WordSet& said = own.words;
   const std::span<const Token> tokens = c.question.tokens;
   for (std::size_t k = from; k + 1 < tokens.size(); ++k) {
     if (tokens[k].lower != "how") continue;
@@ -981,7 +988,7 @@ std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& 
     }
   }
   const WordSet& said = own.words;
-  if (std::optional<std::string> kind = unasked_kind(c, p, said, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
+  if (std::optional<std::string> kind = unasked_kind(c, p, own, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
   if (std::optional<std::string> other = asked_beside(c, p, said, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *other};
   for (const Mention& m : asks) {
     if (m.to <= narrowed) continue;
