@@ -52,6 +52,7 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Triaxial: s3 100, 200 kPa; s1 at failure 310, 560 kPa. Residual cohesion?", "'Residual"},
       {"Chezy C 48, R 1.6 m, S 0.0003. How rough is that channel?", "How rough"},
       {"Cut areas 14, 22, 19 m2 at 20 m spacing. How many lorry loads is that?", "How many lorry loads"},
+      {"Kirpich: flow path 1200 m, slope 0.02. How intense is the design storm?", "How intense"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {

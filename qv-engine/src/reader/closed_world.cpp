@@ -839,7 +839,11 @@ std::optional<std::string> uncounted(std::span<const Token> tokens, std::size_t 
 // "uniformity"); a reading that gives no such result does not answer it.
 std::optional<std::string> unasked_quality(const AuditContext& c, const ProcedureSpec& p, std::size_t k) {
   const std::string& adjective = c.question.tokens[k + 1].lower;
-  if (adjective.size() < 4 || c.question.tokens[k + 1].kind != TokenKind::Word) return std::nullopt;
+  // "how will it split", "how about": a verb or a word of no quality.
+  if (adjective.size() < 4 || c.question.tokens[k + 1].kind != TokenKind::Word || is_one_of(adjective, NOT_ASKED) ||
+      is_stop_word(adjective)) {
+    return std::nullopt;
+  }
   const std::size_t stem = std::max<std::size_t>(4, adjective.size() - 2);
   const auto of_stem = [&](const std::string& w) {
     return w.size() >= adjective.size() + 2 && adjective.compare(0, stem, w, 0, stem) == 0;
