@@ -13,6 +13,7 @@
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
+#include "qv/reader/revisions.hpp"
 #include "qv/reader/stated_values.hpp"
 #include "qv/reader/value_windows.hpp"
 #include "qv/reader/worded_values.hpp"
@@ -797,10 +798,6 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading
   return false;
 }
 
-// Every number of the question accounted for: read by a pass that reads
-// values by their symbols or places, placed where its words tie it, said
-// again, or left aside on a ground of the closed table. What is not
-// accounted for refuses the reading, and the form holds no value of its kind.
 // The accounts of the numbers the passes read or placed: read by a pass
 // that reads values by their symbols or places, or placed where their own
 // words tie them; then the one input left of its kind, founded where every
@@ -991,15 +988,7 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   const std::span<const Token> tokens = c.question.tokens;
   const std::string& number = tokens[v.at].text;
   // "12 turbines", "$3.2 million": an entry holding the number as a word of its own.
-  const auto names = [&](std::string_view entry) {
-    if (const std::size_t ground = entry.rfind(" ("); ground != std::string_view::npos) entry = entry.substr(0, ground);
-    for (std::size_t at = entry.find(number); at != std::string::npos; at = entry.find(number, at + 1)) {
-      const std::size_t end = at + number.size();
-      const auto digit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
-      if ((at == 0 || !digit(entry[at - 1])) && (end == entry.size() || !digit(entry[end]))) return true;
-    }
-    return false;
-  };
+  const auto names = [&](std::string_view entry) { return said_within(entry.substr(0, entry.rfind(" (")), number); };
   if (std::any_of(c.question.aside.begin(), c.question.aside.end(), names) ||
       std::any_of(r.aside.begin(), r.aside.end(), [&](const Aside& a) { return names(a.text); })) {
     return std::nullopt;

@@ -298,6 +298,22 @@ bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> token
          !holds(procedure.name);
 }
 
+// The "not" or "no" of the bound before the value at `at`, read with it.
+void read_bound_negations(ReadingState& state, std::size_t at) {
+  for (std::size_t k = bound_start(state.tokens, at, state.words()); k < at; ++k) {
+    if (state.tokens[k].lower == "not" || state.tokens[k].lower == "no") state.negations_read.push_back(k);
+  }
+}
+
+// A figure set aside as compared counts as unread instead.
+void unread_compared(Reading& reading, const std::string& text) {
+  const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
+  if (aside == reading.compared_aside.end()) return;
+  reading.compared_aside.erase(aside);
+  ++reading.unread;
+  reading.unplaced.push_back(text);
+}
+
 }  // namespace
 
 bool bound_right_before(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
@@ -394,10 +410,7 @@ void claim_comparison_values(ReadingState& state) {
                                        [&](const InputSpec& i) { return !is_list_type(i.type) && input_of_kind(i); });
     if (takes_one && only_available(tokens, at, state.words())) continue;
     if (bound_of_limit_input(state, at, stated)) {
-      // The "no" of "no more than" is read with the value.
-      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
-        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
-      }
+      read_bound_negations(state, at);  // the "no" of "no more than" is read with the value
       continue;
     }
     // "The sheet limits flow depth to 315 mm": a limit its sentence says of
@@ -460,10 +473,7 @@ void block_comparison_values(ReadingState& state) {
       }
     } else {
       state.compared_aside.push_back(stated.text);
-      // The "not" of "must not exceed" is read with the bound.
-      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
-        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
-      }
+      read_bound_negations(state, at);  // the "not" of "must not exceed" is read with the bound
     }
   }
 }
@@ -493,13 +503,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
     // A limit of another quantity asks for nothing this capability gives:
     // the figure counts as unread, and the reading refuses.
     if (limit_of_other(procedure, question.tokens, at, *question.model_words)) {
-      const std::string text = stated_unit_of(question.tokens, at).text;
-      const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
-      if (aside != reading.compared_aside.end()) {
-        reading.compared_aside.erase(aside);
-        ++reading.unread;
-        reading.unplaced.push_back(text);
-      }
+      unread_compared(reading, stated_unit_of(question.tokens, at).text);
       return;
     }
     compared = o;
@@ -519,12 +523,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
 // asked velocity) may be one the answer follows from: it counts as unread.
 void keep_figures_of_asked_result(Reading& reading) {
   for (const auto& [symbol, text] : reading.figured_results) {
-    if (reading.target && *reading.target == symbol) continue;
-    const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
-    if (aside == reading.compared_aside.end()) continue;
-    reading.compared_aside.erase(aside);
-    ++reading.unread;
-    reading.unplaced.push_back(text);
+    if (!reading.target || *reading.target != symbol) unread_compared(reading, text);
   }
 }
 

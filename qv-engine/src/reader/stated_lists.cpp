@@ -478,10 +478,7 @@ bool heading_names_two(std::span<const Token> tokens, const StatedList& list, co
   }
   if (and_at == end) return false;
   const auto named_in = [&](std::size_t c, std::size_t a, std::size_t b) {
-    for (std::size_t k = a; k < b; ++k) {
-      if (names(tokens[k], rows.words[c])) return true;
-    }
-    return false;
+    return std::any_of(tokens.begin() + a, tokens.begin() + b, [&](const Token& t) { return names(t, rows.words[c]); });
   };
   for (std::size_t c1 = 0; c1 < rows.free.size(); ++c1) {
     if (!row_values[c1] || !named_in(c1, from, and_at)) continue;
@@ -563,9 +560,7 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
       if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c], state.words())) row_values[c].reset();
       if (slash_input != nullptr && slash_input != free[c]) row_values[c].reset();
     }
-    if (heading_names_two(tokens, list, rows, row_values)) {
-      for (auto& v : row_values) v.reset();
-    }
+    if (heading_names_two(tokens, list, rows, row_values)) std::fill(row_values.begin(), row_values.end(), std::nullopt);
     for (std::size_t c = 0; c < free.size(); ++c) {
       if (!row_values[c]) continue;
       row[c] = window_score(window, rows.words[c], state.index.idf);
@@ -657,9 +652,7 @@ void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState&
 bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t k = rows.lists.size();
-  for (const StatedList* list : rows.lists) {
-    if (list->items.empty()) return false;
-  }
+  if (std::ranges::any_of(rows.lists, [](const StatedList* list) { return list->items.empty(); })) return false;
   const auto end_of_list = [&](const StatedList& list) { return list.items.back() + 1 + list.tail; };
   for (std::size_t i = 1; i < k; ++i) {
     for (std::size_t t = end_of_list(*rows.lists[i - 1]); t < rows.lists[i]->items.front(); ++t) {
@@ -720,9 +713,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
     if (!only) return unclear();
     // Its unit as written is another free input's own: the names and the units disagree.
     if (unit_of_another(rows, i, *only)) return unclear();
-    for (std::size_t j = 0; j < i; ++j) {
-      if (chosen[j] == *only) return unclear();
-    }
+    if (std::find(chosen.begin(), chosen.begin() + i, *only) != chosen.begin() + i) return unclear();
     chosen[i] = *only;
   }
   for (std::size_t i = 0; i < k; ++i) {
@@ -916,10 +907,10 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         ++j;
         continue;
       }
-      if (std::optional<Json> list = read_list_literal(t.text)) {
+      std::optional<Json> list = read_list_literal(t.text);
+      if (!list && takes_pairs) list = node_pair_literal(t.text);
+      if (list) {
         lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
-      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
-        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
       } else if (!bracket_sides(t.text) && !heading_mark(tokens, j)) {
         // "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio hold no list.
         state.doubts.push_back({DoubtKind::NotNumberList});

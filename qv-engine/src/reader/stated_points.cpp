@@ -275,20 +275,15 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
       Points run;
       run.first = i;
       std::size_t k = i;
-      run.xs.push_back(p->first);
-      run.ys.push_back(p->second);
-      run.tokens.push_back(k);
-      while (true) {
-        std::size_t next = k + 1;
-        if (next < n && tokens[next].text == ",") ++next;
-        if (next < n && tokens[next].lower == "and") ++next;
-        if (next == k + 1 || next >= n || claimed[next]) break;
-        const auto q = point_of(tokens[next]);
-        if (!q) break;
-        k = next;
+      for (auto q = p;;) {
         run.xs.push_back(q->first);
         run.ys.push_back(q->second);
         run.tokens.push_back(k);
+        std::size_t next = k + 1;
+        if (next < n && tokens[next].text == ",") ++next;
+        if (next < n && tokens[next].lower == "and") ++next;
+        if (next == k + 1 || next >= n || claimed[next] || !(q = point_of(tokens[next]))) break;
+        k = next;
       }
       if (k + 1 < n) {
         run.unit = unit_after_number(tokens, k);
@@ -420,6 +415,15 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
     }
   }
   return best > 0.0f && best >= 1.5f * second ? found : std::nullopt;
+}
+
+// The groups that go to the axes `a`, in order.
+std::vector<std::size_t> groups_to(const std::vector<std::optional<std::size_t>>& to, std::size_t a) {
+  std::vector<std::size_t> groups;
+  for (std::size_t g = 0; g < to.size(); ++g) {
+    if (to[g] == a) groups.push_back(g);
+  }
+  return groups;
 }
 
 bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
@@ -787,7 +791,7 @@ bool asks_elsewhere(std::span<const Token> tokens, const Question& question, con
   // The point's name: the words of its sentence before it ("the centre of the wet well is at").
   WordSet name;
   for (std::size_t k = point.first; k-- > 0;) {
-    if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" || tokens[k].text == ";") break;
+    if (closes_sentence(tokens[k])) break;
     if (tokens[k].kind == TokenKind::Word) word_set_insert(name, tokens[k].word.normal);
     if (tokens[k].after_line) break;
   }
@@ -967,8 +971,7 @@ void part_counted_series(const ReadingState& state, const std::vector<Axes>& axe
     if (count < 2) continue;
     std::optional<std::size_t> counted;
     for (std::size_t i = points[g].first; i-- > 0 && !counted;) {
-      const std::string& t = tokens[i].text;
-      if (t == "." || t == "?" || t == "!" || t == ";" || tokens[i].kind == TokenKind::List) break;
+      if (closes_sentence(tokens[i]) || tokens[i].kind == TokenKind::List) break;
       if (count_at(tokens[i]) > 0 && i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
         counted = i;
       }
@@ -1041,10 +1044,7 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
   if (!single) return;
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
-    std::vector<std::size_t> groups;
-    for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a) groups.push_back(g);
-    }
+    const std::vector<std::size_t> groups = groups_to(to, a);
     if (groups.size() < 3 || !std::all_of(groups.begin(), groups.end(), [&](std::size_t g) { return single_point(points[g]); })) {
       continue;
     }
@@ -1107,10 +1107,7 @@ void place_stated_points(ReadingState& state) {
     }
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
-    std::vector<std::size_t> groups;
-    for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a) groups.push_back(g);
-    }
+    const std::vector<std::size_t> groups = groups_to(to, a);
     if (groups.empty() || (!axes[a].lists && groups.size() != 1)) continue;
     std::size_t runs = 0;
     for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
 
 #include "question/text_chars.hpp"
 #include "qv/base/json.hpp"
@@ -79,10 +80,7 @@ bool opens_under_heading(std::span<const Token> tokens, std::size_t at) {
 }
 
 bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  for (std::size_t k = from + 1; k <= to; ++k) {
-    if (tokens[k].after_line) return true;
-  }
-  return false;
+  return std::any_of(tokens.begin() + from + 1, tokens.begin() + to + 1, [](const Token& t) { return t.after_line; });
 }
 
 // A line or one of `marks` stands between item `a` and the next.
@@ -308,7 +306,7 @@ void reorder_records(const ReadingState& state, const std::vector<Item>& items, 
     }
     if (records.order.empty()) {
       std::vector<std::size_t> kept(places);
-      for (std::size_t p = 0; p < places; ++p) kept[p] = p;
+      std::iota(kept.begin(), kept.end(), std::size_t{0});
       records.order.assign(records.count, kept);
     }
     records.order.push_back(offsets);

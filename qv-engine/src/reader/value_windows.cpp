@@ -226,6 +226,19 @@ Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t 
   return out;
 }
 
+// The rows and the columns no pair of `out` takes, ascending.
+void leave_free(Assignment& out, std::size_t rows, std::size_t columns) {
+  std::vector<bool> row_paired(rows, false);
+  std::vector<bool> column_paired(columns, false);
+  for (const auto& [r, c] : out.pairs) row_paired[r] = column_paired[c] = true;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (!row_paired[r]) out.free_rows.push_back(r);
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (!column_paired[c]) out.free_columns.push_back(c);
+  }
+}
+
 }  // namespace
 
 bool measure_word(std::string_view w, const ModelWords& words) {
@@ -300,13 +313,10 @@ float window_score(const Window& window, const WordSet& words, const IdfMap& idf
   float score = 0.0f;
   std::vector<std::string_view> seen;
   for (const WindowWord& w : window) {
-    if (!words.contains(w.word)) continue;
-    if (std::find(seen.begin(), seen.end(), w.word) != seen.end()) continue;
+    if (!words.contains(w.word) || std::find(seen.begin(), seen.end(), w.word) != seen.end()) continue;
     seen.push_back(w.word);
     const auto it = idf.find(w.word);
-    const float f = it == idf.end() ? 1.0f : std::max(it->second, 0.5f);
-    const float term = w.weight * f;
-    score = score + term;
+    score += w.weight * (it == idf.end() ? 1.0f : std::max(it->second, 0.5f));
   }
   return score;
 }
@@ -357,12 +367,7 @@ Assignment assign_values(const ScoreMatrix& matrix, float ratio) {
       out.pairs.emplace_back(br, bc);
     }
   }
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (row_state[r] != 1) out.free_rows.push_back(r);
-  }
-  for (std::size_t c = 0; c < columns; ++c) {
-    if (column_state[c] != 1) out.free_columns.push_back(c);
-  }
+  leave_free(out, rows, columns);
   return out;
 }
 
@@ -383,8 +388,6 @@ Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
   ScoreMatrix scores;
   scores.reserve(live.size());
   for (std::size_t r : live) scores.push_back(matrix[r]);
-  std::vector<bool> row_placed(all_rows, false);
-  std::vector<bool> column_placed(columns, false);
   if (!live.empty() && columns != 0) {
     const Matching best = best_matching(scores, live.size(), columns, std::nullopt);
     const double share = 1.0 - 1.0 / static_cast<double>(ratio);
@@ -405,16 +408,9 @@ Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
       const double slack = 1e-6 * std::max(1.0, best.total);
       if (loss <= slack || loss + slack < share * score) continue;
       out.pairs.emplace_back(live[r], c);
-      row_placed[live[r]] = true;
-      column_placed[c] = true;
     }
   }
-  for (std::size_t r = 0; r < all_rows; ++r) {
-    if (!row_placed[r]) out.free_rows.push_back(r);
-  }
-  for (std::size_t c = 0; c < columns; ++c) {
-    if (!column_placed[c]) out.free_columns.push_back(c);
-  }
+  leave_free(out, all_rows, columns);
   return out;
 }
 
