@@ -89,7 +89,6 @@ const InputSpec* find_input(const ProcedureSpec& p, const std::string& symbol) {
   return found == p.inputs.end() ? nullptr : &*found;
 }
 
-// The words of an input of the capability.
 const WordSet& input_words(const ProcedureWords& own, const ProcedureSpec& p, const InputSpec& input) {
   return own.inputs[static_cast<std::size_t>(&input - p.inputs.data())];
 }
@@ -125,7 +124,6 @@ void read_after_all(Reading& r, const std::string& written) {
 // The dimension a stated value is of, a pure number's for a bare one.
 Dimension dimension_of(const StatedValue& v) { return v.dim ? *v.dim : Dimension{}; }
 
-// Inputs of the capability that take a value of the stated value's kind.
 std::vector<const InputSpec*> takers_of(const Model& model, const ProcedureSpec& p, const StatedValue& v) {
   std::vector<const InputSpec*> out;
   for (const InputSpec& input : p.inputs) {
@@ -196,13 +194,6 @@ bool token_says(const Says& says, const ModelWords& words, const Token& t) {
 bool capability_says(const ProcedureWords& own, const ModelWords& words, const Token& t) {
   const auto says = [&](const std::string& w) { return own.all.contains(w) || own.about.contains(w); };
   return token_says(says, words, t) || linking_word(words, t.word.normal);
-}
-
-// Whether a word says what a value measures: "wide", "deep", "diameter".
-bool measuring(const Token& t, const ModelWords& words) {
-  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
-         std::any_of(words.measures.begin(), words.measures.end(),
-                     [&](const auto& pair) { return pair.first == t.word.normal || pair.second == t.word.normal; });
 }
 
 // "6 x 10 m", "45 m by 70 m": the value joined by "×" or "by" to another
@@ -278,7 +269,7 @@ bool of_other_thing_alone(const AuditContext& c, const ProcedureSpec& p, const S
     return w.sentence_from == v.sentence_from && w.thing != v.thing && other_thing(c, p, w) == nullptr;
   });
   const auto said = [&](const Token& k) {
-    return k.kind == TokenKind::Word && !k.unit && !is_stop_word(k.word.normal) && !measuring(k, words) &&
+    return k.kind == TokenKind::Word && !k.unit && !is_stop_word(k.word.normal) && !measure_word(k.word.normal, words) &&
            capability_says(own, words, k);
   };
   const std::span<const Token> sentence = sentence_tokens(tokens, v);
@@ -322,13 +313,10 @@ std::optional<std::string> said_of_other(const AuditContext& c, const ProcedureS
     return w.at != v.at && w.measure != StatedValue::NONE && w.measure > w.at && w.dim == v.dim &&
            c.question.model_words->measured_noun(tokens[w.measure].lower) == other;
   });
-  static const std::vector<std::string> PLAN = {"width", "length", "breadth", "side", "radius", "diameter"};
-  static const std::vector<std::string> ROUTE = {"length", "distance", "spacing", "interval"};
-  static const std::vector<std::string> EXTENT = {"length", "distance", "spacing", "interval", "thickness"};
   std::vector<std::string> taking{noun};
-  if (noun == "plan") taking = PLAN;
-  if (noun == "route") taking = ROUTE;
-  if (noun == "extent") taking = EXTENT;
+  if (noun == "plan") taking = {"width", "length", "breadth", "side", "radius", "diameter"};
+  if (noun == "route") taking = {"length", "distance", "spacing", "interval"};
+  if (noun == "extent") taking = {"length", "distance", "spacing", "interval", "thickness"};
   if ((noun == "width" || noun == "length") && !both) taking = {"width", "length"};
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
@@ -383,7 +371,7 @@ std::vector<std::string> value_words(std::span<const Token> tokens, const Stated
     if (t.label) continue;
     if (stops(t)) break;
     // "3 m wide 4.5 m3/s": a measuring word right after a value is that value's.
-    if (k > 0 && measuring(t, words) && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
+    if (k > 0 && measure_word(t.word.normal, words) && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
     if (t.kind != TokenKind::Word) continue;
     ++counted;
     add_value_word(out, t, words, synonyms);
@@ -555,19 +543,14 @@ bool spans_a_list(const Reading& r, const std::string& text) {
   if (!span) return false;
   std::vector<double> steps{year.value().factor};
   for (const auto& [name, value] : r.inputs) {
-    if (value.is_text()) {
-      if (const std::optional<double> step = seconds(value.as_text())) steps.push_back(*step);
-    }
+    if (const std::optional<double> step = value.is_text() ? seconds(value.as_text()) : std::nullopt) steps.push_back(*step);
   }
-  for (const auto& [name, value] : r.inputs) {
-    const std::vector<Json>* entries = list_entries(value);
-    if (entries == nullptr) continue;
-    const double count = static_cast<double>(entries->size());
-    for (const double step : steps) {
-      if (std::abs(count * step - *span) <= 1e-9 * *span) return true;
-    }
-  }
-  return false;
+  return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& placed) {
+    const std::vector<Json>* entries = list_entries(placed.second);
+    return entries != nullptr && std::ranges::any_of(steps, [&](double step) {
+             return std::abs(static_cast<double>(entries->size()) * step - *span) <= 1e-9 * *span;
+           });
+  });
 }
 
 // "ordinates, at 1-hour intervals, of 0, 12, 38 ...": a time said of the
@@ -743,7 +726,7 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   });
   if (model_input && !checked) return false;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  return std::ranges::any_of(clause, [&](const Token& t) { return measuring(t, words); }) ||
+  return std::ranges::any_of(clause, [&](const Token& t) { return measure_word(t.word.normal, words); }) ||
          std::ranges::none_of(takers_of(c.model, p, v),
                               [&](const InputSpec* input) { return holds_any(input_words(*own, p, *input), said); });
 }
@@ -778,18 +761,16 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
   const Window window = window_words(tokens, tokens.size(), v.at, v.end - v.at - 1, *c.question.model_words);
-  for (const InputSpec* input : takers_of(c.model, p, v)) {
+  const auto window_names = [&](const InputSpec* input) {
     const WordSet& words = input_words(*own, p, *input);
-    if (std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); })) {
-      return false;
-    }
-  }
+    return std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); });
+  };
+  if (std::ranges::any_of(takers_of(c.model, p, v), window_names)) return false;
   for (std::size_t k = 0; k < p.outputs.size(); ++k) {
     const Dimension* dim = dimensioned_kind(c.model.kinds, p.outputs[k].kind);
     if (dim == nullptr || !(*dim == *v.dim)) continue;
     const WordSet& words = own->outputs_without_asides[k];
-    std::size_t said = 0;
-    for (const WindowWord& w : window) said += words.contains(w.word) ? 1 : 0;
+    const auto said = std::count_if(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); });
     // "Applied pressure 250 kPa. Allowable bearing pressure - is it OK?": one
     // word of the result asked, where no input's word is said, is enough.
     const bool asked = r.target && *r.target == p.outputs[k].symbol && !reported(c, v);
@@ -1048,11 +1029,9 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(number) != std::string::npos) return false;
   const WordSet& words = input_words(*procedure_words_of(c.question, p), p, input);
   // The number's own clause: back to a mark, and a few words on.
+  static constexpr std::string_view MARKS[] = {",", "(", ")", ";"};
   std::size_t from = v.at;
-  while (from > v.sentence_from && tokens[from - 1].text != "," && tokens[from - 1].text != "(" &&
-         tokens[from - 1].text != ")" && tokens[from - 1].text != ";") {
-    --from;
-  }
+  while (from > v.sentence_from && !is_one_of(tokens[from - 1].text, MARKS)) --from;
   const std::size_t to = std::min({v.end + 3, v.sentence_to, tokens.size()});
   // "The e0 I sent was off, it's 0.98": a later sentence names the input again.
   const auto names = [&](std::size_t from, std::size_t to) {
@@ -1063,11 +1042,9 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   // "The 12 kPa was wrong; it is 13 kPa": the held number said again in the
   // sentence; "T = 600 m²/day — scratch that, 480 m²/day": a value of the
   // unit right after the one the symbol took.
+  static constexpr std::string_view STOPS[] = {".", "?", "!"};
   std::size_t start = v.sentence_from;  // back over a ";" to the sentence's start
-  while (start > 0 && tokens[start - 1].text != "." && tokens[start - 1].text != "?" && tokens[start - 1].text != "!" &&
-         !tokens[start].after_line) {
-    --start;
-  }
+  while (start > 0 && !is_one_of(tokens[start - 1].text, STOPS) && !tokens[start].after_line) --start;
   const double held = std::strtod(number.c_str(), nullptr);  // "32.0" is the "32" written
   for (std::size_t k = start; k < std::min(v.sentence_to, tokens.size()); ++k) {
     const bool percent = k + 1 < tokens.size() && tokens[k + 1].text == "%" && tokens[k].number / 100.0 == held;

@@ -270,19 +270,15 @@ bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> token
   std::size_t before = at;
   if (bound < at) {
     named.reset();
-    for (std::size_t k = bound; k > 0 && !closes_sentence(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
-      if (noun(k - 1)) {
-        named = k - 1;
-        break;
-      }
+    for (std::size_t k = bound; !named && k > 0 && !closes_sentence(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
+      if (noun(k - 1)) named = k - 1;
     }
     before = 0;
   }
   while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
     --before;
   }
-  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
-  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
+  if (!named && before > 0 && noun(before - 1)) named = before - 1;
   if (!named) return false;
   const Token& t = tokens[*named];
   const auto holds = [&](std::string_view meaning) {

@@ -145,12 +145,9 @@ std::vector<std::size_t> number_run(const ReadingState& state, std::size_t start
 // m^3/s are drawn at nodes 2, 3 and 4").
 std::vector<std::size_t> values_for_labels(const ReadingState& state, std::size_t noun, std::size_t after) {
   const std::span<const Token> tokens = state.tokens;
+  static constexpr std::string_view LINKS[] = {"are", "is", "respectively", "were", "=", ":"};
   std::size_t k = after;
-  while (k < tokens.size() && k < after + 3 &&
-         (tokens[k].lower == "are" || tokens[k].lower == "is" || tokens[k].lower == "respectively" ||
-          tokens[k].lower == "were" || tokens[k].text == "=" || tokens[k].text == ":")) {
-    ++k;
-  }
+  while (k < tokens.size() && k < after + 3 && is_one_of(tokens[k].lower, LINKS)) ++k;
   if (k > after) return number_run(state, k);
   if (noun < 2 || (tokens[noun - 1].lower != "at" && tokens[noun - 1].lower != "for")) return {};
   // The longest run that ends there: "0.03, 0.02 and 0.025", not "0.02 and 0.025".
@@ -390,10 +387,8 @@ std::optional<NumberedValue> numbered_line(const ReadingState& state, const std:
 }  // namespace
 
 void place_numbered_values(ReadingState& state) {
-  std::vector<const InputSpec*> free;
-  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
-    if (input->type == "vector") free.push_back(input);
-  }
+  std::vector<const InputSpec*> free = free_list_inputs(state.procedure, state.inputs);
+  std::erase_if(free, [](const InputSpec* input) { return input->type != "vector"; });
   if (free.size() < 2) return;
   std::vector<NumberedValue> lines;
   std::string noun;

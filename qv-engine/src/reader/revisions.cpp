@@ -290,6 +290,8 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
   return complete.size() == 1 && !contested ? complete : candidates;
 }
 
+bool same_word(const Token& a, const Token& b) { return a.lower == b.lower; }
+
 bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
   return k < tokens.size() && tokens[k].lower == word;
 }
@@ -322,10 +324,8 @@ bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, co
 
 // The tokens of `v`; a bare number with the unit [unit_from, unit_to) of the value it stands for.
 std::vector<Token> with_unit(std::span<const Token> t, const Value& v, std::size_t unit_from, std::size_t unit_to) {
-  const std::span<const Token> value = part(t, v.at, v.end);
-  const std::span<const Token> unit = has_unit(v) ? std::span<const Token>() : part(t, unit_from, unit_to);
-  std::vector<Token> with(value.begin(), value.end());
-  with.insert(with.end(), unit.begin(), unit.end());
+  std::vector<Token> with(t.begin() + v.at, t.begin() + v.end);
+  if (!has_unit(v)) with.insert(with.end(), t.begin() + unit_from, t.begin() + unit_to);
   return with;
 }
 
@@ -689,8 +689,7 @@ bool use_for(Reader& r, std::size_t at) {
   std::vector<Value> olds;
   for (std::size_t n = 0; n + length < t.size(); ++n) {
     if (n >= start && n < end) continue;
-    const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
-    if (!std::ranges::equal(part(t, n, n + length), part(t, now->end + 1, name_end), same)) continue;
+    if (!std::ranges::equal(part(t, n, n + length), part(t, now->end + 1, name_end), same_word)) continue;
     std::size_t v = n + length;
     while (v < t.size() && (t[v].text == ":" || t[v].text == "=" || t[v].lower == "is")) ++v;
     const std::optional<Value> old = value_at(t, v);
@@ -1035,7 +1034,6 @@ std::size_t case_end(std::span<const Token> t, std::size_t k, const ModelWords& 
   return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
 }
 
-// The entries of the question, in order.
 std::vector<Entry> labelled_entries(std::span<const Token> t, const ModelWords& words) {
   std::vector<Entry> entries;
   const auto capital = [](const Token& w) {
@@ -1143,14 +1141,13 @@ bool read_labelled(Reader& r) {
   // The labels said outside the list: a letter's again, words written again.
   std::set<std::string> asked;
   std::size_t asked_at = 0;
-  const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
   for (const Entry* l : run) {
     for (const Entry& e : entries) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
     for (std::size_t k = 0; l->words > 0 && k + l->words <= t.size(); ++k) {
       const std::span<const Token> label = part(t, l->label_at, l->label_at + l->words);
-      if ((k + l->words <= from || k >= to) && std::ranges::equal(part(t, k, k + l->words), label, same)) {
+      if ((k + l->words <= from || k >= to) && std::ranges::equal(part(t, k, k + l->words), label, same_word)) {
         asked.insert(l->label);
         asked_at = k;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -90,12 +91,8 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   const auto same = [](const std::optional<UnitReading>& a, const std::optional<UnitReading>& b) {
     return a && b && a->unit_text == b->unit_text;
   };
-  bool all = true;
-  bool none_before_last = true;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    all = all && same(units[i], units.front());
-    if (i + 1 < units.size()) none_before_last = none_before_last && !units[i];
-  }
+  const bool all = std::all_of(units.begin(), units.end(), [&](const auto& unit) { return same(unit, units.front()); });
+  const bool none_before_last = std::none_of(units.begin(), units.end() - 1, [](const auto& unit) { return unit.has_value(); });
   if (all || none_before_last) {
     run.unit = units.back();
     run.tail = units.back() ? units.back()->count : 0;
@@ -752,9 +749,7 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
                    [&](const auto& pair) { return labelled_row[pair.first]; }))) {
     const std::size_t r = assignment.free_rows.front();
     std::vector<std::size_t> takers;
-    for (std::size_t c : assignment.free_columns) {
-      if (rows.values[r][c]) takers.push_back(c);
-    }
+    std::ranges::copy_if(assignment.free_columns, std::back_inserter(takers), [&](std::size_t c) { return rows.values[r][c].has_value(); });
     if (takers.size() == 1) {
       assignment.pairs.emplace_back(r, takers.front());
       assignment.free_rows.clear();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <numeric>
+#include <set>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -24,18 +25,18 @@ struct Axes {
   const InputSpec* x = nullptr;
   const InputSpec* y = nullptr;
   bool lists = false;
-  WordSet words;
-  std::optional<MeaningUnit> unit;  // of a list pair ("in m")
+  WordSet words = {};
+  std::optional<MeaningUnit> unit = {};  // of a list pair ("in m")
 };
 
 // Points written as they are read: "(0, 0), (400, 0) and (200, 350) m", or
 // axis lists "x = [2, 12, 14, 6], y = [3, 2, 9, 10] km".
 struct Points {
-  std::vector<double> xs;
-  std::vector<double> ys;
-  std::vector<std::size_t> tokens;  // the point or list tokens, in order
-  std::size_t first = 0;            // where its naming words end
-  std::optional<UnitReading> unit;  // written right after them
+  std::vector<double> xs = {};
+  std::vector<double> ys = {};
+  std::vector<std::size_t> tokens = {};  // the point or list tokens, in order
+  std::size_t first = 0;                 // where its naming words end
+  std::optional<UnitReading> unit = {};  // written right after them
   std::size_t unit_at = 0;
   bool axis_lists = false;  // "x = [..], y = [..]"
   bool unit_inside = false;  // "(150 m, 0)": its tokens hold the unit
@@ -52,10 +53,7 @@ std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingS
     other[at] = 'y';
     for (const InputSpec& y : procedure.inputs) {
       if (lower_text(y.meaning) != other || y.type != x.type || state.inputs.contains(y.symbol)) continue;
-      Axes axes;
-      axes.x = &x;
-      axes.y = &y;
-      axes.lists = x.type == "vector";
+      Axes axes{.x = &x, .y = &y, .lists = x.type == "vector"};
       if (axes.lists) axes.unit = meaning_unit(x.meaning);
       for (const std::string& w : search_words(x.meaning)) {
         const bool unit = axes.unit && w == lower_text(axes.unit->text);
@@ -224,13 +222,9 @@ std::vector<std::string> origin_names(std::span<const Token> tokens) {
 
 // A point whose coordinates carry their unit, written over [first, last].
 Points one_point(std::size_t first, const SplitPoint& p, std::size_t last) {
-  Points one;
-  one.first = first;
-  one.xs.push_back(p.x);
-  one.ys.push_back(p.y);
-  for (std::size_t k = first; k <= last; ++k) one.tokens.push_back(k);
-  one.unit = p.unit;
-  one.unit_inside = true;
+  Points one{.xs = {p.x}, .ys = {p.y}, .tokens = std::vector<std::size_t>(last + 1 - first), .first = first, .unit = p.unit,
+             .unit_inside = true};
+  std::iota(one.tokens.begin(), one.tokens.end(), first);
   return one;
 }
 
@@ -272,8 +266,7 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
       continue;
     }
     if (const auto p = point_of(tokens[i])) {
-      Points run;
-      run.first = i;
+      Points run{.first = i};
       std::size_t k = i;
       for (auto q = p;;) {
         run.xs.push_back(q->first);
@@ -306,12 +299,7 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
         if (claimed[j] || axis_before(tokens, j) != 'y') continue;
         const auto ys = numbers_of(tokens[j]);
         if (!ys || ys->size() != xs->size()) break;
-        Points lists;
-        lists.xs = *xs;
-        lists.ys = *ys;
-        lists.tokens = {i, j};
-        lists.first = i - 2;
-        lists.axis_lists = true;
+        Points lists{.xs = *xs, .ys = *ys, .tokens = {i, j}, .first = i - 2, .axis_lists = true};
         if (j + 1 < n) {
           lists.unit = unit_after_number(tokens, j);
           lists.unit_at = j;
@@ -417,7 +405,6 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
   return best > 0.0f && best >= 1.5f * second ? found : std::nullopt;
 }
 
-// The groups that go to the axes `a`, in order.
 std::vector<std::size_t> groups_to(const std::vector<std::optional<std::size_t>>& to, std::size_t a) {
   std::vector<std::size_t> groups;
   for (std::size_t g = 0; g < to.size(); ++g) {
@@ -818,8 +805,7 @@ bool asked_back(std::span<const Token> tokens, const Question& question, const P
     ends += tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" ? 1 : 0;
     if (tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List) return false;
   }
-  if (ends > 1) return false;
-  if (asks_elsewhere(tokens, question, point)) return false;
+  if (ends > 1 || asks_elsewhere(tokens, question, point)) return false;
   for (const auto& w : naming_words(tokens, point.first)) {
     if (list.contains(w)) return false;
   }
@@ -936,9 +922,7 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   }
   // Every value of the kind is a point's: one more may change one of them.
   // One value may be several points' ("W1 and W2 are each pumping ...").
-  std::vector<std::size_t> distinct = at;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const std::set<std::size_t> distinct(at.begin(), at.end());
   if (values_of_kind(state, counts->parsed.dim).size() == distinct.size()) place_values_at(state, *target, *counts, at);
 }
 
@@ -1109,8 +1093,7 @@ void place_stated_points(ReadingState& state) {
   for (std::size_t a = 0; a < axes.size(); ++a) {
     const std::vector<std::size_t> groups = groups_to(to, a);
     if (groups.empty() || (!axes[a].lists && groups.size() != 1)) continue;
-    std::size_t runs = 0;
-    for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;
+    const auto runs = std::count_if(groups.begin(), groups.end(), [&](std::size_t g) { return !single_point(points[g]); });
     if (runs > 1) continue;  // two lists written at once for one pair of axes
     if (axes[a].lists && runs == 0 && unnamed) continue;
     // Points written one by one make a list of two or more: one alone, its

@@ -131,9 +131,7 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   }
   const std::size_t last = first + count * places - 1;
   if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
-  for (std::size_t k = first; k <= last; ++k) {
-    if (items[k].listed) return 0;
-  }
+  if (std::any_of(items.begin() + first, items.begin() + last + 1, [](const Item& item) { return item.listed; })) return 0;
   if (!lined_as_records(tokens, items, first, places, count)) return 0;
   // "piezometer 80 m away: after 480 min it is 1.15 m, after 240 min ...": a
   // mark that parts the values of a record where none parts two records
@@ -426,11 +424,7 @@ const InputSpec* worded_taker(std::span<const Token> tokens, const ModelWords& w
     // its diameter, or of the next value's thing, is that thing's length.
     if (after + 1 < tokens.size() && tokens[after].lower == "of") {
       const Token& next = tokens[after + 1];
-      const bool sized = next.kind == TokenKind::Number ||
-                         std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(), [&](const SizedNouns& s) {
-                           return ModelWords::holds(s.nouns, next.word.normal);
-                         });
-      if (sized) said.emplace_back("length");
+      if (next.kind == TokenKind::Number || sized_noun(next, words)) said.emplace_back("length");
     }
     const InputSpec* named = nullptr;
     for (const InputSpec* input : left) {
@@ -487,10 +481,8 @@ void claim_records(ReadingState& state, const std::vector<Item>& items, const Re
 
 void place_stated_records(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  std::vector<const InputSpec*> free;
-  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
-    if (input->type == "vector" || input->type == "edges") free.push_back(input);
-  }
+  std::vector<const InputSpec*> free = free_list_inputs(state.procedure, state.inputs);
+  std::erase_if(free, [](const InputSpec* input) { return input->type != "vector" && input->type != "edges"; });
   if (free.size() < 2) return;
   const std::vector<Item> items = record_items(state);
   std::size_t first = 0;
@@ -679,10 +671,8 @@ void place_named_member_values(ReadingState& state) {
   // The records name one kind of thing, each by a word of its own, and every
   // list placed has one entry a record.
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].noun != records.front().noun) return;
-    for (std::size_t j = 0; j < i; ++j) {
-      if (records[j].name == records[i].name) return;
-    }
+    const auto same_name = [&](const NamedRecord& other) { return other.name == records[i].name; };
+    if (records[i].noun != records.front().noun || std::any_of(records.begin(), records.begin() + i, same_name)) return;
   }
   if (placed_lists_length(state, "") != records.size()) return;
   // "the old 250 mm cast iron main": a value of the input's kind between a

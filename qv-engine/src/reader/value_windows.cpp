@@ -49,11 +49,6 @@ void add_pieces(Window& window, const Token& t, float weight, const ModelWords& 
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
-bool sized_noun(const Token& t, const ModelWords& words) {
-  return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
-                     [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
-}
-
 // "the final settlement is estimated at 320 mm": the words that say how a
 // value was come by link it to its name and say nothing of it.
 bool estimating(std::span<const Token> tokens, std::size_t i, std::size_t at) {
@@ -248,6 +243,11 @@ bool measure_word(std::string_view w, const ModelWords& words) {
 
 bool names_measure(const Token& t, const ModelWords& words) {
   return t.kind == TokenKind::Word && !t.unit && measure_word(t.word.normal, words);
+}
+
+bool sized_noun(const Token& t, const ModelWords& words) {
+  return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
+                     [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
 }
 
 Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
