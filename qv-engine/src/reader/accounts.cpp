@@ -16,7 +16,6 @@
 #include "qv/reader/revisions.hpp"
 #include "qv/reader/stated_values.hpp"
 #include "qv/reader/value_windows.hpp"
-#include "qv/reader/worded_values.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/units.hpp"
 
@@ -145,8 +144,7 @@ bool symbol_before(std::span<const Token> tokens, std::size_t at, const std::str
 
 // Words the model says link a value to what it is of, naming nothing.
 bool linking_word(const ModelWords& words, const std::string& w) {
-  return std::any_of(words.linking_words.begin(), words.linking_words.end(),
-                     [&](const std::string& link) { return normalize_word(link) == w; });
+  return std::ranges::any_of(words.linking_words, [&](const std::string& link) { return normalize_word(link) == w; });
 }
 
 // The quantity an input's meaning names: its last word before what
@@ -259,12 +257,9 @@ bool of_other_thing_alone(const AuditContext& c, const ProcedureSpec& p, const S
   const auto material = [&](const std::string& w) { return ModelWords::holds(words.materials, w); };
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
   const ProcedureWords& own = *procedure_words_of(c.question, p);
-  if (of_form(tokens, v) && material(tokens[v.thing].word.normal) && !takers.empty() &&
-      std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-        return std::ranges::any_of(input_words(own, p, *input), material);
-      })) {
-    return true;
-  }
+  const auto material_input = [&](const InputSpec* input) { return std::ranges::any_of(input_words(own, p, *input), material); };
+  const bool of_material = of_form(tokens, v) && material(tokens[v.thing].word.normal);
+  if (of_material && !takers.empty() && std::ranges::all_of(takers, material_input)) return true;
   const bool other_value = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
     return w.sentence_from == v.sentence_from && w.thing != v.thing && other_thing(c, p, w) == nullptr;
   });
@@ -401,8 +396,7 @@ enum class Founded : std::uint8_t { No, ByKind, Yes };
 
 // No other number of the question is of the value's kind, by its unit.
 bool sole_of_kind(const AuditContext& c, const StatedValue& v) {
-  if (!v.dim) return false;
-  return std::none_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+  return v.dim && std::none_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
     return w.at != v.at && w.dim && *w.dim == *v.dim;
   });
 }
@@ -559,10 +553,8 @@ bool spans_a_list(const Reading& r, const std::string& text) {
 bool steps_a_list(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   if (!of_unit_kind(v, "s") || !takers_of(c.model, p, v).empty()) return false;
   const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
-  const bool steps = std::any_of(said.begin(), said.end(), [](const std::string& w) {
-    return w == "interval" || w == "step" || w == "period";
-  });
-  return steps && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
+  const auto step = [](const std::string& w) { return w == "interval" || w == "step" || w == "period"; };
+  return std::ranges::any_of(said, step) && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
     return is_list_type(input.type) && input.meaning.find("per period") != std::string::npos &&
            !held_value(r, input.symbol).empty();
   });
@@ -721,10 +713,8 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   });
   // "Wall height 1.5 m, so the normal depth must leave at least 0.3 m
   // freeboard": beside a limit in its sentence, it is of the check.
-  const bool checked = std::any_of(c.question.compared.begin(), c.question.compared.end(), [&](std::size_t k) {
-    return k >= v.sentence_from && k < v.sentence_to && k != v.at;
-  });
-  if (model_input && !checked) return false;
+  const auto in_sentence = [&](std::size_t k) { return k >= v.sentence_from && k < v.sentence_to && k != v.at; };
+  if (model_input && std::ranges::none_of(c.question.compared, in_sentence)) return false;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   return std::ranges::any_of(clause, [&](const Token& t) { return measure_word(t.word.normal, words); }) ||
          std::ranges::none_of(takers_of(c.model, p, v),
@@ -1006,9 +996,8 @@ bool rival_after(const AuditContext& c, const ProcedureSpec& p, const InputSpec&
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
     if (linking_word(*c.question.model_words, t.word.normal)) return false;  // "carrying flow at 9"
     if (own->all.contains(t.word.normal) && !input_words(*own, p, input).contains(t.word.normal)) return false;
-    for (std::size_t j = 0; j < p.inputs.size(); ++j) {
-      if (&p.inputs[j] != &input && t.text == p.inputs[j].symbol) return false;
-    }
+    const auto other_symbol = [&](const InputSpec& other) { return &other != &input && t.text == other.symbol; };
+    if (std::any_of(p.inputs.begin(), p.inputs.end(), other_symbol)) return false;
   }
   return true;
 }
@@ -1159,10 +1148,8 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
 // capability needs is not read, how many entries the one value takes is not
 // known either.
 void drop_lists_of_one_value(const ProcedureSpec& p, Reading& r) {
-  const bool list_missing = std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) {
-    return i.required && is_list_type(i.type) && held_value(r, i.symbol).empty();
-  });
-  if (!list_missing) return;
+  const auto missing = [&](const InputSpec& i) { return i.required && is_list_type(i.type) && held_value(r, i.symbol).empty(); };
+  if (std::ranges::none_of(p.inputs, missing)) return;
   std::vector<std::string> dropped;
   for (const auto& input : r.inputs) {
     const std::string& symbol = input.first;  // clang 14 lets no lambda capture a structured binding
@@ -1424,10 +1411,8 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
     // "PS: the time should read 112.5.", "Revised final rate: 12.5 mm": a
     // value is of the inputs its sentence names too; a value with a unit
     // only where the correction says it, its last statement.
-    const bool said_later = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
-      return w.at > v.at && w.written == v.written;
-    });
-    if (!v.bare() && !v.percent && said_later) continue;
+    const auto said_later = [&](const StatedValue& w) { return w.at > v.at && w.written == v.written; };
+    if (!v.bare() && !v.percent && std::ranges::any_of(c.question.values, said_later)) continue;
     const std::span<const Token> sentence = sentence_tokens(tokens, v);
     for (std::size_t k = 0; k < p.inputs.size(); ++k) {
       const WordSet& named = own->inputs[k];

@@ -25,8 +25,7 @@ constexpr std::size_t WORDS_BEFORE = 8;
 bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases,
                const ModelWords& words) {
   if (at > 0 && ModelWords::holds(words.comparison_names, tokens[at - 1].lower)) return false;
-  return std::any_of(phrases.begin(), phrases.end(),
-                     [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
+  return std::ranges::any_of(phrases, [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
 }
 
 // "at least", "must not exceed": the first token of a bound of the model's
@@ -53,11 +52,8 @@ std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const Mod
 bool required_bound(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   constexpr std::string_view MODALS[] = {"must", "should", "shall", "required"};
   const std::size_t start = bound_start(tokens, at, words);
-  for (std::size_t k = start >= 3 ? start - 3 : 0; k < at; ++k) {
-    if (closes_sentence(tokens[k])) continue;
-    if (is_one_of(tokens[k].lower, MODALS)) return true;
-  }
-  return false;
+  const auto modal = [&](const Token& t) { return is_one_of(t.lower, MODALS); };
+  return std::any_of(tokens.begin() + (start >= 3 ? start - 3 : 0), tokens.begin() + at, modal);
 }
 
 // "the time required for the layer to reach 90%", "the depth required to
@@ -376,9 +372,8 @@ void claim_comparison_values(ReadingState& state) {
     // "the designer gives the PT at ch 2+484.100": a station compared with a
     // result that is one, where no input still waits for a station.
     if (const std::size_t end = station_end(tokens, at); end != 0) {
-      const bool result_station = std::any_of(state.procedure.outputs.begin(), state.procedure.outputs.end(),
-                                              [](const OutputSpec& o) { return names_station(o.meaning); });
-      if (!result_station) continue;
+      const auto result_station = [](const OutputSpec& o) { return names_station(o.meaning); };
+      if (std::ranges::none_of(state.procedure.outputs, result_station)) continue;
       for (std::size_t k = at; k < end; ++k) state.claimed[k] = true;
       state.compared.push_back(at);
       continue;
@@ -507,8 +502,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
   for (const auto& figured : reading.figured_results) {
     const std::string& symbol = figured.first;
     if (compared != nullptr && compared->symbol != symbol) return;
-    const auto o = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
-                                [&](const OutputSpec& out) { return out.symbol == symbol; });
+    const auto o = std::ranges::find(procedure.outputs, symbol, &OutputSpec::symbol);
     if (o == procedure.outputs.end()) return;
     compared = &*o;
   }

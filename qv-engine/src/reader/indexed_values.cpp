@@ -8,7 +8,6 @@
 #include "qv/base/number_text.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
-#include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -103,9 +102,7 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
     if (tokens[k].kind != TokenKind::Number) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, k);
     if (k + 1 + (unit ? unit->count : 0) != noun - 1 || state.claimed[k] || !std::isfinite(tokens[k].number)) break;
-    item.token = k;
-    item.unit = unit;
-    return item;
+    return Indexed{item.index, k, unit};
   }
   return std::nullopt;
 }

@@ -121,9 +121,8 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
       break;
     }
   }
-  for (std::u32string_view name : head) {
-    if (!any_of_chars(name, letter) && name.find(U'%') == std::u32string_view::npos) return std::nullopt;
-  }
+  const auto unnamed = [](std::u32string_view name) { return !any_of_chars(name, letter) && name.find(U'%') == name.npos; };
+  if (std::any_of(head.begin(), head.end(), unnamed)) return std::nullopt;
   std::vector<std::vector<std::u32string_view>> rows;
   std::size_t end = at + 1;
   for (; end < lines.size(); ++end) {

@@ -47,13 +47,13 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   std::vector<std::optional<UnitReading>> units;
   char separator = 0;  // ',', ';' or ' ' once the list has one
   std::size_t last = j;
+  bool after_and = false;  // the number after "and" ends the run
   while (true) {
     run.items.push_back(last);
     units.push_back(stated_unit(tokens, last));
-    if (run.items.size() >= RUN_LIMIT) break;
+    if (after_and || run.items.size() >= RUN_LIMIT) break;
     std::size_t k = last + 1 + (units.back() ? units.back()->count : 0);
     bool stepped = false;
-    bool after_and = false;
     // "1,240; 985; 1,610": semicolons part a list as commas do, one kind a list.
     if (k < n && (tokens[k].text == "," || tokens[k].text == ";") &&
         (separator == 0 || separator == tokens[k].text[0])) {
@@ -81,11 +81,6 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
     }
     if (!stepped || k >= n || tokens[k].kind != TokenKind::Number || claimed[k]) break;
     last = k;
-    if (after_and) {
-      run.items.push_back(last);
-      units.push_back(stated_unit(tokens, last));
-      break;
-    }
   }
   // Every number with the same unit, or the last one alone with a unit.
   const auto same = [](const std::optional<UnitReading>& a, const std::optional<UnitReading>& b) {
@@ -128,14 +123,12 @@ std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Tok
     ++end;
   }
   const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   // "AB", or "A-B" with a dash between the two points.
   const bool dashed = text.size() == 3 && text[1] == '-' && upper(text[0]) && upper(text[2]);
   const bool leg = !station_word && (dashed || (text.size() <= 3 && std::all_of(text.begin(), text.end(), upper)));
   const std::size_t plus = text.find('+');
   const bool chainage = plus != std::string::npos && plus > 0 && text.size() - plus == 4 &&
-                        std::all_of(text.begin(), text.begin() + plus, digit) &&
-                        std::all_of(text.begin() + plus + 1, text.end(), digit);
+                        digits_only(text.substr(0, plus)) && digits_only(text.substr(plus + 1));
   if ((!leg && !chainage) || (station_word && !chainage)) return std::nullopt;
   return std::make_pair(end, std::move(text));
 }
@@ -192,8 +185,7 @@ bool written_as_angle(std::span<const Token> tokens, const std::vector<std::size
 // "1,78, 1,86, 2 Mg/m3": a run with an entry of no sure value places
 // nothing; the entry is doubted.
 bool hold_unsure_run(std::span<const Token> tokens, const std::vector<std::size_t>& items, ReadingState& state) {
-  const auto unsure =
-      std::find_if(items.begin(), items.end(), [&](std::size_t k) { return std::isnan(tokens[k].number); });
+  const auto unsure = std::ranges::find_if(items, [&](std::size_t k) { return std::isnan(tokens[k].number); });
   if (unsure == items.end()) return false;
   for (std::size_t k : items) state.claimed[k] = true;
   state.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = tokens[*unsure].text});
@@ -566,17 +558,14 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
     }
     // "direct runoff ordinates 0, 20, 90 ..." beside a capability that
     // gives direct runoff: a list its words name as a result is no input's.
-    if (!list.items.empty() && names_a_result(tokens, list, state)) {
-      for (std::size_t k : list.items) state.claimed[k] = false;
-      continue;
-    }
+    const bool result = !list.items.empty() && names_a_result(tokens, list, state);
     // Two numbers are a list only when "and" or a blank alone joins them
     // ("800 m and 1200 m", "excess 1.5 2.0 cm"): after a comma alone the
     // second may open another statement ("water content 30 %, 40 % fines").
     const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
                         tokens[list.items[1] - 1].lower == "then" || list.items[1] == list.items[0] + 1 ||
                         (label.input != nullptr && two_sharing_a_unit(tokens, list));
-    if (list.items.size() == 2 && (!named || !joined)) {
+    if (result || (list.items.size() == 2 && (!named || !joined))) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;
     }
@@ -839,8 +828,7 @@ std::vector<std::string> slash_entries(const Token& t) {
                        std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
     std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
     if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
-    const bool exponent = !power.empty() && power.size() <= 2 &&
-                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool exponent = power.size() <= 2 && digits_only(power);
     if (!plain || !exponent || part.size() > 12) return {};
     entries.push_back(std::move(part));
     from = to + 1;

@@ -99,10 +99,7 @@ std::optional<SplitPoint> split_point(std::span<const Token> tokens, std::size_t
     if (k >= n || tokens[k].text != (axis == 0 ? "," : ")")) return std::nullopt;
     ++k;
   }
-  if (!units[0] && !units[1]) return std::nullopt;
-  for (int axis = 0; axis < 2; ++axis) {
-    if (!units[axis] && values[axis] != 0.0) return std::nullopt;
-  }
+  if ((!units[0] && !units[1]) || (!units[0] && values[0] != 0.0) || (!units[1] && values[1] != 0.0)) return std::nullopt;
   if (units[0] && units[1] && units[0]->unit_text != units[1]->unit_text) return std::nullopt;
   return SplitPoint{values[0], values[1], units[0] ? *units[0] : *units[1], k - 1};
 }
@@ -322,9 +319,8 @@ bool reversed_values_signed(std::span<const Token> tokens, const std::vector<std
                             const std::vector<Points>& points, const std::vector<std::size_t>& at,
                             const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const bool reversing = std::any_of(words.reversing_words.begin(), words.reversing_words.end(),
-                                       [&](const std::string& w) { return tokens[i].lower.starts_with(w); });
-    if (!reversing) continue;
+    const auto reversing = [&](const std::string& w) { return tokens[i].lower.starts_with(w); };
+    if (std::ranges::none_of(words.reversing_words, reversing)) continue;
     bool signed_here = false;
     for (std::size_t k = 0; k < groups.size() && !signed_here; ++k) {
       const std::size_t from = points[groups[k]].tokens.back() + 1;
@@ -497,10 +493,8 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     }
     // "boundary corner points in km (x, y) are: (0, 0), (10, -1), ...": the
     // heading before a colon, past its unit and the axes it names.
-    if (!to[g]) {
-      if (const std::optional<std::size_t> at = heading_end(tokens, points[g].first)) {
-        to[g] = best_axes(axes, window_words(tokens, tokens.size(), *at, 0, state.words()), true, state.index);
-      }
+    if (const std::optional<std::size_t> at = to[g] ? std::nullopt : heading_end(tokens, points[g].first)) {
+      to[g] = best_axes(axes, window_words(tokens, tokens.size(), *at, 0, state.words()), true, state.index);
     }
     if (single) alone[g] = point;
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
@@ -738,16 +732,14 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
   }
   if (!list) return;
   std::vector<bool> valued(points.size(), false);
-  std::size_t count = 0;
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (!single_point(points[g])) continue;
     const auto name = series_name(state.tokens, points[g].first);
     if (!valued_in(state, points, g, *counts) && !(name && value_by_name(state, *name, *counts))) continue;
     if (to[g] && to[g] != list) return;
     valued[g] = true;
-    ++count;
   }
-  if (count < 2) return;
+  if (std::count(valued.begin(), valued.end(), true) < 2) return;
   // "The monitoring well is at (100, 80)": a point of the list's name
   // without a value of its own beside points that have one is no surer one
   // of them, unless it is named as they are ("well D" after "well C").
@@ -1095,10 +1087,9 @@ void place_stated_points(ReadingState& state) {
     if (groups.empty() || (!axes[a].lists && groups.size() != 1)) continue;
     const auto runs = std::count_if(groups.begin(), groups.end(), [&](std::size_t g) { return !single_point(points[g]); });
     if (runs > 1) continue;  // two lists written at once for one pair of axes
-    if (axes[a].lists && runs == 0 && unnamed) continue;
     // Points written one by one make a list of two or more: one alone, its
     // siblings written some other way ("(150 m, 0)"), is not the list.
-    if (axes[a].lists && runs == 0 && groups.size() < 2) continue;
+    if (axes[a].lists && runs == 0 && (unnamed || groups.size() < 2)) continue;
     std::vector<double> xs;
     std::vector<double> ys;
     std::optional<UnitReading> unit;
@@ -1126,8 +1117,7 @@ void place_stated_points(ReadingState& state) {
 
 void place_named_axes_point(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  const bool written = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; });
-  if (!written) return;
+  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; })) return;
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
   const std::optional<std::size_t> single = free_single(axes, {});
   if (!single) return;

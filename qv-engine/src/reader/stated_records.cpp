@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numeric>
 
-#include "question/text_chars.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
@@ -176,20 +175,15 @@ std::vector<Item> record_items(const ReadingState& state) {
     item.unit = stated_unit(tokens, i);
     item.percent = (i + 1 < n && tokens[i + 1].text == "%") || (item.unit && item.unit->unit_text == "%");
     // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m", nor a heading over
-    // records a line each ("drawdowns:" then "10 min - 0.48 m").
+    // records a line each ("drawdowns:" then "10 min - 0.48 m"). "a
+    // Hazen-Williams C of 120" beside "C = 110": the symbol said with "of".
     const bool heading = i > 0 && tokens[i - 1].text == ":" && t.after_line;
-    if (i >= 2 && !heading && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
-        (tokens[i - 1].text == "=" ||
-         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr &&
-          !lettered_record_label(tokens, i - 2)))) {
-      item.label = i - 2;
+    if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit) {
+      const InputSpec* named = input_named_by(state.procedure, tokens[i - 2].text, state.words());
+      const std::string& link = tokens[i - 1].lower;
+      const bool symbol = !heading && (link == "=" || (link == ":" && named != nullptr && !lettered_record_label(tokens, i - 2)));
+      if (symbol || (link == "of" && named != nullptr)) std::tie(item.label, item.named) = std::pair{i - 2, named};
     }
-    // "a Hazen-Williams C of 120" beside "C = 110": the symbol said with "of".
-    if (item.label == 0 && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].kind == TokenKind::Word &&
-        !tokens[i - 2].unit && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr) {
-      item.label = i - 2;
-    }
-    if (item.label != 0) item.named = input_named_by(state.procedure, tokens[item.label].text, state.words());
     items.push_back(std::move(item));
   }
   // "σ3 = 100, 250 kPa; σ1 = 312, 695 kPa": a symbol's bare value, a comma
@@ -373,8 +367,7 @@ std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const Pro
     if (out.to[p] != nullptr) continue;
     const Item& head = records.item(items, 0, p);
     if (head.node_to) {
-      const auto edges = std::find_if(out.left.begin(), out.left.end(),
-                                      [](const InputSpec* input) { return input->type == "edges"; });
+      const auto edges = std::ranges::find_if(out.left, [](const InputSpec* input) { return input->type == "edges"; });
       if (edges == out.left.end()) return std::nullopt;
       out.to[p] = *edges;
       out.left.erase(edges);

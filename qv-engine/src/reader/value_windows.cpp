@@ -94,11 +94,8 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
   const std::size_t n = std::min(count, tokens.size());
   std::size_t counted = 0;
   std::size_t place_end = 0;  // the words before it are another value's
-  for (std::size_t k = std::min(at, n); k-- > 0 && tokens[k].kind != TokenKind::Number && at - k <= 8;) {
-    if (const std::size_t end = from_place_end(tokens, k); end != 0 && end < at) {
-      place_end = end;
-      break;
-    }
+  for (std::size_t k = std::min(at, n); place_end == 0 && k-- > 0 && tokens[k].kind != TokenKind::Number && at - k <= 8;) {
+    if (const std::size_t end = from_place_end(tokens, k); end != 0 && end < at) place_end = end;
   }
   for (std::size_t i = std::min(at, n); i-- > place_end && counted < before;) {
     const Step step = window_step(tokens[i]);
