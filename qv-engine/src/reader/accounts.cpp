@@ -13,9 +13,9 @@
 #include "qv/reader/label_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
+#include "qv/reader/revisions.hpp"
 #include "qv/reader/stated_values.hpp"
 #include "qv/reader/value_windows.hpp"
-#include "qv/reader/worded_values.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/units.hpp"
 
@@ -88,7 +88,6 @@ const InputSpec* find_input(const ProcedureSpec& p, const std::string& symbol) {
   return found == p.inputs.end() ? nullptr : &*found;
 }
 
-// The words of an input of the capability.
 const WordSet& input_words(const ProcedureWords& own, const ProcedureSpec& p, const InputSpec& input) {
   return own.inputs[static_cast<std::size_t>(&input - p.inputs.data())];
 }
@@ -124,7 +123,6 @@ void read_after_all(Reading& r, const std::string& written) {
 // The dimension a stated value is of, a pure number's for a bare one.
 Dimension dimension_of(const StatedValue& v) { return v.dim ? *v.dim : Dimension{}; }
 
-// Inputs of the capability that take a value of the stated value's kind.
 std::vector<const InputSpec*> takers_of(const Model& model, const ProcedureSpec& p, const StatedValue& v) {
   std::vector<const InputSpec*> out;
   for (const InputSpec& input : p.inputs) {
@@ -146,8 +144,7 @@ bool symbol_before(std::span<const Token> tokens, std::size_t at, const std::str
 
 // Words the model says link a value to what it is of, naming nothing.
 bool linking_word(const ModelWords& words, const std::string& w) {
-  return std::any_of(words.linking_words.begin(), words.linking_words.end(),
-                     [&](const std::string& link) { return normalize_word(link) == w; });
+  return std::ranges::any_of(words.linking_words, [&](const std::string& link) { return normalize_word(link) == w; });
 }
 
 // The quantity an input's meaning names: its last word before what
@@ -195,13 +192,6 @@ bool token_says(const Says& says, const ModelWords& words, const Token& t) {
 bool capability_says(const ProcedureWords& own, const ModelWords& words, const Token& t) {
   const auto says = [&](const std::string& w) { return own.all.contains(w) || own.about.contains(w); };
   return token_says(says, words, t) || linking_word(words, t.word.normal);
-}
-
-// Whether a word says what a value measures: "wide", "deep", "diameter".
-bool measuring(const Token& t, const ModelWords& words) {
-  return ModelWords::holds(words.measured_nouns, t.word.normal) ||
-         std::any_of(words.measures.begin(), words.measures.end(),
-                     [&](const auto& pair) { return pair.first == t.word.normal || pair.second == t.word.normal; });
 }
 
 // "6 x 10 m", "45 m by 70 m": the value joined by "×" or "by" to another
@@ -267,17 +257,14 @@ bool of_other_thing_alone(const AuditContext& c, const ProcedureSpec& p, const S
   const auto material = [&](const std::string& w) { return ModelWords::holds(words.materials, w); };
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
   const ProcedureWords& own = *procedure_words_of(c.question, p);
-  if (of_form(tokens, v) && material(tokens[v.thing].word.normal) && !takers.empty() &&
-      std::all_of(takers.begin(), takers.end(), [&](const InputSpec* input) {
-        return std::ranges::any_of(input_words(own, p, *input), material);
-      })) {
-    return true;
-  }
+  const auto material_input = [&](const InputSpec* input) { return std::ranges::any_of(input_words(own, p, *input), material); };
+  const bool of_material = of_form(tokens, v) && material(tokens[v.thing].word.normal);
+  if (of_material && !takers.empty() && std::ranges::all_of(takers, material_input)) return true;
   const bool other_value = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
     return w.sentence_from == v.sentence_from && w.thing != v.thing && other_thing(c, p, w) == nullptr;
   });
   const auto said = [&](const Token& k) {
-    return k.kind == TokenKind::Word && !k.unit && !is_stop_word(k.word.normal) && !measuring(k, words) &&
+    return k.kind == TokenKind::Word && !k.unit && !is_stop_word(k.word.normal) && !measure_word(k.word.normal, words) &&
            capability_says(own, words, k);
   };
   const std::span<const Token> sentence = sentence_tokens(tokens, v);
@@ -321,13 +308,10 @@ std::optional<std::string> said_of_other(const AuditContext& c, const ProcedureS
     return w.at != v.at && w.measure != StatedValue::NONE && w.measure > w.at && w.dim == v.dim &&
            c.question.model_words->measured_noun(tokens[w.measure].lower) == other;
   });
-  static const std::vector<std::string> PLAN = {"width", "length", "breadth", "side", "radius", "diameter"};
-  static const std::vector<std::string> ROUTE = {"length", "distance", "spacing", "interval"};
-  static const std::vector<std::string> EXTENT = {"length", "distance", "spacing", "interval", "thickness"};
   std::vector<std::string> taking{noun};
-  if (noun == "plan") taking = PLAN;
-  if (noun == "route") taking = ROUTE;
-  if (noun == "extent") taking = EXTENT;
+  if (noun == "plan") taking = {"width", "length", "breadth", "side", "radius", "diameter"};
+  if (noun == "route") taking = {"length", "distance", "spacing", "interval"};
+  if (noun == "extent") taking = {"length", "distance", "spacing", "interval", "thickness"};
   if ((noun == "width" || noun == "length") && !both) taking = {"width", "length"};
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::vector<const InputSpec*> takers = takers_of(c.model, p, v);
@@ -382,7 +366,7 @@ std::vector<std::string> value_words(std::span<const Token> tokens, const Stated
     if (t.label) continue;
     if (stops(t)) break;
     // "3 m wide 4.5 m3/s": a measuring word right after a value is that value's.
-    if (k > 0 && measuring(t, words) && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
+    if (k > 0 && measure_word(t.word.normal, words) && (tokens[k - 1].unit || tokens[k - 1].kind == TokenKind::Number)) break;
     if (t.kind != TokenKind::Word) continue;
     ++counted;
     add_value_word(out, t, words, synonyms);
@@ -412,8 +396,7 @@ enum class Founded : std::uint8_t { No, ByKind, Yes };
 
 // No other number of the question is of the value's kind, by its unit.
 bool sole_of_kind(const AuditContext& c, const StatedValue& v) {
-  if (!v.dim) return false;
-  return std::none_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
+  return v.dim && std::none_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
     return w.at != v.at && w.dim && *w.dim == *v.dim;
   });
 }
@@ -554,19 +537,14 @@ bool spans_a_list(const Reading& r, const std::string& text) {
   if (!span) return false;
   std::vector<double> steps{year.value().factor};
   for (const auto& [name, value] : r.inputs) {
-    if (value.is_text()) {
-      if (const std::optional<double> step = seconds(value.as_text())) steps.push_back(*step);
-    }
+    if (const std::optional<double> step = value.is_text() ? seconds(value.as_text()) : std::nullopt) steps.push_back(*step);
   }
-  for (const auto& [name, value] : r.inputs) {
-    const std::vector<Json>* entries = list_entries(value);
-    if (entries == nullptr) continue;
-    const double count = static_cast<double>(entries->size());
-    for (const double step : steps) {
-      if (std::abs(count * step - *span) <= 1e-9 * *span) return true;
-    }
-  }
-  return false;
+  return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& placed) {
+    const std::vector<Json>* entries = list_entries(placed.second);
+    return entries != nullptr && std::ranges::any_of(steps, [&](double step) {
+             return std::abs(static_cast<double>(entries->size()) * step - *span) <= 1e-9 * *span;
+           });
+  });
 }
 
 // "ordinates, at 1-hour intervals, of 0, 12, 38 ...": a time said of the
@@ -575,10 +553,8 @@ bool spans_a_list(const Reading& r, const std::string& text) {
 bool steps_a_list(const AuditContext& c, const ProcedureSpec& p, const Reading& r, const StatedValue& v) {
   if (!of_unit_kind(v, "s") || !takers_of(c.model, p, v).empty()) return false;
   const std::vector<std::string> said = value_words(c.question.tokens, v, *c.question.model_words, false);
-  const bool steps = std::any_of(said.begin(), said.end(), [](const std::string& w) {
-    return w == "interval" || w == "step" || w == "period";
-  });
-  return steps && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
+  const auto step = [](const std::string& w) { return w == "interval" || w == "step" || w == "period"; };
+  return std::ranges::any_of(said, step) && std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& input) {
     return is_list_type(input.type) && input.meaning.find("per period") != std::string::npos &&
            !held_value(r, input.symbol).empty();
   });
@@ -737,12 +713,10 @@ bool said_for_context(const AuditContext& c, const ProcedureSpec& p, const State
   });
   // "Wall height 1.5 m, so the normal depth must leave at least 0.3 m
   // freeboard": beside a limit in its sentence, it is of the check.
-  const bool checked = std::any_of(c.question.compared.begin(), c.question.compared.end(), [&](std::size_t k) {
-    return k >= v.sentence_from && k < v.sentence_to && k != v.at;
-  });
-  if (model_input && !checked) return false;
+  const auto in_sentence = [&](std::size_t k) { return k >= v.sentence_from && k < v.sentence_to && k != v.at; };
+  if (model_input && std::ranges::none_of(c.question.compared, in_sentence)) return false;
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
-  return std::ranges::any_of(clause, [&](const Token& t) { return measuring(t, words); }) ||
+  return std::ranges::any_of(clause, [&](const Token& t) { return measure_word(t.word.normal, words); }) ||
          std::ranges::none_of(takers_of(c.model, p, v),
                               [&](const InputSpec* input) { return holds_any(input_words(*own, p, *input), said); });
 }
@@ -777,18 +751,16 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading
   const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
   const std::span<const Token> tokens = c.question.tokens;
   const Window window = window_words(tokens, tokens.size(), v.at, v.end - v.at - 1, *c.question.model_words);
-  for (const InputSpec* input : takers_of(c.model, p, v)) {
+  const auto window_names = [&](const InputSpec* input) {
     const WordSet& words = input_words(*own, p, *input);
-    if (std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); })) {
-      return false;
-    }
-  }
+    return std::any_of(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); });
+  };
+  if (std::ranges::any_of(takers_of(c.model, p, v), window_names)) return false;
   for (std::size_t k = 0; k < p.outputs.size(); ++k) {
     const Dimension* dim = dimensioned_kind(c.model.kinds, p.outputs[k].kind);
     if (dim == nullptr || !(*dim == *v.dim)) continue;
     const WordSet& words = own->outputs_without_asides[k];
-    std::size_t said = 0;
-    for (const WindowWord& w : window) said += words.contains(w.word) ? 1 : 0;
+    const auto said = std::count_if(window.begin(), window.end(), [&](const WindowWord& w) { return words.contains(w.word); });
     // "Applied pressure 250 kPa. Allowable bearing pressure - is it OK?": one
     // word of the result asked, where no input's word is said, is enough.
     const bool asked = r.target && *r.target == p.outputs[k].symbol && !reported(c, v);
@@ -797,10 +769,6 @@ bool said_of_result(const AuditContext& c, const ProcedureSpec& p, const Reading
   return false;
 }
 
-// Every number of the question accounted for: read by a pass that reads
-// values by their symbols or places, placed where its words tie it, said
-// again, or left aside on a ground of the closed table. What is not
-// accounted for refuses the reading, and the form holds no value of its kind.
 // The accounts of the numbers the passes read or placed: read by a pass
 // that reads values by their symbols or places, or placed where their own
 // words tie them; then the one input left of its kind, founded where every
@@ -991,15 +959,7 @@ std::optional<Aside> listed_aside(const AuditContext& c, const ProcedureSpec& p,
   const std::span<const Token> tokens = c.question.tokens;
   const std::string& number = tokens[v.at].text;
   // "12 turbines", "$3.2 million": an entry holding the number as a word of its own.
-  const auto names = [&](std::string_view entry) {
-    if (const std::size_t ground = entry.rfind(" ("); ground != std::string_view::npos) entry = entry.substr(0, ground);
-    for (std::size_t at = entry.find(number); at != std::string::npos; at = entry.find(number, at + 1)) {
-      const std::size_t end = at + number.size();
-      const auto digit = [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; };
-      if ((at == 0 || !digit(entry[at - 1])) && (end == entry.size() || !digit(entry[end]))) return true;
-    }
-    return false;
-  };
+  const auto names = [&](std::string_view entry) { return said_within(entry.substr(0, entry.rfind(" (")), number); };
   if (std::any_of(c.question.aside.begin(), c.question.aside.end(), names) ||
       std::any_of(r.aside.begin(), r.aside.end(), [&](const Aside& a) { return names(a.text); })) {
     return std::nullopt;
@@ -1036,9 +996,8 @@ bool rival_after(const AuditContext& c, const ProcedureSpec& p, const InputSpec&
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) continue;
     if (linking_word(*c.question.model_words, t.word.normal)) return false;  // "carrying flow at 9"
     if (own->all.contains(t.word.normal) && !input_words(*own, p, input).contains(t.word.normal)) return false;
-    for (std::size_t j = 0; j < p.inputs.size(); ++j) {
-      if (&p.inputs[j] != &input && t.text == p.inputs[j].symbol) return false;
-    }
+    const auto other_symbol = [&](const InputSpec& other) { return &other != &input && t.text == other.symbol; };
+    if (std::any_of(p.inputs.begin(), p.inputs.end(), other_symbol)) return false;
   }
   return true;
 }
@@ -1059,11 +1018,9 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   if ((v.unreadable || !std::isfinite(v.si)) && v.written.find(number) != std::string::npos) return false;
   const WordSet& words = input_words(*procedure_words_of(c.question, p), p, input);
   // The number's own clause: back to a mark, and a few words on.
+  static constexpr std::string_view MARKS[] = {",", "(", ")", ";"};
   std::size_t from = v.at;
-  while (from > v.sentence_from && tokens[from - 1].text != "," && tokens[from - 1].text != "(" &&
-         tokens[from - 1].text != ")" && tokens[from - 1].text != ";") {
-    --from;
-  }
+  while (from > v.sentence_from && !is_one_of(tokens[from - 1].text, MARKS)) --from;
   const std::size_t to = std::min({v.end + 3, v.sentence_to, tokens.size()});
   // "The e0 I sent was off, it's 0.98": a later sentence names the input again.
   const auto names = [&](std::size_t from, std::size_t to) {
@@ -1074,11 +1031,9 @@ bool read_apart(const AuditContext& c, const ProcedureSpec& p, const Reading& r,
   // "The 12 kPa was wrong; it is 13 kPa": the held number said again in the
   // sentence; "T = 600 m²/day — scratch that, 480 m²/day": a value of the
   // unit right after the one the symbol took.
+  static constexpr std::string_view STOPS[] = {".", "?", "!"};
   std::size_t start = v.sentence_from;  // back over a ";" to the sentence's start
-  while (start > 0 && tokens[start - 1].text != "." && tokens[start - 1].text != "?" && tokens[start - 1].text != "!" &&
-         !tokens[start].after_line) {
-    --start;
-  }
+  while (start > 0 && !is_one_of(tokens[start - 1].text, STOPS) && !tokens[start].after_line) --start;
   const double held = std::strtod(number.c_str(), nullptr);  // "32.0" is the "32" written
   for (std::size_t k = start; k < std::min(v.sentence_to, tokens.size()); ++k) {
     const bool percent = k + 1 < tokens.size() && tokens[k + 1].text == "%" && tokens[k].number / 100.0 == held;
@@ -1193,10 +1148,8 @@ void refuse_unaccounted(const AuditContext& c, const ProcedureSpec& p, const Sta
 // capability needs is not read, how many entries the one value takes is not
 // known either.
 void drop_lists_of_one_value(const ProcedureSpec& p, Reading& r) {
-  const bool list_missing = std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) {
-    return i.required && is_list_type(i.type) && held_value(r, i.symbol).empty();
-  });
-  if (!list_missing) return;
+  const auto missing = [&](const InputSpec& i) { return i.required && is_list_type(i.type) && held_value(r, i.symbol).empty(); };
+  if (std::ranges::none_of(p.inputs, missing)) return;
   std::vector<std::string> dropped;
   for (const auto& input : r.inputs) {
     const std::string& symbol = input.first;  // clang 14 lets no lambda capture a structured binding
@@ -1458,10 +1411,8 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
     // "PS: the time should read 112.5.", "Revised final rate: 12.5 mm": a
     // value is of the inputs its sentence names too; a value with a unit
     // only where the correction says it, its last statement.
-    const bool said_later = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& w) {
-      return w.at > v.at && w.written == v.written;
-    });
-    if (!v.bare() && !v.percent && said_later) continue;
+    const auto said_later = [&](const StatedValue& w) { return w.at > v.at && w.written == v.written; };
+    if (!v.bare() && !v.percent && std::ranges::any_of(c.question.values, said_later)) continue;
     const std::span<const Token> sentence = sentence_tokens(tokens, v);
     for (std::size_t k = 0; k < p.inputs.size(); ++k) {
       const WordSet& named = own->inputs[k];

@@ -25,8 +25,7 @@ constexpr std::size_t WORDS_BEFORE = 8;
 bool phrase_at(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& phrases,
                const ModelWords& words) {
   if (at > 0 && ModelWords::holds(words.comparison_names, tokens[at - 1].lower)) return false;
-  return std::any_of(phrases.begin(), phrases.end(),
-                     [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
+  return std::ranges::any_of(phrases, [&](const std::string& p) { return phrase_end(tokens, at, p) > at; });
 }
 
 // "at least", "must not exceed": the first token of a bound of the model's
@@ -53,11 +52,8 @@ std::size_t bound_start(std::span<const Token> tokens, std::size_t at, const Mod
 bool required_bound(std::span<const Token> tokens, std::size_t at, const ModelWords& words) {
   constexpr std::string_view MODALS[] = {"must", "should", "shall", "required"};
   const std::size_t start = bound_start(tokens, at, words);
-  for (std::size_t k = start >= 3 ? start - 3 : 0; k < at; ++k) {
-    if (closes_sentence(tokens[k])) continue;
-    if (is_one_of(tokens[k].lower, MODALS)) return true;
-  }
-  return false;
+  const auto modal = [&](const Token& t) { return is_one_of(t.lower, MODALS); };
+  return std::any_of(tokens.begin() + (start >= 3 ? start - 3 : 0), tokens.begin() + at, modal);
 }
 
 // "the time required for the layer to reach 90%", "the depth required to
@@ -270,19 +266,15 @@ bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> token
   std::size_t before = at;
   if (bound < at) {
     named.reset();
-    for (std::size_t k = bound; k > 0 && !closes_sentence(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
-      if (noun(k - 1)) {
-        named = k - 1;
-        break;
-      }
+    for (std::size_t k = bound; !named && k > 0 && !closes_sentence(tokens[k - 1]) && tokens[k - 1].kind != TokenKind::Number; --k) {
+      if (noun(k - 1)) named = k - 1;
     }
     before = 0;
   }
   while (before > 0 && (tokens[before - 1].lower == "of" || tokens[before - 1].text == "=" || tokens[before - 1].text == ":")) {
     --before;
   }
-  if (!named && before > 0 && before == at && noun(before - 1)) named = before - 1;
-  if (!named && before < at && before > 0 && noun(before - 1)) named = before - 1;
+  if (!named && before > 0 && noun(before - 1)) named = before - 1;
   if (!named) return false;
   const Token& t = tokens[*named];
   const auto holds = [&](std::string_view meaning) {
@@ -296,6 +288,22 @@ bool limit_of_other(const ProcedureSpec& procedure, std::span<const Token> token
   return std::none_of(procedure.inputs.begin(), procedure.inputs.end(), [&](const InputSpec& i) { return holds(i.meaning); }) &&
          std::none_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) { return holds(o.meaning); }) &&
          !holds(procedure.name);
+}
+
+// The "not" or "no" of the bound before the value at `at`, read with it.
+void read_bound_negations(ReadingState& state, std::size_t at) {
+  for (std::size_t k = bound_start(state.tokens, at, state.words()); k < at; ++k) {
+    if (state.tokens[k].lower == "not" || state.tokens[k].lower == "no") state.negations_read.push_back(k);
+  }
+}
+
+// A figure set aside as compared counts as unread instead.
+void unread_compared(Reading& reading, const std::string& text) {
+  const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
+  if (aside == reading.compared_aside.end()) return;
+  reading.compared_aside.erase(aside);
+  ++reading.unread;
+  reading.unplaced.push_back(text);
 }
 
 }  // namespace
@@ -364,9 +372,8 @@ void claim_comparison_values(ReadingState& state) {
     // "the designer gives the PT at ch 2+484.100": a station compared with a
     // result that is one, where no input still waits for a station.
     if (const std::size_t end = station_end(tokens, at); end != 0) {
-      const bool result_station = std::any_of(state.procedure.outputs.begin(), state.procedure.outputs.end(),
-                                              [](const OutputSpec& o) { return names_station(o.meaning); });
-      if (!result_station) continue;
+      const auto result_station = [](const OutputSpec& o) { return names_station(o.meaning); };
+      if (std::ranges::none_of(state.procedure.outputs, result_station)) continue;
       for (std::size_t k = at; k < end; ++k) state.claimed[k] = true;
       state.compared.push_back(at);
       continue;
@@ -394,10 +401,7 @@ void claim_comparison_values(ReadingState& state) {
                                        [&](const InputSpec& i) { return !is_list_type(i.type) && input_of_kind(i); });
     if (takes_one && only_available(tokens, at, state.words())) continue;
     if (bound_of_limit_input(state, at, stated)) {
-      // The "no" of "no more than" is read with the value.
-      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
-        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
-      }
+      read_bound_negations(state, at);  // the "no" of "no more than" is read with the value
       continue;
     }
     // "The sheet limits flow depth to 315 mm": a limit its sentence says of
@@ -460,10 +464,7 @@ void block_comparison_values(ReadingState& state) {
       }
     } else {
       state.compared_aside.push_back(stated.text);
-      // The "not" of "must not exceed" is read with the bound.
-      for (std::size_t k = bound_start(tokens, at, state.words()); k < at; ++k) {
-        if (tokens[k].lower == "not" || tokens[k].lower == "no") state.negations_read.push_back(k);
-      }
+      read_bound_negations(state, at);  // the "not" of "must not exceed" is read with the bound
     }
   }
 }
@@ -493,13 +494,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
     // A limit of another quantity asks for nothing this capability gives:
     // the figure counts as unread, and the reading refuses.
     if (limit_of_other(procedure, question.tokens, at, *question.model_words)) {
-      const std::string text = stated_unit_of(question.tokens, at).text;
-      const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
-      if (aside != reading.compared_aside.end()) {
-        reading.compared_aside.erase(aside);
-        ++reading.unread;
-        reading.unplaced.push_back(text);
-      }
+      unread_compared(reading, stated_unit_of(question.tokens, at).text);
       return;
     }
     compared = o;
@@ -507,8 +502,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
   for (const auto& figured : reading.figured_results) {
     const std::string& symbol = figured.first;
     if (compared != nullptr && compared->symbol != symbol) return;
-    const auto o = std::find_if(procedure.outputs.begin(), procedure.outputs.end(),
-                                [&](const OutputSpec& out) { return out.symbol == symbol; });
+    const auto o = std::ranges::find(procedure.outputs, symbol, &OutputSpec::symbol);
     if (o == procedure.outputs.end()) return;
     compared = &*o;
   }
@@ -519,12 +513,7 @@ void ask_compared_result(const Question& question, const ProcedureSpec& procedur
 // asked velocity) may be one the answer follows from: it counts as unread.
 void keep_figures_of_asked_result(Reading& reading) {
   for (const auto& [symbol, text] : reading.figured_results) {
-    if (reading.target && *reading.target == symbol) continue;
-    const auto aside = std::find(reading.compared_aside.begin(), reading.compared_aside.end(), text);
-    if (aside == reading.compared_aside.end()) continue;
-    reading.compared_aside.erase(aside);
-    ++reading.unread;
-    reading.unplaced.push_back(text);
+    if (!reading.target || *reading.target != symbol) unread_compared(reading, text);
   }
 }
 

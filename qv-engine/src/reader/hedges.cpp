@@ -154,10 +154,8 @@ UnitTwin unit_twin(std::span<const Token> tokens, std::size_t at, const ModelWor
     if (close >= tokens.size() || tokens[close].text != ")") return {};
     // "252 min (4.2 h)⁻¹": a unit going on after the bracket is the bracket's.
     static constexpr std::string_view GOES_ON[] = {"\u207b", "^", "/", "\u00b2", "\u00b3", "\u00b9", "-"};
-    const bool goes_on = close + 1 < tokens.size() && !tokens[close + 1].after_space &&
-                         std::any_of(std::begin(GOES_ON), std::end(GOES_ON),
-                                     [&](std::string_view g) { return tokens[close + 1].text.starts_with(g); });
-    if (goes_on) return {};
+    const auto goes_on = [&](std::string_view g) { return tokens[close + 1].text.starts_with(g); };
+    if (close + 1 < tokens.size() && !tokens[close + 1].after_space && std::ranges::any_of(GOES_ON, goes_on)) return {};
     ++close;
   }
   // "86.40 m (86.83 m ...)" is another value, and "depth 3 m, 3 m from the
@@ -329,10 +327,7 @@ void drop_hedges(std::vector<Token>& tokens, const ModelWords& words, bool leadi
     // The number takes the place of what stood before it.
     std::size_t first = i;
     while (first > 0 && dropped[first - 1] && i - first < 6) --first;
-    std::string written;
-    if (unsure[i]) {
-      for (std::size_t k = first; k <= i; ++k) written += (k > first && tokens[k].after_space ? " " : "") + tokens[k].text;
-    }
+    std::string written = unsure[i] ? written_span(tokens, first, i + 1) : std::string();
     Token token = std::move(tokens[i]);
     if (first < i && token.kind == TokenKind::Number) {
       token.after_space = first == 0 || tokens[first].after_space;

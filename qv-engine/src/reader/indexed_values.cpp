@@ -8,7 +8,6 @@
 #include "qv/base/number_text.hpp"
 #include "question/text_chars.hpp"
 #include "qv/question/matching.hpp"
-#include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/symbol_values.hpp"
@@ -103,9 +102,7 @@ std::optional<Indexed> value_beside(const ReadingState& state, std::size_t noun)
     if (tokens[k].kind != TokenKind::Number) continue;
     const std::optional<UnitReading> unit = stated_unit(tokens, k);
     if (k + 1 + (unit ? unit->count : 0) != noun - 1 || state.claimed[k] || !std::isfinite(tokens[k].number)) break;
-    item.token = k;
-    item.unit = unit;
-    return item;
+    return Indexed{item.index, k, unit};
   }
   return std::nullopt;
 }
@@ -145,12 +142,9 @@ std::vector<std::size_t> number_run(const ReadingState& state, std::size_t start
 // m^3/s are drawn at nodes 2, 3 and 4").
 std::vector<std::size_t> values_for_labels(const ReadingState& state, std::size_t noun, std::size_t after) {
   const std::span<const Token> tokens = state.tokens;
+  static constexpr std::string_view LINKS[] = {"are", "is", "respectively", "were", "=", ":"};
   std::size_t k = after;
-  while (k < tokens.size() && k < after + 3 &&
-         (tokens[k].lower == "are" || tokens[k].lower == "is" || tokens[k].lower == "respectively" ||
-          tokens[k].lower == "were" || tokens[k].text == "=" || tokens[k].text == ":")) {
-    ++k;
-  }
+  while (k < tokens.size() && k < after + 3 && is_one_of(tokens[k].lower, LINKS)) ++k;
   if (k > after) return number_run(state, k);
   if (noun < 2 || (tokens[noun - 1].lower != "at" && tokens[noun - 1].lower != "for")) return {};
   // The longest run that ends there: "0.03, 0.02 and 0.025", not "0.02 and 0.025".
@@ -225,16 +219,22 @@ void read_indexed_runs(ReadingState& state) {
 
 void place_indexed_values(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  // A list read in order cannot be the values of the items a run names.
-  for (const ReadingState::IndexedToken& run : state.indexed) {
-    const auto found = state.inputs.find(run.symbol);
-    if (run.index != 0 || found == state.inputs.end() || !found->second.is_json() ||
-        found->second.as_json().items().size() != run.token) {
-      continue;
-    }
+  const auto unplace = [&](InputMap::iterator found) {
     ++state.unread;
     state.unplaced.push_back(json_write(found->second.as_json()));
     state.inputs.erase(found);
+  };
+  // "node 3 0.04": the noun that numbers an input's items, and a label after it, at `k`.
+  const auto numbered_at = [&](std::size_t k, const std::string& noun) {
+    return tokens[k].kind == TokenKind::Word && tokens[k].word.normal == noun && whole_label(tokens[k + 1]);
+  };
+  // A list read in order cannot be the values of the items a run names.
+  for (const ReadingState::IndexedToken& run : state.indexed) {
+    const auto found = state.inputs.find(run.symbol);
+    if (run.index == 0 && found != state.inputs.end() && found->second.is_json() &&
+        found->second.as_json().items().size() == run.token) {
+      unplace(found);
+    }
   }
   // "0.03 m3/s at node 2, 0.05 and 0.04 m3/s at node 4": a list read in
   // order beside a value said for a numbered item is unsure.
@@ -243,14 +243,8 @@ void place_indexed_values(ReadingState& state) {
     const std::string noun = input.type == "vector" ? numbering_noun(input.meaning) : std::string();
     if (noun.empty() || found == state.inputs.end() || !found->second.is_json()) continue;
     bool beside = false;
-    for (std::size_t k = 0; k + 1 < tokens.size() && !beside; ++k) {
-      beside = tokens[k].kind == TokenKind::Word && tokens[k].word.normal == noun && whole_label(tokens[k + 1]) &&
-               value_beside(state, k).has_value();
-    }
-    if (!beside) continue;
-    ++state.unread;
-    state.unplaced.push_back(json_write(found->second.as_json()));
-    state.inputs.erase(found);
+    for (std::size_t k = 0; k + 1 < tokens.size() && !beside; ++k) beside = numbered_at(k, noun) && value_beside(state, k);
+    if (beside) unplace(found);
   }
   for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
     const std::string noun = input->type == "vector" ? numbering_noun(input->meaning) : std::string();
@@ -260,7 +254,7 @@ void place_indexed_values(ReadingState& state) {
     // its value leaves the list unsure, never a zero in its place.
     bool unread_value = false;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-      if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
+      if (!numbered_at(k, noun)) continue;
       if (std::optional<Indexed> item = value_beside(state, k)) {
         // "30 L/s at nodes 2, 3 and 4": one value beside several labels is
         // no value of the first alone.
@@ -287,7 +281,7 @@ void place_indexed_values(ReadingState& state) {
     // value read leave the values unsure.
     std::vector<std::size_t> unvalued;
     for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
-      if (tokens[k].kind != TokenKind::Word || tokens[k].word.normal != noun || !whole_label(tokens[k + 1])) continue;
+      if (!numbered_at(k, noun)) continue;
       const std::size_t index = static_cast<std::size_t>(tokens[k + 1].number);
       const bool valued = std::any_of(items.begin(), items.end(), [&](const Indexed& item) { return item.index == index; });
       if (!valued && std::find(unvalued.begin(), unvalued.end(), index) == unvalued.end()) unvalued.push_back(index);
@@ -390,10 +384,8 @@ std::optional<NumberedValue> numbered_line(const ReadingState& state, const std:
 }  // namespace
 
 void place_numbered_values(ReadingState& state) {
-  std::vector<const InputSpec*> free;
-  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
-    if (input->type == "vector") free.push_back(input);
-  }
+  std::vector<const InputSpec*> free = free_list_inputs(state.procedure, state.inputs);
+  std::erase_if(free, [](const InputSpec* input) { return input->type != "vector"; });
   if (free.size() < 2) return;
   std::vector<NumberedValue> lines;
   std::string noun;

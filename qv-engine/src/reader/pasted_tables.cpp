@@ -115,16 +115,14 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   // the sentence stays a sentence.
   std::u32string_view before;
   for (std::size_t k = head[0].size(); k-- > 1;) {
-    if (blank(head[0][k]) && (head[0][k - 1] == U'.' || head[0][k - 1] == U'?' || head[0][k - 1] == U'!' || head[0][k - 1] == U':' ||
-                                     head[0][k - 1] == U'\u2014' || head[0][k - 1] == U'\u2013')) {
+    if (blank(head[0][k]) && std::u32string_view(U".?!:\u2014\u2013").find(head[0][k - 1]) != std::u32string_view::npos) {
       before = head[0].substr(0, k);
       head[0] = trimmed(head[0].substr(k));
       break;
     }
   }
-  for (std::u32string_view name : head) {
-    if (!any_of_chars(name, letter) && name.find(U'%') == std::u32string_view::npos) return std::nullopt;
-  }
+  const auto unnamed = [](std::u32string_view name) { return !any_of_chars(name, letter) && name.find(U'%') == name.npos; };
+  if (std::any_of(head.begin(), head.end(), unnamed)) return std::nullopt;
   std::vector<std::vector<std::u32string_view>> rows;
   std::size_t end = at + 1;
   for (; end < lines.size(); ++end) {

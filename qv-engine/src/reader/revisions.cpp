@@ -40,10 +40,8 @@ constexpr std::pair<std::string_view, std::string_view> MEASURES[] = {
 
 // The measure an adjective says, else the word itself.
 std::string_view measured(std::string_view word) {
-  for (const auto& [adjective, noun] : MEASURES) {
-    if (word == adjective) return noun;
-  }
-  return word;
+  const auto* found = std::ranges::find(MEASURES, word, &std::pair<std::string_view, std::string_view>::first);
+  return found == std::end(MEASURES) ? word : found->second;
 }
 
 // A stated value: its number and the token after its unit or percent sign.
@@ -292,6 +290,8 @@ std::vector<Value> named_before(std::span<const Token> tokens, std::size_t befor
   return complete.size() == 1 && !contested ? complete : candidates;
 }
 
+bool same_word(const Token& a, const Token& b) { return a.lower == b.lower; }
+
 bool word_is(std::span<const Token> tokens, std::size_t k, std::string_view word) {
   return k < tokens.size() && tokens[k].lower == word;
 }
@@ -309,9 +309,8 @@ std::size_t replacing_words(std::span<const Token> tokens, std::size_t at) {
 // should be 6 m": a revision its own words doubt, or another reports, is not read.
 bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, const ModelWords& words) {
   const std::size_t end = sentence_end(tokens, to);
-  for (std::size_t k = sentence_start(tokens, from, words); k < end; ++k) {
-    if (ModelWords::holds(words.doubting_words, tokens[k].lower)) return true;
-  }
+  const auto doubting = [&](const Token& t) { return ModelWords::holds(words.doubting_words, t.lower); };
+  if (std::ranges::any_of(part(tokens, sentence_start(tokens, from, words), end), doubting)) return true;
   // "27° → 22°, still checking", "6 m (to be confirmed)": not yet known.
   const auto word = [&](std::size_t k, std::string_view w) { return word_is(tokens, k, w); };
   for (std::size_t k = end; k < std::min(end + 6, tokens.size()); ++k) {
@@ -325,10 +324,8 @@ bool doubted(std::span<const Token> tokens, std::size_t from, std::size_t to, co
 
 // The tokens of `v`; a bare number with the unit [unit_from, unit_to) of the value it stands for.
 std::vector<Token> with_unit(std::span<const Token> t, const Value& v, std::size_t unit_from, std::size_t unit_to) {
-  const std::span<const Token> value = part(t, v.at, v.end);
-  const std::span<const Token> unit = has_unit(v) ? std::span<const Token>() : part(t, unit_from, unit_to);
-  std::vector<Token> with(value.begin(), value.end());
-  with.insert(with.end(), unit.begin(), unit.end());
+  std::vector<Token> with(t.begin() + v.at, t.begin() + v.end);
+  if (!has_unit(v)) with.insert(with.end(), t.begin() + unit_from, t.begin() + unit_to);
   return with;
 }
 
@@ -378,9 +375,7 @@ struct Reader {
     std::vector<Token> with = with_unit(tokens, now, old.at + 1, old.end);
     with.front().after_space = tokens[old.at].after_space;
     with.front().after_line = tokens[old.at].after_line;
-    const std::string replaced = written_span(tokens, old.at, old.end);
-    const std::string by = written_span(with, 0, with.size());
-    out.replaced.push_back(aside_entry(replaced, "replaced by " + by));
+    out.replaced.push_back(aside_entry(written_span(tokens, old.at, old.end), "replaced by " + written_span(with, 0, with.size())));
     take(old.at, old.end, std::move(with));
     take(from, to);
     return true;
@@ -599,19 +594,6 @@ bool should_read(Reader& r, std::size_t at, std::size_t after) {
   return true;
 }
 
-// Whether a number's text holds `number` as one of its entries ("300" in
-// "100 / 200 / 300").
-bool said_within(std::string_view text, std::string_view number) {
-  std::size_t at = 0;
-  while ((at = text.find(number, at)) != std::string_view::npos) {
-    const std::size_t end = at + number.size();
-    const auto digit = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
-    if ((at == 0 || !digit(text[at - 1])) && (end == text.size() || !digit(text[end]))) return true;
-    at = end;
-  }
-  return false;
-}
-
 // Whether a number or a list before `before` holds the number at `at` as one
 // of its entries ("300" of "100 / 200 / 300", "120" of the point "(120, 80)").
 bool said_within_before(std::span<const Token> tokens, std::size_t before, std::size_t at) {
@@ -682,14 +664,11 @@ bool replace_with(Reader& r, std::size_t at) {
   if (link != "with" && link != "by" && link != "to" && link != "for") return false;
   const std::optional<Value> now = value_at(t, old_said->end + 1);
   if (!now || !same_kind(t, *old_said, *now)) return false;
-  const std::vector<Value> olds = said_before(t, sentence_start(t, at, r.words), *old_said);
   const std::size_t from = sentence_start(t, at, r.words);
   const std::size_t to = sentence_end(t, now->end);
-  if (olds.empty()) {
-    r.unread(from, to, t[old_said->at].text);
-    return true;
-  }
-  r.replace_each(olds, *now, from, to, t[old_said->at].text);
+  const std::vector<Value> olds = said_before(t, from, *old_said);
+  if (olds.empty()) r.unread(from, to, t[old_said->at].text);
+  else r.replace_each(olds, *now, from, to, t[old_said->at].text);
   return true;
 }
 
@@ -710,9 +689,7 @@ bool use_for(Reader& r, std::size_t at) {
   std::vector<Value> olds;
   for (std::size_t n = 0; n + length < t.size(); ++n) {
     if (n >= start && n < end) continue;
-    bool same = true;
-    for (std::size_t k = 0; same && k < length; ++k) same = t[n + k].lower == t[now->end + 1 + k].lower;
-    if (!same) continue;
+    if (!std::ranges::equal(part(t, n, n + length), part(t, now->end + 1, name_end), same_word)) continue;
     std::size_t v = n + length;
     while (v < t.size() && (t[v].text == ":" || t[v].text == "=" || t[v].lower == "is")) ++v;
     const std::optional<Value> old = value_at(t, v);
@@ -795,13 +772,9 @@ bool now_is(Reader& r, std::size_t at) {
   if (olds.empty() || (!said && words.empty())) return false;
   if (!said && words.back() != head) {
     r.unread(start, to);
-    return true;
-  }
-  if (revises(r.words, t, now.end, to)) {
+  } else if (revises(r.words, t, now.end, to)) {
     r.unread(start, to, said ? t[said->at].text : t[olds.front().at].text);
-    return true;
-  }
-  if (olds.size() != 1 || !same_kind(t, olds.front(), now) || !r.replace(olds.front(), now, start, to)) {
+  } else if (olds.size() != 1 || !same_kind(t, olds.front(), now) || !r.replace(olds.front(), now, start, to)) {
     r.unread(start, to, said ? t[said->at].text : std::string());
   }
   return true;
@@ -1061,7 +1034,6 @@ std::size_t case_end(std::span<const Token> t, std::size_t k, const ModelWords& 
   return k + 2 < t.size() && t[k].lower == "the" && t[k + 1].kind == TokenKind::Word && t[k + 2].lower == "one" ? k + 3 : 0;
 }
 
-// The entries of the question, in order.
 std::vector<Entry> labelled_entries(std::span<const Token> t, const ModelWords& words) {
   std::vector<Entry> entries;
   const auto capital = [](const Token& w) {
@@ -1169,14 +1141,13 @@ bool read_labelled(Reader& r) {
   // The labels said outside the list: a letter's again, words written again.
   std::set<std::string> asked;
   std::size_t asked_at = 0;
-  const auto same = [](const Token& a, const Token& b) { return a.lower == b.lower; };
   for (const Entry* l : run) {
     for (const Entry& e : entries) {
       if (!e.value && e.label == l->label && (e.from < from || e.from >= to)) asked.insert(l->label);
     }
     for (std::size_t k = 0; l->words > 0 && k + l->words <= t.size(); ++k) {
       const std::span<const Token> label = part(t, l->label_at, l->label_at + l->words);
-      if ((k + l->words <= from || k >= to) && std::ranges::equal(part(t, k, k + l->words), label, same)) {
+      if ((k + l->words <= from || k >= to) && std::ranges::equal(part(t, k, k + l->words), label, same_word)) {
         asked.insert(l->label);
         asked_at = k;
       }
@@ -1219,6 +1190,15 @@ bool read_labelled(Reader& r) {
 }
 
 }  // namespace
+
+bool said_within(std::string_view text, std::string_view number) {
+  const auto digit = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+  for (std::size_t at = text.find(number); at != std::string_view::npos; at = text.find(number, at + 1)) {
+    const std::size_t end = at + number.size();
+    if ((at == 0 || !digit(text[at - 1])) && (end == text.size() || !digit(text[end]))) return true;
+  }
+  return false;
+}
 
 Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
   Reader r(tokens, words);
@@ -1305,12 +1285,10 @@ Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words) {
 // correction's sentence that the question said before it, which it withdraws.
 std::string number_said_before(std::span<const Token> tokens, std::size_t start, std::size_t end) {
   for (std::size_t k = start; k < end; ++k) {
-    if (tokens[k].kind != TokenKind::Number) continue;
-    for (std::size_t n = 0; n < start; ++n) {
-      if (tokens[n].kind == TokenKind::Number && (tokens[n].number == tokens[k].number || said_within(tokens[n].text, tokens[k].text))) {
-        return tokens[k].text;
-      }
-    }
+    const auto again = [&](const Token& n) {
+      return n.kind == TokenKind::Number && (n.number == tokens[k].number || said_within(n.text, tokens[k].text));
+    };
+    if (tokens[k].kind == TokenKind::Number && std::ranges::any_of(part(tokens, 0, start), again)) return tokens[k].text;
   }
   return {};
 }

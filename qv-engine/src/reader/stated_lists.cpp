@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <iterator>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -46,13 +47,13 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
   std::vector<std::optional<UnitReading>> units;
   char separator = 0;  // ',', ';' or ' ' once the list has one
   std::size_t last = j;
+  bool after_and = false;  // the number after "and" ends the run
   while (true) {
     run.items.push_back(last);
     units.push_back(stated_unit(tokens, last));
-    if (run.items.size() >= RUN_LIMIT) break;
+    if (after_and || run.items.size() >= RUN_LIMIT) break;
     std::size_t k = last + 1 + (units.back() ? units.back()->count : 0);
     bool stepped = false;
-    bool after_and = false;
     // "1,240; 985; 1,610": semicolons part a list as commas do, one kind a list.
     if (k < n && (tokens[k].text == "," || tokens[k].text == ";") &&
         (separator == 0 || separator == tokens[k].text[0])) {
@@ -80,22 +81,13 @@ Run number_run(std::span<const Token> tokens, const std::vector<bool>& claimed, 
     }
     if (!stepped || k >= n || tokens[k].kind != TokenKind::Number || claimed[k]) break;
     last = k;
-    if (after_and) {
-      run.items.push_back(last);
-      units.push_back(stated_unit(tokens, last));
-      break;
-    }
   }
   // Every number with the same unit, or the last one alone with a unit.
   const auto same = [](const std::optional<UnitReading>& a, const std::optional<UnitReading>& b) {
     return a && b && a->unit_text == b->unit_text;
   };
-  bool all = true;
-  bool none_before_last = true;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    all = all && same(units[i], units.front());
-    if (i + 1 < units.size()) none_before_last = none_before_last && !units[i];
-  }
+  const bool all = std::all_of(units.begin(), units.end(), [&](const auto& unit) { return same(unit, units.front()); });
+  const bool none_before_last = std::none_of(units.begin(), units.end() - 1, [](const auto& unit) { return unit.has_value(); });
   if (all || none_before_last) {
     run.unit = units.back();
     run.tail = units.back() ? units.back()->count : 0;
@@ -131,14 +123,12 @@ std::optional<std::pair<std::size_t, std::string>> row_label(std::span<const Tok
     ++end;
   }
   const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   // "AB", or "A-B" with a dash between the two points.
   const bool dashed = text.size() == 3 && text[1] == '-' && upper(text[0]) && upper(text[2]);
   const bool leg = !station_word && (dashed || (text.size() <= 3 && std::all_of(text.begin(), text.end(), upper)));
   const std::size_t plus = text.find('+');
   const bool chainage = plus != std::string::npos && plus > 0 && text.size() - plus == 4 &&
-                        std::all_of(text.begin(), text.begin() + plus, digit) &&
-                        std::all_of(text.begin() + plus + 1, text.end(), digit);
+                        digits_only(text.substr(0, plus)) && digits_only(text.substr(plus + 1));
   if ((!leg && !chainage) || (station_word && !chainage)) return std::nullopt;
   return std::make_pair(end, std::move(text));
 }
@@ -195,8 +185,7 @@ bool written_as_angle(std::span<const Token> tokens, const std::vector<std::size
 // "1,78, 1,86, 2 Mg/m3": a run with an entry of no sure value places
 // nothing; the entry is doubted.
 bool hold_unsure_run(std::span<const Token> tokens, const std::vector<std::size_t>& items, ReadingState& state) {
-  const auto unsure =
-      std::find_if(items.begin(), items.end(), [&](std::size_t k) { return std::isnan(tokens[k].number); });
+  const auto unsure = std::ranges::find_if(items, [&](std::size_t k) { return std::isnan(tokens[k].number); });
   if (unsure == items.end()) return false;
   for (std::size_t k : items) state.claimed[k] = true;
   state.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = tokens[*unsure].text});
@@ -478,10 +467,7 @@ bool heading_names_two(std::span<const Token> tokens, const StatedList& list, co
   }
   if (and_at == end) return false;
   const auto named_in = [&](std::size_t c, std::size_t a, std::size_t b) {
-    for (std::size_t k = a; k < b; ++k) {
-      if (names(tokens[k], rows.words[c])) return true;
-    }
-    return false;
+    return std::any_of(tokens.begin() + a, tokens.begin() + b, [&](const Token& t) { return names(t, rows.words[c]); });
   };
   for (std::size_t c1 = 0; c1 < rows.free.size(); ++c1) {
     if (!row_values[c1] || !named_in(c1, from, and_at)) continue;
@@ -563,9 +549,7 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
       if (row_values[c] && qualified_as_other(tokens, list.token, rows.words[c], state.words())) row_values[c].reset();
       if (slash_input != nullptr && slash_input != free[c]) row_values[c].reset();
     }
-    if (heading_names_two(tokens, list, rows, row_values)) {
-      for (auto& v : row_values) v.reset();
-    }
+    if (heading_names_two(tokens, list, rows, row_values)) std::fill(row_values.begin(), row_values.end(), std::nullopt);
     for (std::size_t c = 0; c < free.size(); ++c) {
       if (!row_values[c]) continue;
       row[c] = window_score(window, rows.words[c], state.index.idf);
@@ -574,17 +558,14 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
     }
     // "direct runoff ordinates 0, 20, 90 ..." beside a capability that
     // gives direct runoff: a list its words name as a result is no input's.
-    if (!list.items.empty() && names_a_result(tokens, list, state)) {
-      for (std::size_t k : list.items) state.claimed[k] = false;
-      continue;
-    }
+    const bool result = !list.items.empty() && names_a_result(tokens, list, state);
     // Two numbers are a list only when "and" or a blank alone joins them
     // ("800 m and 1200 m", "excess 1.5 2.0 cm"): after a comma alone the
     // second may open another statement ("water content 30 %, 40 % fines").
     const bool joined = list.items.size() != 2 || tokens[list.items[1] - 1].lower == "and" ||
                         tokens[list.items[1] - 1].lower == "then" || list.items[1] == list.items[0] + 1 ||
                         (label.input != nullptr && two_sharing_a_unit(tokens, list));
-    if (list.items.size() == 2 && (!named || !joined)) {
+    if (result || (list.items.size() == 2 && (!named || !joined))) {
       for (std::size_t k : list.items) state.claimed[k] = false;
       continue;
     }
@@ -657,9 +638,7 @@ void place_row(const ListRows& rows, std::size_t r, std::size_t c, ReadingState&
 bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
   const std::size_t k = rows.lists.size();
-  for (const StatedList* list : rows.lists) {
-    if (list->items.empty()) return false;
-  }
+  if (std::ranges::any_of(rows.lists, [](const StatedList* list) { return list->items.empty(); })) return false;
   const auto end_of_list = [&](const StatedList& list) { return list.items.back() + 1 + list.tail; };
   for (std::size_t i = 1; i < k; ++i) {
     for (std::size_t t = end_of_list(*rows.lists[i - 1]); t < rows.lists[i]->items.front(); ++t) {
@@ -720,9 +699,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
     if (!only) return unclear();
     // Its unit as written is another free input's own: the names and the units disagree.
     if (unit_of_another(rows, i, *only)) return unclear();
-    for (std::size_t j = 0; j < i; ++j) {
-      if (chosen[j] == *only) return unclear();
-    }
+    if (std::find(chosen.begin(), chosen.begin() + i, *only) != chosen.begin() + i) return unclear();
     chosen[i] = *only;
   }
   for (std::size_t i = 0; i < k; ++i) {
@@ -761,9 +738,7 @@ bool place_by_words(const ListRows& rows, const std::vector<bool>& labelled_row,
                    [&](const auto& pair) { return labelled_row[pair.first]; }))) {
     const std::size_t r = assignment.free_rows.front();
     std::vector<std::size_t> takers;
-    for (std::size_t c : assignment.free_columns) {
-      if (rows.values[r][c]) takers.push_back(c);
-    }
+    std::ranges::copy_if(assignment.free_columns, std::back_inserter(takers), [&](std::size_t c) { return rows.values[r][c].has_value(); });
     if (takers.size() == 1) {
       assignment.pairs.emplace_back(r, takers.front());
       assignment.free_rows.clear();
@@ -853,8 +828,7 @@ std::vector<std::string> slash_entries(const Token& t) {
                        std::all_of(mantissa.begin(), mantissa.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
     std::string power = e == std::string::npos ? std::string("0") : part.substr(e + 1);
     if (!power.empty() && (power.front() == '-' || power.front() == '+')) power.erase(0, 1);
-    const bool exponent = !power.empty() && power.size() <= 2 &&
-                          std::all_of(power.begin(), power.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool exponent = power.size() <= 2 && digits_only(power);
     if (!plain || !exponent || part.size() > 12) return {};
     entries.push_back(std::move(part));
     from = to + 1;
@@ -916,10 +890,10 @@ std::vector<StatedList> read_stated_lists(ReadingState& state) {
         ++j;
         continue;
       }
-      if (std::optional<Json> list = read_list_literal(t.text)) {
+      std::optional<Json> list = read_list_literal(t.text);
+      if (!list && takes_pairs) list = node_pair_literal(t.text);
+      if (list) {
         lists.push_back({j, std::move(*list), {}, std::nullopt, 0, {}});
-      } else if (std::optional<Json> pairs = takes_pairs ? node_pair_literal(t.text) : std::nullopt) {
-        lists.push_back({j, std::move(*pairs), {}, std::nullopt, 0, {}});
       } else if (!bracket_sides(t.text) && !heading_mark(tokens, j)) {
         // "Side slopes [H:V]: 2:1": brackets that name the sides of a ratio hold no list.
         state.doubts.push_back({DoubtKind::NotNumberList});

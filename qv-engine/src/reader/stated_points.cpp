@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <numeric>
+#include <set>
 
 #include "question/text_chars.hpp"
 #include "qv/base/number_text.hpp"
@@ -24,18 +25,18 @@ struct Axes {
   const InputSpec* x = nullptr;
   const InputSpec* y = nullptr;
   bool lists = false;
-  WordSet words;
-  std::optional<MeaningUnit> unit;  // of a list pair ("in m")
+  WordSet words = {};
+  std::optional<MeaningUnit> unit = {};  // of a list pair ("in m")
 };
 
 // Points written as they are read: "(0, 0), (400, 0) and (200, 350) m", or
 // axis lists "x = [2, 12, 14, 6], y = [3, 2, 9, 10] km".
 struct Points {
-  std::vector<double> xs;
-  std::vector<double> ys;
-  std::vector<std::size_t> tokens;  // the point or list tokens, in order
-  std::size_t first = 0;            // where its naming words end
-  std::optional<UnitReading> unit;  // written right after them
+  std::vector<double> xs = {};
+  std::vector<double> ys = {};
+  std::vector<std::size_t> tokens = {};  // the point or list tokens, in order
+  std::size_t first = 0;                 // where its naming words end
+  std::optional<UnitReading> unit = {};  // written right after them
   std::size_t unit_at = 0;
   bool axis_lists = false;  // "x = [..], y = [..]"
   bool unit_inside = false;  // "(150 m, 0)": its tokens hold the unit
@@ -52,10 +53,7 @@ std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingS
     other[at] = 'y';
     for (const InputSpec& y : procedure.inputs) {
       if (lower_text(y.meaning) != other || y.type != x.type || state.inputs.contains(y.symbol)) continue;
-      Axes axes;
-      axes.x = &x;
-      axes.y = &y;
-      axes.lists = x.type == "vector";
+      Axes axes{.x = &x, .y = &y, .lists = x.type == "vector"};
       if (axes.lists) axes.unit = meaning_unit(x.meaning);
       for (const std::string& w : search_words(x.meaning)) {
         const bool unit = axes.unit && w == lower_text(axes.unit->text);
@@ -101,10 +99,7 @@ std::optional<SplitPoint> split_point(std::span<const Token> tokens, std::size_t
     if (k >= n || tokens[k].text != (axis == 0 ? "," : ")")) return std::nullopt;
     ++k;
   }
-  if (!units[0] && !units[1]) return std::nullopt;
-  for (int axis = 0; axis < 2; ++axis) {
-    if (!units[axis] && values[axis] != 0.0) return std::nullopt;
-  }
+  if ((!units[0] && !units[1]) || (!units[0] && values[0] != 0.0) || (!units[1] && values[1] != 0.0)) return std::nullopt;
   if (units[0] && units[1] && units[0]->unit_text != units[1]->unit_text) return std::nullopt;
   return SplitPoint{values[0], values[1], units[0] ? *units[0] : *units[1], k - 1};
 }
@@ -224,13 +219,9 @@ std::vector<std::string> origin_names(std::span<const Token> tokens) {
 
 // A point whose coordinates carry their unit, written over [first, last].
 Points one_point(std::size_t first, const SplitPoint& p, std::size_t last) {
-  Points one;
-  one.first = first;
-  one.xs.push_back(p.x);
-  one.ys.push_back(p.y);
-  for (std::size_t k = first; k <= last; ++k) one.tokens.push_back(k);
-  one.unit = p.unit;
-  one.unit_inside = true;
+  Points one{.xs = {p.x}, .ys = {p.y}, .tokens = std::vector<std::size_t>(last + 1 - first), .first = first, .unit = p.unit,
+             .unit_inside = true};
+  std::iota(one.tokens.begin(), one.tokens.end(), first);
   return one;
 }
 
@@ -272,23 +263,17 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
       continue;
     }
     if (const auto p = point_of(tokens[i])) {
-      Points run;
-      run.first = i;
+      Points run{.first = i};
       std::size_t k = i;
-      run.xs.push_back(p->first);
-      run.ys.push_back(p->second);
-      run.tokens.push_back(k);
-      while (true) {
-        std::size_t next = k + 1;
-        if (next < n && tokens[next].text == ",") ++next;
-        if (next < n && tokens[next].lower == "and") ++next;
-        if (next == k + 1 || next >= n || claimed[next]) break;
-        const auto q = point_of(tokens[next]);
-        if (!q) break;
-        k = next;
+      for (auto q = p;;) {
         run.xs.push_back(q->first);
         run.ys.push_back(q->second);
         run.tokens.push_back(k);
+        std::size_t next = k + 1;
+        if (next < n && tokens[next].text == ",") ++next;
+        if (next < n && tokens[next].lower == "and") ++next;
+        if (next == k + 1 || next >= n || claimed[next] || !(q = point_of(tokens[next]))) break;
+        k = next;
       }
       if (k + 1 < n) {
         run.unit = unit_after_number(tokens, k);
@@ -311,12 +296,7 @@ std::vector<Points> stated_points(std::span<const Token> tokens, const std::vect
         if (claimed[j] || axis_before(tokens, j) != 'y') continue;
         const auto ys = numbers_of(tokens[j]);
         if (!ys || ys->size() != xs->size()) break;
-        Points lists;
-        lists.xs = *xs;
-        lists.ys = *ys;
-        lists.tokens = {i, j};
-        lists.first = i - 2;
-        lists.axis_lists = true;
+        Points lists{.xs = *xs, .ys = *ys, .tokens = {i, j}, .first = i - 2, .axis_lists = true};
         if (j + 1 < n) {
           lists.unit = unit_after_number(tokens, j);
           lists.unit_at = j;
@@ -339,9 +319,8 @@ bool reversed_values_signed(std::span<const Token> tokens, const std::vector<std
                             const std::vector<Points>& points, const std::vector<std::size_t>& at,
                             const ModelWords& words) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    const bool reversing = std::any_of(words.reversing_words.begin(), words.reversing_words.end(),
-                                       [&](const std::string& w) { return tokens[i].lower.starts_with(w); });
-    if (!reversing) continue;
+    const auto reversing = [&](const std::string& w) { return tokens[i].lower.starts_with(w); };
+    if (std::ranges::none_of(words.reversing_words, reversing)) continue;
     bool signed_here = false;
     for (std::size_t k = 0; k < groups.size() && !signed_here; ++k) {
       const std::size_t from = points[groups[k]].tokens.back() + 1;
@@ -420,6 +399,14 @@ std::optional<std::size_t> best_axes(const std::vector<Axes>& axes, const Window
     }
   }
   return best > 0.0f && best >= 1.5f * second ? found : std::nullopt;
+}
+
+std::vector<std::size_t> groups_to(const std::vector<std::optional<std::size_t>>& to, std::size_t a) {
+  std::vector<std::size_t> groups;
+  for (std::size_t g = 0; g < to.size(); ++g) {
+    if (to[g] == a) groups.push_back(g);
+  }
+  return groups;
 }
 
 bool single_point(const Points& points) { return points.xs.size() == 1 && !points.axis_lists; }
@@ -506,10 +493,8 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
     }
     // "boundary corner points in km (x, y) are: (0, 0), (10, -1), ...": the
     // heading before a colon, past its unit and the axes it names.
-    if (!to[g]) {
-      if (const std::optional<std::size_t> at = heading_end(tokens, points[g].first)) {
-        to[g] = best_axes(axes, window_words(tokens, tokens.size(), *at, 0, state.words()), true, state.index);
-      }
+    if (const std::optional<std::size_t> at = to[g] ? std::nullopt : heading_end(tokens, points[g].first)) {
+      to[g] = best_axes(axes, window_words(tokens, tokens.size(), *at, 0, state.words()), true, state.index);
     }
     if (single) alone[g] = point;
     // "(4,2) 61 mm, (16,3) 55 mm": a point with no words of its own goes on
@@ -747,16 +732,14 @@ void part_valued_points(const ReadingState& state, const std::vector<Axes>& axes
   }
   if (!list) return;
   std::vector<bool> valued(points.size(), false);
-  std::size_t count = 0;
   for (std::size_t g = 0; g < points.size(); ++g) {
     if (!single_point(points[g])) continue;
     const auto name = series_name(state.tokens, points[g].first);
     if (!valued_in(state, points, g, *counts) && !(name && value_by_name(state, *name, *counts))) continue;
     if (to[g] && to[g] != list) return;
     valued[g] = true;
-    ++count;
   }
-  if (count < 2) return;
+  if (std::count(valued.begin(), valued.end(), true) < 2) return;
   // "The monitoring well is at (100, 80)": a point of the list's name
   // without a value of its own beside points that have one is no surer one
   // of them, unless it is named as they are ("well D" after "well C").
@@ -787,7 +770,7 @@ bool asks_elsewhere(std::span<const Token> tokens, const Question& question, con
   // The point's name: the words of its sentence before it ("the centre of the wet well is at").
   WordSet name;
   for (std::size_t k = point.first; k-- > 0;) {
-    if (tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" || tokens[k].text == ";") break;
+    if (closes_sentence(tokens[k])) break;
     if (tokens[k].kind == TokenKind::Word) word_set_insert(name, tokens[k].word.normal);
     if (tokens[k].after_line) break;
   }
@@ -814,8 +797,7 @@ bool asked_back(std::span<const Token> tokens, const Question& question, const P
     ends += tokens[k].text == "." || tokens[k].text == "?" || tokens[k].text == "!" ? 1 : 0;
     if (tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List) return false;
   }
-  if (ends > 1) return false;
-  if (asks_elsewhere(tokens, question, point)) return false;
+  if (ends > 1 || asks_elsewhere(tokens, question, point)) return false;
   for (const auto& w : naming_words(tokens, point.first)) {
     if (list.contains(w)) return false;
   }
@@ -932,9 +914,7 @@ void place_values_by_point_names(ReadingState& state, const std::vector<std::siz
   }
   // Every value of the kind is a point's: one more may change one of them.
   // One value may be several points' ("W1 and W2 are each pumping ...").
-  std::vector<std::size_t> distinct = at;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const std::set<std::size_t> distinct(at.begin(), at.end());
   if (values_of_kind(state, counts->parsed.dim).size() == distinct.size()) place_values_at(state, *target, *counts, at);
 }
 
@@ -967,8 +947,7 @@ void part_counted_series(const ReadingState& state, const std::vector<Axes>& axe
     if (count < 2) continue;
     std::optional<std::size_t> counted;
     for (std::size_t i = points[g].first; i-- > 0 && !counted;) {
-      const std::string& t = tokens[i].text;
-      if (t == "." || t == "?" || t == "!" || t == ";" || tokens[i].kind == TokenKind::List) break;
+      if (closes_sentence(tokens[i]) || tokens[i].kind == TokenKind::List) break;
       if (count_at(tokens[i]) > 0 && i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
         counted = i;
       }
@@ -1041,10 +1020,7 @@ void part_unvalued_last_point(const ReadingState& state, const std::vector<Axes>
   if (!single) return;
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
-    std::vector<std::size_t> groups;
-    for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a) groups.push_back(g);
-    }
+    const std::vector<std::size_t> groups = groups_to(to, a);
     if (groups.size() < 3 || !std::all_of(groups.begin(), groups.end(), [&](std::size_t g) { return single_point(points[g]); })) {
       continue;
     }
@@ -1107,18 +1083,13 @@ void place_stated_points(ReadingState& state) {
     }
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
-    std::vector<std::size_t> groups;
-    for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] == a) groups.push_back(g);
-    }
+    const std::vector<std::size_t> groups = groups_to(to, a);
     if (groups.empty() || (!axes[a].lists && groups.size() != 1)) continue;
-    std::size_t runs = 0;
-    for (std::size_t g : groups) runs += single_point(points[g]) ? 0 : 1;
+    const auto runs = std::count_if(groups.begin(), groups.end(), [&](std::size_t g) { return !single_point(points[g]); });
     if (runs > 1) continue;  // two lists written at once for one pair of axes
-    if (axes[a].lists && runs == 0 && unnamed) continue;
     // Points written one by one make a list of two or more: one alone, its
     // siblings written some other way ("(150 m, 0)"), is not the list.
-    if (axes[a].lists && runs == 0 && groups.size() < 2) continue;
+    if (axes[a].lists && runs == 0 && (unnamed || groups.size() < 2)) continue;
     std::vector<double> xs;
     std::vector<double> ys;
     std::optional<UnitReading> unit;
@@ -1146,8 +1117,7 @@ void place_stated_points(ReadingState& state) {
 
 void place_named_axes_point(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  const bool written = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; });
-  if (!written) return;
+  if (std::none_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "y"; })) return;
   const std::vector<Axes> axes = coordinate_axes(state.procedure, state);
   const std::optional<std::size_t> single = free_single(axes, {});
   if (!single) return;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <numeric>
 
-#include "question/text_chars.hpp"
 #include "qv/base/json.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
@@ -79,10 +79,7 @@ bool opens_under_heading(std::span<const Token> tokens, std::size_t at) {
 }
 
 bool line_between(std::span<const Token> tokens, std::size_t from, std::size_t to) {
-  for (std::size_t k = from + 1; k <= to; ++k) {
-    if (tokens[k].after_line) return true;
-  }
-  return false;
+  return std::any_of(tokens.begin() + from + 1, tokens.begin() + to + 1, [](const Token& t) { return t.after_line; });
 }
 
 // A line or one of `marks` stands between item `a` and the next.
@@ -133,9 +130,7 @@ std::size_t records_from(std::span<const Token> tokens, const std::vector<Item>&
   }
   const std::size_t last = first + count * places - 1;
   if (sentence_between(tokens, items[first].token, items[last].token)) return 0;
-  for (std::size_t k = first; k <= last; ++k) {
-    if (items[k].listed) return 0;
-  }
+  if (std::any_of(items.begin() + first, items.begin() + last + 1, [](const Item& item) { return item.listed; })) return 0;
   if (!lined_as_records(tokens, items, first, places, count)) return 0;
   // "piezometer 80 m away: after 480 min it is 1.15 m, after 240 min ...": a
   // mark that parts the values of a record where none parts two records
@@ -180,20 +175,15 @@ std::vector<Item> record_items(const ReadingState& state) {
     item.unit = stated_unit(tokens, i);
     item.percent = (i + 1 < n && tokens[i + 1].text == "%") || (item.unit && item.unit->unit_text == "%");
     // "K = 3e-5", "σ1: 262"; not "in series: 1.2 m", nor a heading over
-    // records a line each ("drawdowns:" then "10 min - 0.48 m").
+    // records a line each ("drawdowns:" then "10 min - 0.48 m"). "a
+    // Hazen-Williams C of 120" beside "C = 110": the symbol said with "of".
     const bool heading = i > 0 && tokens[i - 1].text == ":" && t.after_line;
-    if (i >= 2 && !heading && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit &&
-        (tokens[i - 1].text == "=" ||
-         (tokens[i - 1].text == ":" && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr &&
-          !lettered_record_label(tokens, i - 2)))) {
-      item.label = i - 2;
+    if (i >= 2 && tokens[i - 2].kind == TokenKind::Word && !tokens[i - 2].unit) {
+      const InputSpec* named = input_named_by(state.procedure, tokens[i - 2].text, state.words());
+      const std::string& link = tokens[i - 1].lower;
+      const bool symbol = !heading && (link == "=" || (link == ":" && named != nullptr && !lettered_record_label(tokens, i - 2)));
+      if (symbol || (link == "of" && named != nullptr)) std::tie(item.label, item.named) = std::pair{i - 2, named};
     }
-    // "a Hazen-Williams C of 120" beside "C = 110": the symbol said with "of".
-    if (item.label == 0 && i >= 2 && tokens[i - 1].lower == "of" && tokens[i - 2].kind == TokenKind::Word &&
-        !tokens[i - 2].unit && input_named_by(state.procedure, tokens[i - 2].text, state.words()) != nullptr) {
-      item.label = i - 2;
-    }
-    if (item.label != 0) item.named = input_named_by(state.procedure, tokens[item.label].text, state.words());
     items.push_back(std::move(item));
   }
   // "σ3 = 100, 250 kPa; σ1 = 312, 695 kPa": a symbol's bare value, a comma
@@ -308,7 +298,7 @@ void reorder_records(const ReadingState& state, const std::vector<Item>& items, 
     }
     if (records.order.empty()) {
       std::vector<std::size_t> kept(places);
-      for (std::size_t p = 0; p < places; ++p) kept[p] = p;
+      std::iota(kept.begin(), kept.end(), std::size_t{0});
       records.order.assign(records.count, kept);
     }
     records.order.push_back(offsets);
@@ -377,8 +367,7 @@ std::optional<PlaceInputs> place_inputs(std::span<const Token> tokens, const Pro
     if (out.to[p] != nullptr) continue;
     const Item& head = records.item(items, 0, p);
     if (head.node_to) {
-      const auto edges = std::find_if(out.left.begin(), out.left.end(),
-                                      [](const InputSpec* input) { return input->type == "edges"; });
+      const auto edges = std::ranges::find_if(out.left, [](const InputSpec* input) { return input->type == "edges"; });
       if (edges == out.left.end()) return std::nullopt;
       out.to[p] = *edges;
       out.left.erase(edges);
@@ -428,11 +417,7 @@ const InputSpec* worded_taker(std::span<const Token> tokens, const ModelWords& w
     // its diameter, or of the next value's thing, is that thing's length.
     if (after + 1 < tokens.size() && tokens[after].lower == "of") {
       const Token& next = tokens[after + 1];
-      const bool sized = next.kind == TokenKind::Number ||
-                         std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(), [&](const SizedNouns& s) {
-                           return ModelWords::holds(s.nouns, next.word.normal);
-                         });
-      if (sized) said.emplace_back("length");
+      if (next.kind == TokenKind::Number || sized_noun(next, words)) said.emplace_back("length");
     }
     const InputSpec* named = nullptr;
     for (const InputSpec* input : left) {
@@ -489,10 +474,8 @@ void claim_records(ReadingState& state, const std::vector<Item>& items, const Re
 
 void place_stated_records(ReadingState& state) {
   const std::span<const Token> tokens = state.tokens;
-  std::vector<const InputSpec*> free;
-  for (const InputSpec* input : free_list_inputs(state.procedure, state.inputs)) {
-    if (input->type == "vector" || input->type == "edges") free.push_back(input);
-  }
+  std::vector<const InputSpec*> free = free_list_inputs(state.procedure, state.inputs);
+  std::erase_if(free, [](const InputSpec* input) { return input->type != "vector" && input->type != "edges"; });
   if (free.size() < 2) return;
   const std::vector<Item> items = record_items(state);
   std::size_t first = 0;
@@ -681,10 +664,8 @@ void place_named_member_values(ReadingState& state) {
   // The records name one kind of thing, each by a word of its own, and every
   // list placed has one entry a record.
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].noun != records.front().noun) return;
-    for (std::size_t j = 0; j < i; ++j) {
-      if (records[j].name == records[i].name) return;
-    }
+    const auto same_name = [&](const NamedRecord& other) { return other.name == records[i].name; };
+    if (records[i].noun != records.front().noun || std::any_of(records.begin(), records.begin() + i, same_name)) return;
   }
   if (placed_lists_length(state, "") != records.size()) return;
   // "the old 250 mm cast iron main": a value of the input's kind between a

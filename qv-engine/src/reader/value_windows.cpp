@@ -49,11 +49,6 @@ void add_pieces(Window& window, const Token& t, float weight, const ModelWords& 
   for (const std::string& w : t.also) window.push_back({w, weight});
 }
 
-bool sized_noun(const Token& t, const ModelWords& words) {
-  return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
-                     [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
-}
-
 // "the final settlement is estimated at 320 mm": the words that say how a
 // value was come by link it to its name and say nothing of it.
 bool estimating(std::span<const Token> tokens, std::size_t i, std::size_t at) {
@@ -99,11 +94,8 @@ Window words_around(std::span<const Token> tokens, std::size_t count, std::size_
   const std::size_t n = std::min(count, tokens.size());
   std::size_t counted = 0;
   std::size_t place_end = 0;  // the words before it are another value's
-  for (std::size_t k = std::min(at, n); k-- > 0 && tokens[k].kind != TokenKind::Number && at - k <= 8;) {
-    if (const std::size_t end = from_place_end(tokens, k); end != 0 && end < at) {
-      place_end = end;
-      break;
-    }
+  for (std::size_t k = std::min(at, n); place_end == 0 && k-- > 0 && tokens[k].kind != TokenKind::Number && at - k <= 8;) {
+    if (const std::size_t end = from_place_end(tokens, k); end != 0 && end < at) place_end = end;
   }
   for (std::size_t i = std::min(at, n); i-- > place_end && counted < before;) {
     const Step step = window_step(tokens[i]);
@@ -226,6 +218,19 @@ Matching best_matching(const ScoreMatrix& matrix, std::size_t rows, std::size_t 
   return out;
 }
 
+// The rows and the columns no pair of `out` takes, ascending.
+void leave_free(Assignment& out, std::size_t rows, std::size_t columns) {
+  std::vector<bool> row_paired(rows, false);
+  std::vector<bool> column_paired(columns, false);
+  for (const auto& [r, c] : out.pairs) row_paired[r] = column_paired[c] = true;
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (!row_paired[r]) out.free_rows.push_back(r);
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    if (!column_paired[c]) out.free_columns.push_back(c);
+  }
+}
+
 }  // namespace
 
 bool measure_word(std::string_view w, const ModelWords& words) {
@@ -235,6 +240,11 @@ bool measure_word(std::string_view w, const ModelWords& words) {
 
 bool names_measure(const Token& t, const ModelWords& words) {
   return t.kind == TokenKind::Word && !t.unit && measure_word(t.word.normal, words);
+}
+
+bool sized_noun(const Token& t, const ModelWords& words) {
+  return std::any_of(words.sized_nouns.begin(), words.sized_nouns.end(),
+                     [&](const SizedNouns& sized) { return ModelWords::holds(sized.nouns, t.word.normal); });
 }
 
 Window window_words(std::span<const Token> tokens, std::size_t count, std::size_t at, std::size_t extra,
@@ -300,13 +310,10 @@ float window_score(const Window& window, const WordSet& words, const IdfMap& idf
   float score = 0.0f;
   std::vector<std::string_view> seen;
   for (const WindowWord& w : window) {
-    if (!words.contains(w.word)) continue;
-    if (std::find(seen.begin(), seen.end(), w.word) != seen.end()) continue;
+    if (!words.contains(w.word) || std::find(seen.begin(), seen.end(), w.word) != seen.end()) continue;
     seen.push_back(w.word);
     const auto it = idf.find(w.word);
-    const float f = it == idf.end() ? 1.0f : std::max(it->second, 0.5f);
-    const float term = w.weight * f;
-    score = score + term;
+    score += w.weight * (it == idf.end() ? 1.0f : std::max(it->second, 0.5f));
   }
   return score;
 }
@@ -357,12 +364,7 @@ Assignment assign_values(const ScoreMatrix& matrix, float ratio) {
       out.pairs.emplace_back(br, bc);
     }
   }
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (row_state[r] != 1) out.free_rows.push_back(r);
-  }
-  for (std::size_t c = 0; c < columns; ++c) {
-    if (column_state[c] != 1) out.free_columns.push_back(c);
-  }
+  leave_free(out, rows, columns);
   return out;
 }
 
@@ -383,8 +385,6 @@ Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
   ScoreMatrix scores;
   scores.reserve(live.size());
   for (std::size_t r : live) scores.push_back(matrix[r]);
-  std::vector<bool> row_placed(all_rows, false);
-  std::vector<bool> column_placed(columns, false);
   if (!live.empty() && columns != 0) {
     const Matching best = best_matching(scores, live.size(), columns, std::nullopt);
     const double share = 1.0 - 1.0 / static_cast<double>(ratio);
@@ -405,16 +405,9 @@ Assignment assign_best(const ScoreMatrix& matrix, float ratio) {
       const double slack = 1e-6 * std::max(1.0, best.total);
       if (loss <= slack || loss + slack < share * score) continue;
       out.pairs.emplace_back(live[r], c);
-      row_placed[live[r]] = true;
-      column_placed[c] = true;
     }
   }
-  for (std::size_t r = 0; r < all_rows; ++r) {
-    if (!row_placed[r]) out.free_rows.push_back(r);
-  }
-  for (std::size_t c = 0; c < columns; ++c) {
-    if (!column_placed[c]) out.free_columns.push_back(c);
-  }
+  leave_free(out, all_rows, columns);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qv/question/model_words.hpp"
@@ -28,5 +29,9 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words);
 // asked replace those of its kind in the other cases; the other cases'
 // own values are left aside. Several cases and none asked: unread.
 Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words);
+
+// Whether a text holds the number written `number` as a number of its own:
+// "300" in "100 / 200 / 300", not in "1300" or "300.5".
+bool said_within(std::string_view text, std::string_view number);
 
 }  // namespace qv

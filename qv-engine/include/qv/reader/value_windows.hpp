@@ -40,6 +40,9 @@ using InputMap = std::unordered_map<std::string, InputValue>;
 bool measure_word(std::string_view w, const ModelWords& words);
 bool names_measure(const Token& t, const ModelWords& words);
 
+// "pipe", "main": a noun of a thing a value sizes ("300 mm pipe").
+bool sized_noun(const Token& t, const ModelWords& words);
+
 // ";" closes a sentence too: the clause after it says a thing of its own.
 inline bool closes_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
 
