@@ -340,11 +340,6 @@ void place_stated_ratios(ReadingState& state) {
   for (std::size_t i = 0; i < n; ++i) {
     if (std::optional<Ratio> r = ratio_at(tokens, state.claimed, i)) {
       for (std::size_t t = r->first; t <= r->last; ++t) state.claimed[t] = true;
-      // "S = 1:2500": the symbol and its sign go with the ratio.
-      if (r->first >= 2 && assigned_input(tokens, r->first, procedure, state.words())) {
-        state.claimed[r->first - 1] = true;
-        state.claimed[r->first - 2] = true;
-      }
       i = r->last;
       ratios.push_back(std::move(*r));
     }

@@ -579,15 +579,6 @@ void mark_things(std::span<const Token> tokens, const ModelWords& words, std::ve
   for (std::size_t i = 0; i < values.size(); ++i) {
     StatedValue& v = values[i];
     if (v.thing != StatedValue::NONE && is_one_of(tokens[v.thing].lower, ONE)) resolve_one(tokens, values, i);
-    // "the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m": said of what its like was.
-    if (v.thing == StatedValue::NONE && v.pair != StatedValue::NONE && !v.place) {
-      for (std::size_t j = i; j-- > 0;) {
-        if (values[j].pair != StatedValue::NONE && !values[j].place && values[j].thing != StatedValue::NONE) {
-          v.thing = values[j].thing;
-          break;
-        }
-      }
-    }
   }
 }
 

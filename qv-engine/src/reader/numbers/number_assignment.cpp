@@ -277,7 +277,7 @@ void place_lone_number(NumberReading& s) {
   const StatedNumber& number = s.numbers[r];
   const InputSpec& input = *s.inputs[lone_input].spec;
   const bool possible =
-      std::ranges::all_of(number.scores, [](float score) { return score == 0.0f; }) && !number.after_result &&
+      std::ranges::all_of(number.scores, [](float score) { return score == 0.0f; }) &&
       s.inputs[lone_input].dim == nullptr && (input.type != "integer" || is_whole(number.value)) &&
       number.unitless() && number.unknown_unit.empty() && meaning_names_nothing(input.meaning) &&
       std::none_of(s.procedure().outputs.begin(), s.procedure().outputs.end(), [&](const OutputSpec& output) {

@@ -63,8 +63,6 @@ struct StatedNumber {
   std::vector<QualifierSaid> qualifiers_said;
   // "Depth at section 2: 2.5 m": the number its label gives the thing it names.
   std::size_t label_index = 0;
-  // "pore water pressure at 9.5 m": written after words that name a result.
-  bool after_result = false;
   // "Δσ 48 kPa": the input a Greek symbol before the value names.
   const InputSpec* greek_named = nullptr;
   // "over a period of 15 years" beside 15 annual values: the record's span.

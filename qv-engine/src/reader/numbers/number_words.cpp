@@ -44,22 +44,6 @@ bool greek_word(const Token& t) {
   return std::any_of(t.text.begin(), t.text.end(), [](char c) { return (c & 0x80) != 0; });
 }
 
-// A symbol in Greek letters right before "at" ("σ'v at 12 m") that names no
-// input is a result's.
-bool greek_result_before(const NumberReading& s, std::size_t at) {
-  const std::span<const Token> tokens = s.tokens();
-  std::size_t k = at - 2;
-  std::string written = tokens[k].text;
-  if (k >= 2 && tokens[k - 1].text == "'" && !tokens[k - 1].after_space && !tokens[k].after_space) {
-    written = tokens[k - 2].text + "'" + written;
-    k -= 2;
-  }
-  const Token& symbol = tokens[k];
-  const bool greek = symbol.kind == TokenKind::Word && greek_word(symbol);
-  return greek && (k == 0 || tokens[k - 1].kind != TokenKind::Word) &&
-         input_named_by(s.procedure(), written, s.words()) == nullptr;
-}
-
 // A quantity the model's words measure: a measured noun, or the noun of a
 // measuring adjective.
 bool measured_quantity(const ModelWords& words, std::string_view word) {
@@ -489,42 +473,6 @@ void read_of_nouns(NumberReading& s) {
     if (number.of_nouns.empty()) continue;
     number.window.insert(number.window.begin(), number.of_nouns.begin(), number.of_nouns.end());
     own_words_until(s, r, end);
-  }
-}
-
-void mark_result_places(NumberReading& s) {
-  const std::span<const Token> tokens = s.tokens();
-  const std::size_t n = tokens.size();
-  const ProcedureSpec& procedure = s.procedure();
-  // Built only when a value follows "at" or "for": the ask path keeps its speed.
-  WordSet result_only;
-  WordSet input_held;
-  bool built = false;
-  for (StatedNumber& number : s.numbers) {
-    const std::size_t at = number.token;
-    if (at < 2 || (tokens[at - 1].lower != "at" && tokens[at - 1].lower != "for")) continue;
-    if (!built) {
-      for (const WordSet& words : s.reading.own_words->outputs_without_asides) {
-        for (const std::string& w : words) result_only.insert(w);
-      }
-      for (const InputSpec& input : procedure.inputs) {
-        for (const std::string& w : s.reading.input_words_of(input)) input_held.insert(w);
-      }
-      built = true;
-    }
-    bool all_result = true;
-    bool only_result = false;
-    std::size_t said = 0;
-    for (std::size_t k = at - 1; k-- > 0 && said < 4;) {
-      const Token& t = tokens[k];
-      if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.normal)) break;
-      ++said;
-      all_result = all_result && result_only.contains(t.word.normal);
-      only_result = only_result || !input_held.contains(t.word.normal);
-    }
-    if (!greek_result_before(s, at) && (said == 0 || !all_result || !only_result)) continue;
-    number.window = window_words(tokens.subspan(at - 1), n - (at - 1), 1, number.extra(), s.words());
-    number.after_result = true;
   }
 }
 

@@ -15,9 +15,6 @@ void own_compound_nouns(NumberReading& s);
 // "24 m of head over 5,600 m of 500 mm pipe": the noun after "of" is what
 // the value measures, its word and not the next value's.
 void read_of_nouns(NumberReading& s);
-// "pore water pressure at 9.5 m", "critical depth for 5 m^3/s": the value
-// says where or for what a result is given; the result's words are not its own.
-void mark_result_places(NumberReading& s);
 // "σ'v0 at mid-depth 72 kPa", "Δσ 48 kPa": a symbol in Greek letters
 // before a value names its input as its own words would.
 void read_greek_symbols(NumberReading& s);

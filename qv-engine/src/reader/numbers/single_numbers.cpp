@@ -23,7 +23,6 @@ constexpr NumberPass NUMBER_PASSES[] = {
     refuse_split_numbers,
     own_compound_nouns,
     read_of_nouns,
-    mark_result_places,
     release_origin_zeros,
     read_greek_symbols,
     collect_free_inputs,
