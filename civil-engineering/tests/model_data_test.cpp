@@ -200,7 +200,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   EXPECT_EQ(words.layer_places.size(), 3u);
   EXPECT_EQ(words.context_words.size(), 92u);
   EXPECT_EQ(words.linking_words.size(), 63u);
-  EXPECT_EQ(words.method_generic.size(), 96u);
+  EXPECT_EQ(words.method_generic.size(), 97u);
   EXPECT_EQ(words.method_nouns.size(), 26u);
   EXPECT_EQ(words.customary_units.rows.size(), 4u);
   EXPECT_EQ(words.customary_units.system_words.size(), 9u);
