@@ -266,11 +266,6 @@ bool other_result_named(std::span<const Token> tokens, std::size_t at, const Oth
   std::size_t said = 0;
   bool told = false;
   std::size_t k = at + (denied ? 1 : 2);
-  // "rather than using one mid-layer": the way of working opens the phrase.
-  if (alternative && k < tokens.size() && tokens[k].kind == TokenKind::Word && tokens[k].lower.ends_with("ing") &&
-      !others.words.contains(tokens[k].word.normal)) {
-    ++k;
-  }
   for (; k < tokens.size() && said < 3; ++k) {
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word && t.kind != TokenKind::Number) break;

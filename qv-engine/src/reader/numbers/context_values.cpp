@@ -85,18 +85,6 @@ bool places_along(const NumberReading& s, const StatedNumber& number) {
   return number.unit && next < tokens.size() && is_one_of(tokens[next].lower, ALONG);
 }
 
-// "a wet well 14 m across": the size of a thing the story stands on, said
-// by its breadth alone (not "800 m across the fields", a length laid over one).
-bool sized_across(const NumberReading& s, const StatedNumber& number) {
-  const std::span<const Token> tokens = s.tokens();
-  const std::size_t next = number.token + 1 + (number.unit ? number.unit->count : 0);
-  if (!number.unit || next >= tokens.size() || tokens[next].lower != "across") return false;
-  if (next + 1 >= tokens.size() || tokens[next + 1].kind == TokenKind::Punct) return true;
-  const Token& after = tokens[next + 1];
-  return after.kind == TokenKind::Word && is_stop_word(after.word.normal) && after.lower != "the" && after.lower != "a" &&
-         after.lower != "an" && after.lower != "it" && after.lower != "its" && after.lower != "this";
-}
-
 // "60 m of wall" where the retained height is placed by its own words: a
 // value sizing a thing of the story, of a kind whose every input holds a
 // value its own words placed, beside each of which it is no rival.
@@ -883,9 +871,7 @@ void set_aside_context_values(NumberReading& s) {
     const bool kind_placed = !empty_input_of(s, *kind);
     // A kind of context no input is of stays aside beside an input's words
     // too ("after two days of pumping" where no input is a time).
-    // A thing sized by its breadth stays aside beside an input's words too
-    // ("a wet well 14 m across" by the wells), once its kind is all placed.
-    const bool describes = ((words_free && only_describes(s, number)) || sized_across(s, number)) && kind_placed;
+    const bool describes = words_free && only_describes(s, number) && kind_placed;
     // "a 300 m long embankment" once every length is placed: the size of a
     // thing no input holds. "excavation 40 m × 24 m" once every input of its
     // kind holds a value: the plan of a thing of the story, where no word

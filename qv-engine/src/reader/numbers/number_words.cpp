@@ -632,22 +632,6 @@ void read_sized_thing(NumberReading& s, std::size_t r) {
   if (!noun.empty()) number.measured = noun;
 }
 
-// "60 m by 24 m": the second size of a thing is the thing's too.
-void read_second_sizes(NumberReading& s) {
-  const std::span<const Token> tokens = s.tokens();
-  for (std::size_t r = 1; r < s.numbers.size(); ++r) {
-    const StatedNumber& first = s.numbers[r - 1];
-    StatedNumber& second = s.numbers[r];
-    const std::size_t joint = first.token + first.extra() + 1;
-    if (first.measured.empty() || !second.measured.empty() || !first.unit || !second.unit ||
-        first.unit->parsed.dim != second.unit->parsed.dim || joint + 1 != second.token ||
-        (tokens[joint].lower != "by" && tokens[joint].lower != "x")) {
-      continue;
-    }
-    second.measured = first.measured;
-  }
-}
-
 void read_measured_nouns(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   const std::size_t n = tokens.size();
@@ -704,7 +688,6 @@ void read_measured_nouns(NumberReading& s) {
     for (const SizedNouns& sized : s.words().sized_nouns) read_sized_noun(s, r, next, sized);
     for (const LayerNouns& layers : s.words().layer_nouns) read_layer_noun(s, r, next, layers);
   }
-  read_second_sizes(s);
 }
 
 // "14 m formation width": the quantity a noun right after a value says it is

@@ -70,21 +70,6 @@ std::optional<std::vector<std::size_t>> area_sides(const std::vector<FreeInput>&
   return std::vector<std::size_t>{*width, *length};
 }
 
-// "from a depth of 1.05 m to a depth of 0.85 m": the same words before both.
-bool from_phrase_to(const NumberReading& s, std::size_t r) {
-  const std::span<const Token> tokens = s.tokens();
-  if (r + 1 >= s.numbers.size()) return false;
-  const std::size_t gap = end_of(s.numbers[r]);
-  const std::size_t next = s.numbers[r + 1].token;
-  if (gap >= next || tokens[gap].lower != "to") return false;
-  const std::size_t words = next - gap - 1;
-  if (words == 0 || words > 4 || s.numbers[r].token < words + 1) return false;
-  const std::size_t start = s.numbers[r].token - words;
-  if (tokens[start - 1].lower != "from") return false;
-  return std::equal(tokens.begin() + start, tokens.begin() + start + words, tokens.begin() + gap + 1,
-                    [](const Token& a, const Token& b) { return a.kind == TokenKind::Word && a.lower == b.lower; });
-}
-
 // "a square footing 2.5 m x 2.5 m": a side said twice, for a square shape and
 // one width input; the first is the width, the second is read with it.
 bool place_square_side(NumberReading& s, std::size_t r) {
@@ -155,12 +140,6 @@ bool parallel_clause(const NumberReading& s, std::size_t r) {
   const std::size_t from = end_of(s.numbers[r]);
   const std::size_t to = s.numbers[r + 1].token;
   if (first == 0 || from + 2 > to || to - from > 12) return false;
-  // Along a stream the order the places are told in is not the order of
-  // the flow ("at the weir ..., and at the footbridge upstream ...").
-  if (std::any_of(tokens.begin(), tokens.end(),
-                  [](const Token& t) { return t.lower == "upstream" || t.lower == "downstream"; })) {
-    return false;
-  }
   const Token& verb = tokens[first - 1];
   if (verb.kind != TokenKind::Word || verb.unit || is_stop_word(verb.word.normal)) return false;
   std::optional<std::size_t> joint;
@@ -285,7 +264,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
     const std::size_t to = s.numbers[next].token;
     Joint joint = from < to ? Joint::Run : Joint::None;
     if (last == r && next == r + 1 &&
-        (from_phrase_to(s, r) || elliptic_second(s, r) || parallel_labels(s, r) || parallel_clause(s, r))) {
+        (elliptic_second(s, r) || parallel_labels(s, r) || parallel_clause(s, r))) {
       run.kind = Joint::Run;
       run.rows.push_back(next);
       break;
@@ -402,7 +381,7 @@ const std::vector<std::size_t>* run_family(const NumberReading& s, const std::ve
   const bool arrow = next_only && tokens[gap].text == "\u2192";
   const bool from_to = rows.size() == 2 && ((at > 0 && tokens[at - 1].lower == "from" &&
                                       ((next_only && tokens[gap].lower == "to") || down_to)) ||
-                                     from_phrase_to(s, r) || between_and || arrow);
+                                     between_and || arrow);
   if (chosen == nullptr && from_to) {
     std::size_t fitting = 0;
     for (const std::vector<std::size_t>& family : families) {

@@ -211,11 +211,6 @@ StatedNumber stated_number(std::span<const Token> tokens, std::size_t i, const C
       number.borrowed = number.unit.has_value();
     }
   }
-  // The second end: "2 -3" would be a number and a negative one.
-  if (i >= 2 && tokens[i - 1].text == "-" && tokens[i - 2].kind == TokenKind::Number &&
-      tokens[i - 1].after_space == tokens[i].after_space) {
-    number.dash_range = true;
-  }
   number.window = window_words(tokens, n, i, number.extra(), words);
   const Window label = label_words(tokens, i, number.extra(), words, &number.label_index);
   number.window.insert(number.window.end(), label.begin(), label.end());
