@@ -73,10 +73,11 @@ bool matches_agree(const DocumentedMatch& a, const DocumentedMatch& b) {
          });
 }
 
-Json json_list(std::vector<Json> items) {
+// The capabilities `keys` offered in place of an answer.
+void set_alternatives(Json& answer, const Model& model, const std::vector<std::string>& keys) {
   Json list = Json::array();
-  for (Json& item : items) list.push_back(std::move(item));
-  return list;
+  for (Json& item : alternatives_list(model, keys)) list.push_back(std::move(item));
+  answer.set("alternatives", std::move(list));
 }
 
 Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& matches,
@@ -114,7 +115,7 @@ Json documented_answer(const Model& model, const std::vector<DocumentedMatch>& m
   Json answer = outcome_value(OUTCOME_AMBIGUOUS,
                               "This question matches documented questions of different capabilities, or reads its "
                               "values differently: choose one.");
-  answer.set("alternatives", json_list(alternatives_list(model, labels)));
+  set_alternatives(answer, model, labels);
   answer.set("reading", Json("form"));
   return answer;
 }
@@ -158,15 +159,19 @@ bool number_abbreviated(std::span<const Token> tokens, std::size_t at) {
   return next.kind == TokenKind::Punct ? next.text != "-" : next.kind == TokenKind::Word && is_stop_word(next.word.normal);
 }
 
+// "rather than using a single mid-depth calculation", "instead of": the way
+// not taken.
+bool alternative_at(std::span<const Token> tokens, std::size_t at) {
+  return at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
+                                    (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
+}
+
 // "neglecting minor losses": leaving out a thing whose words the capability
 // does not all use leaves out nothing it computes.
 bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordSet& own) {
   constexpr std::string_view OMITTING[] = {"neglect", "neglecting", "ignore", "ignoring", "omit", "omitting",
                                            "excluding"};
-  // "rather than using a single mid-depth calculation", "instead of":
-  // the way not taken.
-  const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
-                                                       (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
+  const bool alternative = alternative_at(tokens, at);
   // "station skew only, no regional weighting": a "no" before words the
   // capability never says leaves out a thing it does not take; one of its
   // own words ("no recharge") may set a value, which the reader cannot follow.
@@ -257,8 +262,7 @@ struct OtherResults {
 };
 
 bool other_result_named(std::span<const Token> tokens, std::size_t at, const OtherResults& others) {
-  const bool alternative = at + 1 < tokens.size() && ((tokens[at].lower == "rather" && tokens[at + 1].lower == "than") ||
-                                                       (tokens[at].lower == "instead" && tokens[at + 1].lower == "of"));
+  const bool alternative = alternative_at(tokens, at);
   // "the ultimate pressure, not the allowable": a result named after a
   // comma's "not" is the one not asked.
   const bool denied = tokens[at].lower == "not" && at > 0 && tokens[at - 1].text == ",";
@@ -606,15 +610,6 @@ void drop_sibling_doubts_without_rival(std::vector<Reading>& readings, const Mod
   }
 }
 
-// The quantity an output's meaning names (its last head word) and the
-// words that qualify it.
-std::vector<std::string> output_head(const OutputSpec& output) {
-  const std::vector<Token> tokens = tokenize_question(output.meaning);
-  std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
-  for (std::string& w : head) w = normalize_word(w);
-  return head;
-}
-
 // A reading whose only lack is the unsaid qualifier of its result,
 // besides siblings' words.
 bool complete_but_wording(const Reading& r) {
@@ -675,10 +670,6 @@ std::vector<std::string> question_words(std::span<const Token> tokens) {
     }
   }
   return out;
-}
-
-void keep_relation_readings(std::vector<Reading>& readings, const Model& model) {
-  std::erase_if(readings, [&](const Reading& r) { return find_capability(model.relations, r.key) == nullptr; });
 }
 
 std::string trace_line(const Reading& reading) {
@@ -941,7 +932,7 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
   for (std::size_t i = 0; i < candidates.size() && i < OUT_OF_SCOPE_ALTERNATIVES; ++i) {
     keys.push_back(index.items[candidates[i].item].key);
   }
-  answer.set("alternatives", json_list(alternatives_list(model, keys)));
+  set_alternatives(answer, model, keys);
   return answer;
 }
 
@@ -967,7 +958,7 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
   for (const Reading& r : audit.readings) {
     if (keys.size() < OUT_OF_SCOPE_ALTERNATIVES && std::ranges::find(keys, r.key) == keys.end()) keys.push_back(r.key);
   }
-  out.set("alternatives", json_list(alternatives_list(model, keys)));
+  set_alternatives(out, model, keys);
   return out;
 }
 
@@ -1041,7 +1032,8 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
     const bool relation_complete = std::any_of(readings.begin(), readings.end(), [&](const Reading& r) {
       return reading_complete(r) && find_capability(model.relations, r.key) != nullptr;
     });
-    if (relation_complete) keep_relation_readings(readings, model);
+    const auto other = [&](const Reading& r) { return find_capability(model.relations, r.key) == nullptr; };
+    if (relation_complete) std::erase_if(readings, other);
   }
 
   if (const char* debug = std::getenv("QV_ASK_DEBUG"); debug != nullptr && std::string_view(debug) == "1") {

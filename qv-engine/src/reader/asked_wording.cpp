@@ -177,12 +177,11 @@ void check_asked_head_words(const PhraseWords& phrase, const Question& question,
     if (char_count(word) < 3) {
       const bool input_as_declared = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
                                                  [&](const InputSpec& i) { return i.symbol == t->text; });
-      // The target's own symbol ("Q?", "find yc") names it.
-      if (!input_as_declared && target && lower_text(target->symbol) == t->lower) continue;
       const bool input_symbol = std::any_of(procedure.inputs.begin(), procedure.inputs.end(),
                                             [&](const InputSpec& i) { return lower_text(i.symbol) == t->lower; });
       const bool output_symbol = std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
                                              [&](const OutputSpec& o) { return lower_text(o.symbol) == t->lower; });
+      // The target's own symbol ("Q?", "find yc") names it, as any output's does.
       if (input_as_declared || (input_symbol && !output_symbol)) {
         reading.doubts.push_back({.kind = DoubtKind::AskedSymbol, .words = word});
         break;

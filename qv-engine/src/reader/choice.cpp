@@ -8,6 +8,7 @@
 #include "qv/question/tokens.hpp"
 #include "qv/reader/answer.hpp"
 #include "qv/reader/question.hpp"
+#include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
@@ -123,18 +124,19 @@ bool takes_points(const Model& model, const Reading& r) {
 
 }  // namespace
 
+std::vector<std::string> output_head(const OutputSpec& output) {
+  const std::vector<Token> tokens = tokenize_question(output.meaning);
+  std::vector<std::string> head = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
+  for (std::string& w : head) w = normalize_word(w);
+  return head;
+}
+
 std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading) {
   const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
-  if (!procedure || !reading.target) return std::nullopt;
-  for (const OutputSpec& output : procedure->outputs) {
-    if (output.symbol != *reading.target) continue;
-    const std::vector<Token> tokens = tokenize_question(output.meaning);
-    std::vector<std::string> words = relevant_words(tokens, tokens.size(), 0, tokens.size()).head;
-    if (words.empty()) return std::nullopt;
-    for (std::string& w : words) w = normalize_word(w);
-    return words;
-  }
-  return std::nullopt;
+  const OutputSpec* target = procedure != nullptr ? output_of(*procedure, reading.target) : nullptr;
+  if (target == nullptr) return std::nullopt;
+  std::vector<std::string> words = output_head(*target);
+  return words.empty() ? std::nullopt : std::optional(std::move(words));
 }
 
 namespace {

@@ -31,11 +31,8 @@ SaidChoice said_choice(const ReadingState& state, const InputSpec& input) {
   SaidChoice out;
   for (const std::string& choice : input.choices) {
     const std::vector<std::string> words = phrase_words(choice);
-    if (words.empty() || words.size() > pieces.size()) continue;
-    bool seen = false;
-    for (std::size_t at = 0; at + words.size() <= pieces.size() && !seen; ++at) {
-      seen = std::equal(words.begin(), words.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    if (words.empty()) continue;
+    bool seen = std::search(pieces.begin(), pieces.end(), words.begin(), words.end()) != pieces.end();
     // "below the middle", "a 2 m diameter footing": a word the model's
     // words give this choice.
     for (const ChoiceWords& said : state.words().choice_words) {

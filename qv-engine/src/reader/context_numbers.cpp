@@ -614,13 +614,10 @@ LetterBody letter_body(std::u32string_view written, std::span<const std::string>
   const auto says_again = [&](std::u32string_view line) {
     static constexpr std::string_view POINTING[] = {"the", "that", "this", "for"};
     const std::vector<Token> tokens = tokenize_chars(line);
-    for (std::size_t k = 1; k < tokens.size(); ++k) {
-      if (is_one_of(tokens[k - 1].lower, POINTING) && tokens[k].kind == TokenKind::Number &&
-          std::find(stated.begin(), stated.end(), tokens[k].text) != stated.end()) {
-        return true;
-      }
-    }
-    return false;
+    return std::adjacent_find(tokens.begin(), tokens.end(), [&](const Token& a, const Token& b) {
+             return is_one_of(a.lower, POINTING) && b.kind == TokenKind::Number &&
+                    std::ranges::find(stated, b.text) != stated.end();
+           }) != tokens.end();
   };
   for (++l; l < lines.size() && cut_end < chars.size(); ++l) {
     const std::u32string_view line = chars.substr(lines[l].first, lines[l].second - lines[l].first);

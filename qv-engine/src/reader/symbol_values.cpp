@@ -48,9 +48,8 @@ std::u32string spelled_greek(std::u32string chars) {
   for (const GreekName& g : GREEK) {
     const std::size_t n = g.name.size();
     if (chars.size() <= n || (chars[n] != U'\'' && chars[n] != U'\u2032')) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < n && same; ++k) same = chars[k] == static_cast<char32_t>(g.name[k]);
-    if (same) return std::u32string(1, g.lower) + chars.substr(n);
+    const auto same = [](char a, char32_t b) { return static_cast<char32_t>(a) == b; };
+    if (std::equal(g.name.begin(), g.name.end(), chars.begin(), same)) return std::u32string(1, g.lower) + chars.substr(n);
   }
   return chars;
 }
@@ -308,20 +307,6 @@ void note_other_symbol(ReadingState& state, const WrittenValue& w) {
   state.unplaced.push_back(std::move(written));
 }
 
-// "all C = 120", "C = 120 each", "C = 110 for all": the value of every item
-// of a list; "all" a few words before, with only words between, too.
-bool written_for_each(std::span<const Token> tokens, const WrittenValue& w) {
-  const std::size_t n = tokens.size();
-  const std::size_t at = w.at;
-  const std::size_t i = w.last;
-  bool all_before = false;
-  for (std::size_t k = at; k > 0 && at - k < 4 && tokens[k - 1].kind == TokenKind::Word && !all_before; --k) {
-    all_before = tokens[k - 1].lower == "all" || tokens[k - 1].lower == "both";
-  }
-  return all_before || (at > 0 && tokens[at - 1].lower == "each") || (i + 3 < n && tokens[i + 3].lower == "each") ||
-         (i + 4 < n && tokens[i + 3].lower == "for" && tokens[i + 4].lower == "all");
-}
-
 // "0,4" and "2/3" have no sure value; "0.67phi" and "2 φ" are expressions;
 // "0.3 ‰" is in a unit the table lacks; "0.0005 to 0.0008" is a range. The
 // number stays for the single numbers, which leave it out.
@@ -424,13 +409,8 @@ std::optional<InputValue> pure_value(ReadingState& state, const InputSpec& input
   return std::nullopt;
 }
 
+// "C = 120 each" of a list is left to the reader of values said of each item.
 std::optional<InputValue> number_value(ReadingState& state, const InputSpec& input, const WrittenValue& w) {
-  const Token& value = state.tokens[w.value()];
-  if (input.type == "vector" && written_for_each(state.tokens, w) && std::isfinite(value.number) && !w.unit) {
-    state.each.emplace_back(input.symbol, value.number);
-    for (std::size_t k = w.at; k <= w.value(); ++k) state.claimed[k] = true;
-    return std::nullopt;
-  }
   if (!is_numeric_type(input.type) || left_to_single_numbers(state, input, w)) return std::nullopt;
   if (const Dimension* kind_dim = dimensioned_kind(state.kinds, input.kind)) {
     return dimensioned_value(state, input, *kind_dim, w);

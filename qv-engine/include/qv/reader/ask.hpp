@@ -19,9 +19,6 @@ Json ask(const Model& model, std::string_view question);
 // The distinct content words of the tokens, at most 60, in question order.
 std::vector<std::string> question_words(std::span<const Token> tokens);
 
-// The readings whose key is one of the model's relations, in order.
-void keep_relation_readings(std::vector<Reading>& readings, const Model& model);
-
 // One line of the QV_ASK_DEBUG trace, line break included.
 std::string trace_line(const Reading& reading);
 

@@ -33,6 +33,10 @@ using ReadingAudit = std::function<Reading(const Reading&)>;
 Json choose_reading(const Model& model, const std::vector<Reading>& readings, const ReadingAudit& audit = {},
                     const Question* question = nullptr);
 
+// The normalised head words of an output's meaning: the quantity it names
+// (the last) and the words that qualify it.
+std::vector<std::string> output_head(const OutputSpec& output);
+
 // The normalised head words of the meaning of the reading's target output.
 std::optional<std::vector<std::string>> target_words(const Model& model, const Reading& reading);
 

@@ -364,18 +364,11 @@ void free_wordless_optionals(NumberReading& s) {
 void mark_repeated_values(NumberReading& s) {
   // The input a number's words name best, when they name one.
   const auto best = [&](const StatedNumber& number) -> std::optional<std::size_t> {
-    std::optional<std::size_t> top;
-    bool tie = false;
-    for (std::size_t c = 0; c < number.scores.size(); ++c) {
-      if (!number.fits[c] || number.scores[c] <= 0.0f) continue;
-      if (!top || number.scores[c] > number.scores[*top]) {
-        top = c;
-        tie = false;
-      } else if (number.scores[c] == number.scores[*top]) {
-        tie = true;
-      }
-    }
-    return tie ? std::nullopt : top;
+    std::vector<float> scores = number.scores;
+    for (std::size_t c = 0; c < scores.size(); ++c) scores[c] = number.fits[c] ? scores[c] : 0.0f;
+    const auto top = std::max_element(scores.begin(), scores.end());
+    if (top == scores.end() || *top <= 0.0f || std::count(scores.begin(), scores.end(), *top) > 1) return std::nullopt;
+    return static_cast<std::size_t>(top - scores.begin());
   };
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& later = s.numbers[r];
