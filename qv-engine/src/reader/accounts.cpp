@@ -1219,6 +1219,19 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
   for (const std::string& symbol : layers) ask_for(r, symbol);
 }
 
+// "... 300 m from the first canal?", "... 2 km downstream?": a distance
+// said in the sentence that asks, as where the result is asked.
+bool asked_where(std::span<const Token> tokens, const StatedValue& v) {
+  static constexpr std::string_view AWAY[] = {"from", "downstream", "upstream", "away", "off", "beyond", "inland"};
+  if (v.bare() || v.end >= tokens.size() || !is_one_of(tokens[v.end].lower, AWAY)) return false;
+  for (std::size_t k = v.end; k < tokens.size(); ++k) {
+    const std::string& mark = tokens[k].text;
+    if (mark == "?") return true;
+    if (mark == "." || mark == "!" || mark == ";" || tokens[k].after_line) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 // "currently share 95 L/s. Future demand is 140 L/s. How will the future
@@ -1297,6 +1310,9 @@ void check_accounts(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
     if (said_again(c, p, r, accounts, i)) {
       a.account = Account::SaidAgain;
     } else if (const std::optional<Ground> ground = ground_of(c, p, r, values[i])) {
+      // "Water-table height 300 m from the first canal?": where the result is
+      // asked, which no input of this reading takes.
+      if ((*ground == Ground::Context || *ground == Ground::Measure) && asked_where(tokens, values[i])) continue;
       a.account = Account::Aside;
       a.ground = *ground;
     }

@@ -67,6 +67,14 @@ constexpr std::string_view NOT_ASKED[] = {
     "against", "along", "across", "below", "above", "beneath", "near", "around", "towards", "toward", "behind",
     "beyond", "during", "until", "since", "versus", "vs"};
 
+// "densimetric", "isentropic", "relative": an adjective that sorts a result
+// into a kind; a noun before it ("the spill discharge", "tailwater depth")
+// says only whose it is.
+bool classifying(const Token& t) {
+  static constexpr std::string_view ENDINGS[] = {"ic", "al", "ive", "ous", "ary", "ian", "less", "able", "ible"};
+  return std::any_of(std::begin(ENDINGS), std::end(ENDINGS), [&](std::string_view e) { return t.lower.ends_with(e); });
+}
+
 // Those, units ("in L/s") and words of a way, not a result.
 bool asks_nothing(const Token& t, const ModelWords& words) {
   return t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
@@ -365,6 +373,12 @@ const Token* unowned(std::span<const Token> tokens, std::size_t from, std::size_
     if (place && capital(t)) continue;
     // "a 1800 mm wide footing": a number of a unit is no year.
     if (year(t) && kind == Head::Thing && !tokens[k + 1].unit) return &t;
+    // "the one-point method", "a two-layer model": a count of the way's parts names a variant of it.
+    const std::span<const WordForm> parts = word_pieces(t);
+    if (kind == Head::Way && parts.size() > 1 && number_word_value(parts.front().normal) > 0 &&
+        ordinal_word(parts.back().normal) == 0 && !classifying(t) && !own.words.contains(t.word.normal)) {
+      return &t;
+    }
     // "four square pad footings": a count is no kind of the thing.
     if (t.kind != TokenKind::Word || own.holds(t) || number_word_value(t.lower) > 0) continue;
     // A capital opening a sentence or a line names nothing.
@@ -533,8 +547,14 @@ struct Mention {
 // or mark.
 PhraseWords asked_words_of(std::span<const Token> tokens, const Mention& m) {
   PhraseWords out;
+  // "the reduced level of D", "depth of the tension crack z_c": a name or a symbol after "of" is no more of it.
+  const auto plain = [](const Token& t) {
+    return t.kind == TokenKind::Word && !capital(t) && t.text.size() > 2 && t.text.find('_') == std::string::npos;
+  };
+  bool of = false;
   for (std::size_t k = m.from; k < m.to && k < tokens.size(); ++k) {
     const Token& t = tokens[k];
+    if (of && !plain(t) && t.kind == TokenKind::Word) break;
     if (t.text == "(") {
       while (k < m.to && tokens[k].text != ")") ++k;
       continue;
@@ -545,6 +565,15 @@ PhraseWords asked_words_of(std::span<const Token> tokens, const Mention& m) {
       continue;
     }
     if (is_stop_word(t.word.bare) || is_one_of(t.lower, NOT_ASKED)) {
+      // "Coefficient of permeability k?": an "of" goes on naming the result.
+      std::size_t next = k + 1;
+      while (t.lower == "of" && next < m.to && is_one_of(tokens[next].lower, DETERMINERS)) ++next;
+      of = t.lower == "of" && next < m.to && plain(tokens[next]) && !is_stop_word(tokens[next].word.bare) &&
+           !is_one_of(tokens[next].lower, NOT_ASKED);
+      if (of && !out.head_tokens.empty()) {
+        k = next - 1;
+        continue;
+      }
       if (!out.head_tokens.empty()) break;
       continue;
     }
@@ -734,9 +763,24 @@ bool names_another(std::span<const Token> tokens, std::size_t k, const AuditCont
   const auto glued = [&](std::string_view mark) {
     return k + 1 < tokens.size() && tokens[k + 1].text == mark && !tokens[k + 1].after_space;
   };
-  const bool prefix = glued("-") && (k + 2 >= tokens.size() || tokens[k + 2].after_space);
+  // "sub- or supercritical", "super or subcritical": a prefix the next word completes.
+  const bool joined = k + 2 < tokens.size() && (tokens[k + 1].lower == "or" || tokens[k + 1].lower == "and");
+  const bool elided = joined && [&] {
+    const std::string& next = tokens[k + 2].lower;
+    for (std::size_t cut = 1; cut + 4 <= next.size(); ++cut) {
+      if (own.words.contains(t.lower + next.substr(cut))) return true;
+    }
+    return false;
+  }();
+  const bool prefix = (glued("-") && (k + 2 >= tokens.size() || tokens[k + 2].after_space)) || elided;
   if (t.lower.size() < 5 || glued(".") || t.lower.find('\'') != std::string::npos || prefix || own.hedge(t)) return false;
   return std::none_of(own.words.begin(), own.words.end(), [&](const std::string& w) { return misspelt(t.lower, w); });
+}
+
+// A word of an ask the model says nowhere, and no slip or shorthand of this reading's own.
+bool unknown_word(std::span<const Token> tokens, std::size_t k, const AuditContext& c, const ProcedureSpec& p,
+                  const OwnWords& own) {
+  return !own.known(tokens[k]) && names_another(tokens, k, c, p, own);
 }
 
 // The word of an ask that names a result this reading does not give: a
@@ -753,7 +797,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   const std::vector<NamedResult>& results = model_results(c);
   const PhraseWords phrase = asked_words_of(tokens, m);
   std::vector<const Token*> words_said;
-  bool unowned = false;
+  std::vector<const Token*> strays;  // words_said this reading does not say
   for (const Token* t : phrase.head_tokens) {
     // "Pa", "T", "C": a symbol of the model before a unit of the same letters.
     // A single letter alone in its ask is a symbol ("n=?"), beside words a
@@ -786,7 +830,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
         std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return said.contains(w); })) {
       continue;
     }
-    unowned = true;
+    strays.push_back(t);
     // "Reynolds number": a name before a result's head, mid-sentence.
     const std::size_t next = at + 1;
     const bool name = capital(*t) && !all_capitals(*t) && at > 0 && !ends_ask(tokens[at - 1]) && !t->after_line &&
@@ -797,13 +841,26 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   }
   // "the Chezy coefficient", "the minimum specific energy": words that
   // name another capability's result, its head among them.
-  if (!unowned) return std::nullopt;
+  if (strays.empty()) return std::nullopt;
   const std::string written = written_span(tokens, static_cast<std::size_t>(words_said.front() - tokens.data()),
                                            static_cast<std::size_t>(words_said.back() - tokens.data()) + 1);
   // "-> Darcy f?", "Residual friction angle?": a terse ask names nothing
-  // but its result, so a word this reading does not say names another.
-  if (m.terse && std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) {
-        return names_another(tokens, static_cast<std::size_t>(t - tokens.data()), c, p, own_words);
+  // but its result, so a word this reading does not say names another;
+  // "the densimetric Froude number": its own result varied by a word the
+  // model does not know is another result.
+  const Token* head = phrase.head_tokens.back();
+  const bool own_head = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
+    return r.key == p.key && r.head == head->word.normal;
+  });
+  if (std::any_of(strays.begin(), strays.end(), [&](const Token* t) {
+        const std::size_t k = static_cast<std::size_t>(t - tokens.data());
+        if (m.terse) return names_another(tokens, k, c, p, own_words);
+        // "the horizontal stress increase σx", "the undrained shear strength
+        // cu": a symbol said with the name is this reading's or another's.
+        const bool greek = std::any_of(t->lower.begin(), t->lower.end(), [](char ch) { return (ch & 0x80) != 0; });
+        if (greek) return names_another(tokens, k, c, p, own_words);
+        if (t == head && t->text.size() == 2 && words_said.size() > 1 && !c.index.idf.contains(t->word.normal)) return true;
+        return own_head && t != head && classifying(*t) && unknown_word(tokens, k, c, p, own_words);
       })) {
     return written;
   }
@@ -915,8 +972,9 @@ std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSp
 // its words say; one that names only another capability's result asks for
 // that. "... compared with the Proctor maximum?": a result measured against
 // a thing no input of the reading takes.
-std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSpec& p, const WordSet& said,
+std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSpec& p, const OwnWords& own,
                                        std::size_t narrowed) {
+  const WordSet& said = own.words;
   static constexpr std::string_view YES_OR_NO[] = {"is", "are", "was", "were", "will", "would", "does", "do",
                                                    "did", "can", "could", "should", "has", "have"};
   const std::span<const Token> tokens = c.question.tokens;
@@ -931,6 +989,20 @@ std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSp
     if (tokens[i].text != "?") continue;
     const std::size_t start = clause_start(tokens, i);
     const bool yes_or_no = is_one_of(tokens[start].lower, YES_OR_NO);
+    // "Is it self-cleansing?", "Will it overtop?": the property asked, the
+    // clause's last word, is one the model has no word for; not where the
+    // clause asks for a value or checks one ("is that enough?").
+    static constexpr std::string_view STATING[] = {"is", "are", "was", "were", "will", "does", "do", "did"};
+    const auto checking = [&](const Token& t) {
+      const std::size_t k = static_cast<std::size_t>(&t - tokens.data());
+      return asking_word(tokens, k) || ModelWords::holds(own.model.checking_words, t.lower) ||
+             ModelWords::holds(own.model.comparison_after, t.lower);
+    };
+    const std::span<const Token> clause = tokens.subspan(start, i - start);
+    if (i > start + 1 && is_one_of(tokens[start].lower, STATING) && std::none_of(clause.begin(), clause.end(), checking) &&
+        tokens[i - 1].kind == TokenKind::Word && !capital(tokens[i - 1]) && unknown_word(tokens, i - 1, c, p, own)) {
+      return tokens[i - 1].text;
+    }
     // "Existing pipe capacity 500 L/s ... Does it exceed the pipe capacity?": a thing stated is checked against.
     const std::span<const Token> before = tokens.first(start);
     // "Is it over the culvert capacity?": what follows a comparison is what the result is checked against.
@@ -991,9 +1063,8 @@ std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& 
       split_mentions(tokens, narrowed, k, asks, false);
     }
   }
-  const WordSet& said = own.words;
   if (std::optional<std::string> kind = unasked_kind(c, p, own, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *kind};
-  if (std::optional<std::string> other = asked_beside(c, p, said, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *other};
+  if (std::optional<std::string> other = asked_beside(c, p, own, narrowed)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *other};
   for (const Mention& m : asks) {
     if (m.to <= narrowed) continue;
     if (std::optional<std::string> named = unmatched(tokens, m, c, p, own)) {
