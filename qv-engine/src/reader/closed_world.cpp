@@ -525,6 +525,9 @@ bool arrow_at(std::span<const Token> tokens, std::size_t i) {
   return tokens[i].text == "→" || (tokens[i].text == ">" && i > 0 && tokens[i - 1].text == "-" && !tokens[i].after_space);
 }
 
+// "just tell me", "now find": an asking sentence opened by an adverb.
+constexpr std::string_view ADVERBS[] = {"just", "please", "now", "then", "also", "simply", "kindly", "so"};
+
 // What an asking verb asks for comes after these: "give me the", "find the".
 constexpr std::string_view OBJECTS[] = {"me", "us", "the", "a", "an", "it", "them"};
 
@@ -532,6 +535,9 @@ constexpr std::string_view OBJECTS[] = {"me", "us", "the", "a", "an", "it", "the
 bool asking_word(std::span<const Token> tokens, std::size_t k) {
   static constexpr std::string_view ASKING[] = {"tell", "confirm", "show", "know", "verify", "check"};
   if (tokens[k].lower == "give") return k + 1 < tokens.size() && is_one_of(tokens[k + 1].lower, OBJECTS);
+  // "Can I get the storativity out of this?"
+  static constexpr std::string_view MAY[] = {"can", "could", "may"};
+  if (tokens[k].lower == "get") return k >= 2 && is_one_of(tokens[k - 2].lower, MAY);
   return is_asking_at(tokens, k) || is_one_of(tokens[k].lower, ASKING);
 }
 
@@ -653,6 +659,16 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens) {
       const bool terse = !values && i - from <= 6 && from < i && !is_one_of(tokens[from].lower, NOT_ASKED) &&
                          !is_one_of(tokens[from].lower, WH);
       if (asking || terse) split_mentions(tokens, from, i, out, !asking);
+      // "Horizontal effective stress at 7 m?": a name asked where a value says.
+      std::size_t name_end = start;
+      while (name_end < i && tokens[name_end].kind == TokenKind::Word && !tokens[name_end].unit &&
+             !is_stop_word(tokens[name_end].word.bare) && !is_one_of(tokens[name_end].lower, NOT_ASKED)) {
+        ++name_end;
+      }
+      const bool placed = name_end < i && is_one_of(tokens[name_end].lower, NOT_ASKED) && !is_stop_word(tokens[start].word.bare);
+      if (!asking && values && placed && name_end - start >= 2 && !is_one_of(tokens[start].lower, WH)) {
+        out.push_back({start, name_end, true});
+      }
     } else if ((t.lower == "find" || t.lower == "required" || t.lower == "need" || t.lower == "wanted") &&
                (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
       // "find Pa:", "Required: Q", "need T" at a clause's start.
@@ -668,8 +684,8 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens) {
       } else if (t.lower != "required" && !values) {
         split_mentions(tokens, from, to, out, false);
       }
-    } else if (is_asking_verb(t) && t.lower != "how" && i + 1 < tokens.size() &&
-               is_one_of(tokens[i + 1].lower, OBJECTS) && (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
+    } else if (is_asking_verb(t) && t.lower != "how" && i + 1 < tokens.size() && is_one_of(tokens[i + 1].lower, OBJECTS) &&
+               (i == 0 || ends_ask(tokens[i - 1]) || t.after_line || is_one_of(tokens[i - 1].lower, ADVERBS))) {
       // "Give me the Manning's n.", "Find the sequent depth and the energy loss.": an asking sentence.
       split_mentions(tokens, i + 1, ask_end(tokens, i + 1), out, false);
     }
@@ -838,6 +854,29 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
                       std::any_of(results.begin(), results.end(),
                                   [&](const NamedResult& r) { return r.head == tokens[next].word.normal; });
     if (name) return t->text;
+  }
+  // "what bed slope would make it critical?": an ask headed by a quantity
+  // of the model that none of this reading's results names.
+  if (!m.terse && !phrase.head_tokens.empty()) {
+    // "the top width of the water surface": the head stands before its "of".
+    const Token* last = phrase.head_tokens.front();
+    for (std::size_t j = 1; j < phrase.head_tokens.size() && phrase.head_tokens[j] - last == 1; ++j) last = phrase.head_tokens[j];
+    const Token& head = *last;
+    // "simulated flows of 24, 31, …": a thing given values, not asked.
+    const std::span<const Token> after = tokens.subspan(static_cast<std::size_t>(&head - tokens.data()),
+                                                        m.to - static_cast<std::size_t>(&head - tokens.data()));
+    const bool valued = std::any_of(after.begin(), after.end(), [](const Token& t) { return t.kind == TokenKind::Number; });
+    const bool named = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
+      return r.key == p.key && (r.words.contains(head.word.normal) || r.symbol == head.lower);
+    });
+    const bool other = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
+      return r.key != p.key && r.head == head.word.normal;
+    });
+    const bool stray = std::find(strays.begin(), strays.end(), &head) != strays.end();
+    if (!named && stray && other && !valued && !symbol_like(head) && !asks_nothing(head, words)) {
+      return written_span(tokens, static_cast<std::size_t>(phrase.head_tokens.front() - tokens.data()),
+                          static_cast<std::size_t>(&head - tokens.data()) + 1);
+    }
   }
   // "the Chezy coefficient", "the minimum specific energy": words that
   // name another capability's result, its head among them.
