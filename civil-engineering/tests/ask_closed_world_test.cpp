@@ -53,6 +53,18 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Chezy C 48, R 1.6 m, S 0.0003. How rough is that channel?", "How rough"},
       {"Cut areas 14, 22, 19 m2 at 20 m spacing. How many lorry loads is that?", "How many lorry loads"},
       {"Kirpich: flow path 1200 m, slope 0.02. How intense is the design storm?", "How intense"},
+      // An of-phrase, a sorting adjective or a symbol said with the result, a
+      // property asked yes or no, and a distance where the ask is asked.
+      {"Consolidation test: Hdr 9 mm, U 50 % reached after 300 s. Coefficient of permeability k?", "permeability"},
+      {"Q 4 m3/s, b 2 m, y 0.8 m. Give me the densimetric Froude number.", "'densimetric Froude'"},
+      {"Strip load 2 m wide, 150 kPa. What is the horizontal stress σx at 3 m depth under the centre?", "σx"},
+      {"Sand 19 kN/m3 throughout, water table 2 m down. Horizontal effective stress at 6 m?", "'Horizontal"},
+      {"Thiem: Q 1500 m3/d, wells at 10 m and 60 m, drawdowns 2.8 m and 1.1 m, confined. Can I get the storativity "
+       "out of this?",
+       "'storativity'"},
+      {"600 mm sewer at 0.3 %, running 250 mm deep, n 0.013. Is it self-cleansing?", "'self-cleansing'"},
+      {"K 8 m/d, h1 12 m, h2 10 m, L 600 m, W 1 mm/d (Dupuit). Water-table height 200 m from the left ditch?",
+       "'200 m'"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {
@@ -78,6 +90,11 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Two rivers 800 m apart, heads 14 m and 12 m above the base, K = 4 m/day, recharge 600 mm/yr (Dupuit). Where "
        "does the groundwater divide sit?",
        "dupuit_flow_with_recharge", "x_divide"},
+      // A prefix the next word completes, and a check of the result asked yes or no.
+      {"Rectangular channel 3 m wide, 5 m3/s, 0.5 m deep: is it super or subcritical?", "channel_froude_number",
+       "regime"},
+      {"Broad-crested weir 5 m wide, head 0.5 m, Cd 0.95. What was the flow? Does it comply with the 4 m3/s limit?",
+       "broad_crested_weir_discharge", "Q"},
   };
   for (const Solved& c : solved) expect_solved(c);
 }
@@ -105,6 +122,8 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
        "failure?",
        "punching shear"},
       {"Orifice 50 mm, Cd 0.6, head 3 m: discharge of the large orifice?", "large orifice"},
+      {"Casagrande cup: blows 15, 22, 31, 38; w 47, 45, 43, 42 %. Liquid limit by the two-point method?",
+       "two-point method"},
       {"Darcy flow across layers 1.2, 0.8 and 2.0 m thick with K 3e-5, 4e-7 and 8e-5 m/s, area 25 m2, head "
        "difference 2.5 m. Flow rate by drawing a flow net?",
        "by drawing"},
@@ -129,6 +148,9 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Offsets 0, 2.4, 3.9, 4.2, 3.1, 1.5, 0 m at 10 m intervals. Area by Simpson's rule?", "area_from_offsets",
        "A_simpson"},
       {"The usual rational method: C 0.6, i 50 mm/h, A 2 km2. Peak runoff?", "rational_method_peak_runoff", "Q"},
+      {"Terzaghi's one-dimensional consolidation theory: cv 3 m2/yr, drainage path 2 m, 1 year. Average degree of "
+       "consolidation?",
+       "degree_of_consolidation", "U"},
       {"Leighton Brook flood routing: Muskingum K = 12 h, X = 0.2, dt = 6 h, inflow 10, 30, 60, 40, 20 m3/s. Peak "
        "outflow?",
        "muskingum_routing", "peak_outflow"},
