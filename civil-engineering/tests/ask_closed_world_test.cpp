@@ -124,6 +124,12 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Orifice 50 mm, Cd 0.6, head 3 m: discharge of the large orifice?", "large orifice"},
       {"Casagrande cup: blows 15, 22, 31, 38; w 47, 45, 43, 42 %. Liquid limit by the two-point method?",
        "two-point method"},
+      {"Rough vertical wall, phi 32 deg, delta 16 deg, level ground, gamma 19 kN/m3, 3 m high, Coulomb. Passive "
+       "thrust (Kerisel and Absi)?",
+       "Kerisel and Absi"},
+      {"Retaining wall 4 m high, phi 30 deg, delta 15 deg, backfill level, gamma 18 kN/m3, Coulomb active. Is it safe "
+       "against overturning?",
+       "safe against overturning"},
       {"Darcy flow across layers 1.2, 0.8 and 2.0 m thick with K 3e-5, 4e-7 and 8e-5 m/s, area 25 m2, head "
        "difference 2.5 m. Flow rate by drawing a flow net?",
        "by drawing"},

@@ -474,6 +474,39 @@ std::optional<Doubt> unowned_variant(std::span<const Token> tokens, std::size_t 
   return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at - 1, at + 1)};
 }
 
+// "(Caquot–Kérisel)", "(Westergaard)": names alone in brackets, which the
+// model does not know, name the source of a way.
+std::optional<Doubt> unowned_source(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  if (tokens[at].text != "(") return std::nullopt;
+  std::size_t to = at + 1;
+  bool unknown = false;
+  for (; to < tokens.size() && tokens[to].text != ")"; ++to) {
+    const Token& t = tokens[to];
+    static constexpr std::string_view JOINS[] = {"-", "–", "&", "and"};
+    if (is_one_of(t.text, JOINS)) continue;
+    // "Kérisel", not "BM14" or "TBM-C": a name is a word in lower case after its capital.
+    const bool letters = std::none_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+                         std::any_of(t.text.begin() + 1, t.text.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+    const bool name = capital(t) && !all_capitals(t) && letters && !t.unit && t.word.bare.size() >= 4 && !own.holds(t) &&
+                      !ModelWords::holds(own.model.label_nouns, t.word.normal);
+    if (!name || to - at > 4) return std::nullopt;
+    unknown = unknown || !own.known(t);
+  }
+  if (to >= tokens.size() || to == at + 1 || !unknown) return std::nullopt;
+  return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at + 1, to)};
+}
+
+// "safe against sliding", "safe from overturning": a way the thing may fail
+// that this reading's words do not say is checked by another calculation.
+std::optional<Doubt> unowned_failure(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  if (tokens[at].lower != "safe" || at + 2 >= tokens.size()) return std::nullopt;
+  if (tokens[at + 1].lower != "against" && tokens[at + 1].lower != "from") return std::nullopt;
+  std::size_t k = at + 2;
+  while (k < tokens.size() && is_one_of(tokens[k].lower, DETERMINERS)) ++k;
+  if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || own.holds(tokens[k])) return std::nullopt;
+  return Doubt{.kind = DoubtKind::AskedNotWord, .words = written_span(tokens, at, k + 1)};
+}
+
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
@@ -481,6 +514,8 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
     if (std::optional<Doubt> doing = unowned_doing(tokens, i, own)) return doing;
     if (std::optional<Doubt> allowance = unowned_allowance(tokens, i, own)) return allowance;
     if (std::optional<Doubt> variant = unowned_variant(tokens, i, own)) return variant;
+    if (std::optional<Doubt> source = unowned_source(tokens, i, own)) return source;
+    if (std::optional<Doubt> failure = unowned_failure(tokens, i, own)) return failure;
     const Head kind = head_of(tokens[i], p, own);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
