@@ -834,6 +834,35 @@ bool unknown_word(std::span<const Token> tokens, std::size_t k, const AuditConte
   return !own.known(tokens[k]) && names_another(tokens, k, c, p, own);
 }
 
+// "what bed slope would make it critical?": an ask headed by a word this
+// reading does not say, which heads another capability's result.
+std::optional<std::string> headed_by_another(const AuditContext& c, const ProcedureSpec& p, const Mention& m,
+                                             const PhraseWords& phrase, std::span<const Token* const> strays) {
+  if (m.terse || phrase.head_tokens.empty()) return std::nullopt;
+  const std::span<const Token> tokens = c.question.tokens;
+  // "the top width of the water surface": the head stands before its "of".
+  const Token* last = phrase.head_tokens.front();
+  for (std::size_t j = 1; j < phrase.head_tokens.size() && phrase.head_tokens[j] - last == 1; ++j) last = phrase.head_tokens[j];
+  const Token& head = *last;
+  const std::size_t at = static_cast<std::size_t>(&head - tokens.data());
+  // "simulated flows of 24, 31, …": a thing given values, not asked.
+  const std::span<const Token> after = tokens.subspan(at, m.to - at);
+  if (std::any_of(after.begin(), after.end(), [](const Token& t) { return t.kind == TokenKind::Number; })) return std::nullopt;
+  if (std::find(strays.begin(), strays.end(), &head) == strays.end() || symbol_like(head) ||
+      asks_nothing(head, *c.question.model_words)) {
+    return std::nullopt;
+  }
+  const std::vector<NamedResult>& results = model_results(c);
+  const bool named = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
+    return r.key == p.key && (r.words.contains(head.word.normal) || r.symbol == head.lower);
+  });
+  const bool other = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
+    return r.key != p.key && r.head == head.word.normal;
+  });
+  if (named || !other) return std::nullopt;
+  return written_span(tokens, static_cast<std::size_t>(phrase.head_tokens.front() - tokens.data()), at + 1);
+}
+
 // The word of an ask that names a result this reading does not give: a
 // symbol of another of the model's quantities, a word the model says of
 // another capability's result only, or a name before one ("the Reynolds
@@ -890,29 +919,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
                                   [&](const NamedResult& r) { return r.head == tokens[next].word.normal; });
     if (name) return t->text;
   }
-  // "what bed slope would make it critical?": an ask headed by a quantity
-  // of the model that none of this reading's results names.
-  if (!m.terse && !phrase.head_tokens.empty()) {
-    // "the top width of the water surface": the head stands before its "of".
-    const Token* last = phrase.head_tokens.front();
-    for (std::size_t j = 1; j < phrase.head_tokens.size() && phrase.head_tokens[j] - last == 1; ++j) last = phrase.head_tokens[j];
-    const Token& head = *last;
-    // "simulated flows of 24, 31, …": a thing given values, not asked.
-    const std::span<const Token> after = tokens.subspan(static_cast<std::size_t>(&head - tokens.data()),
-                                                        m.to - static_cast<std::size_t>(&head - tokens.data()));
-    const bool valued = std::any_of(after.begin(), after.end(), [](const Token& t) { return t.kind == TokenKind::Number; });
-    const bool named = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
-      return r.key == p.key && (r.words.contains(head.word.normal) || r.symbol == head.lower);
-    });
-    const bool other = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
-      return r.key != p.key && r.head == head.word.normal;
-    });
-    const bool stray = std::find(strays.begin(), strays.end(), &head) != strays.end();
-    if (!named && stray && other && !valued && !symbol_like(head) && !asks_nothing(head, words)) {
-      return written_span(tokens, static_cast<std::size_t>(phrase.head_tokens.front() - tokens.data()),
-                          static_cast<std::size_t>(&head - tokens.data()) + 1);
-    }
-  }
+  if (std::optional<std::string> other = headed_by_another(c, p, m, phrase, strays)) return other;
   // "the Chezy coefficient", "the minimum specific energy": words that
   // name another capability's result, its head among them.
   if (strays.empty()) return std::nullopt;
