@@ -161,25 +161,28 @@ TEST(StatedValues, WhatEachValueIsSaidOf) {
       {"The site is 10.2 m by 7.8 m.", 1, "site", "-", "-", NONE},
       // "one" stands for the noun said beside it, with its measure.
       {"replacing the existing 4.5 m one with a 6 m wide channel", 0, "channel", "wide", "-", NONE},
-      // The value said "at" is the place of its pair, in either order.
+      // The value said "at" is the place of its pair, in either order; a
+      // pair after "and" names no thing of its own (the reading places it).
       {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 1, "drawdown", "-", "-", 0},
-      {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 3, "drawdown", "-", "-", 2},
+      {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 3, "-", "-", "-", 2},
       {"at 60 m the drawdown is 0.9 m and at 15 m it is 2.4 m", 3, "drawdown", "-", "-", 2},
   };
   for (const Case& c : cases) {
+    // A text comes more than once, for another of its values.
+    SCOPED_TRACE(testing::Message() << c.text << ", value " << c.index);
     std::vector<qv::Token> tokens = qv::tokenize_question(c.text);
     qv::mark_unit_tokens(tokens);
     std::vector<qv::StatedValue> values = qv::stated_values(tokens, words, {});
     qv::mark_things(tokens, words, values);
-    ASSERT_LT(c.index, values.size()) << c.text;
+    ASSERT_LT(c.index, values.size());
     const qv::StatedValue& v = values[c.index];
     const auto word = [&](std::size_t k) { return k == NONE ? std::string("-") : tokens[k].text; };
-    EXPECT_EQ(word(v.thing), c.thing) << c.text;
-    EXPECT_EQ(word(v.measure), c.measure) << c.text;
-    EXPECT_EQ(word(v.symbol), c.symbol) << c.text;
-    EXPECT_EQ(v.pair, c.pair) << c.text;
+    EXPECT_EQ(word(v.thing), c.thing);
+    EXPECT_EQ(word(v.measure), c.measure);
+    EXPECT_EQ(word(v.symbol), c.symbol);
+    EXPECT_EQ(v.pair, c.pair);
     if (c.pair != NONE) {
-      EXPECT_TRUE(values[c.pair].place) << c.text;
+      EXPECT_TRUE(values[c.pair].place);
     }
   }
 }
