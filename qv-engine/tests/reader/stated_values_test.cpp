@@ -23,7 +23,7 @@ std::vector<qv::StatedValue> values_of(const std::string& text) {
 
 constexpr std::size_t NONE = qv::StatedValue::NONE;
 
-TEST(StatedValues, WhatIsAttachedToEachNumber) {
+TEST(AskStatedValues, WhatIsAttachedToEachNumber) {
   struct Case {
     const char* text;
     std::vector<std::string> written;
@@ -59,7 +59,7 @@ TEST(StatedValues, WhatIsAttachedToEachNumber) {
 // A value said again in other units, to its rounding, is taken out with
 // the marks and words that say so; another value, or another quantity in
 // the same unit, stays.
-TEST(StatedValues, SaidAgainInOtherUnits) {
+TEST(AskStatedValues, SaidAgainInOtherUnits) {
   qv::ModelWords words;
   words.measures = {{"wide", "width"}, {"deep", "depth"}};
   const std::pair<const char*, const char*> cases[] = {
@@ -82,7 +82,7 @@ TEST(StatedValues, SaidAgainInOtherUnits) {
 
 // A tolerance after a value and the ends of a range a value is picked from
 // go; a bare value takes the unit written after them.
-TEST(StatedValues, TolerancesAndPickedRangesGo) {
+TEST(AskStatedValues, TolerancesAndPickedRangesGo) {
   qv::ModelWords words;
   words.tolerance_marks = {"\u00b1", "+ / -", "give or take"};
   words.range_openers = {"between"};
@@ -104,7 +104,7 @@ TEST(StatedValues, TolerancesAndPickedRangesGo) {
   }
 }
 
-TEST(StatedValues, NumbersNoValueStates) {
+TEST(AskStatedValues, NumbersNoValueStates) {
   // An hour of the clock, and numbers written so that no one value is meant.
   EXPECT_TRUE(values_of("before the 4 pm meeting").front().time_of_day);
   for (const char* text : {"a width of 1..5 m", "c = inf kPa", "phi = NaN"}) {
@@ -115,7 +115,7 @@ TEST(StatedValues, NumbersNoValueStates) {
   EXPECT_EQ(values_of("a width of 1..5 m").front().written, "1..5 m");
 }
 
-TEST(PlainText, MarkupIsNoText) {
+TEST(AskPlainText, MarkupIsNoText) {
   const std::pair<const char*, const char*> cases[] = {
       {"footing **4.2 m** wide", "footing 4.2 m wide"},
       {"a <b>5 m</b> wide channel<br>next line", "a 5 m wide channel\nnext line"},
@@ -139,7 +139,7 @@ namespace {
 
 // What each value is said of, its measure, its symbol and its pair, by the
 // words written there (none: "-").
-TEST(StatedValues, WhatEachValueIsSaidOf) {
+TEST(AskStatedValues, WhatEachValueIsSaidOf) {
   qv::ModelWords words;
   words.measures = {{"long", "length"}, {"wide", "width"}, {"deep", "depth"}, {"high", "height"}};
   words.measured_nouns = {"diameter", "radius", "thickness"};
