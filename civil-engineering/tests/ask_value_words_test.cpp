@@ -103,6 +103,8 @@ TEST(AskValueWords, HedgedValuesAreTheValueMeant) {
        "SOLVED", "manning_rectangular_discharge", R"({"b":"3 m","y":"1.2 m","S":0.001,"n":0.015})"},
       {"Circular tank 14 m in diameter, uniform contact pressure 110 kPa. Disregard the 110 kPa I gave earlier, use somewhere between 151.9 and 185.7 kPa (call it 168.8 kPa) (full operating level). Vertical stress increase 6 m below the centre?",
        "SOLVED", "stress_below_circular_load", R"({"q":"168.8 kPa","a":"7 m","z":"6 m"})"},
+      {"Between 151.9 and 185.7 kPa (call it 168.8 kPa) of contact pressure under a circular tank 14 m in diameter. Vertical stress increase 6 m below the centre?",
+       "SOLVED", "stress_below_circular_load", R"({"q":"168.8 kPa","a":"7 m","z":"6 m"})"},
       {"Rectangular channel 3 m wide, depth between 1.1 m and 1.3 m, n = 0.015, S = 0.001. Discharge?",
        "NEEDS_INPUT", "manning_rectangular_discharge", R"({"S":0.001,"n":0.015})"},
       {"Rectangular channel 3 m wide, 1.2 m deep, n 0.013–0.017, S = 0.001. Discharge?",

@@ -183,15 +183,16 @@ std::vector<bool> value_ends(std::span<const Token> tokens) {
 void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
   // Only a tolerance or a value picked from a range is taken out.
   if (!opens_any(tokens, words.tolerance_marks) && !opens_any(tokens, words.range_picks)) return;
-  for (std::size_t k = 1; k + 1 < tokens.size(); ++k) {
+  // From the first token: a range a value is picked from may open the text.
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
     const std::size_t n = tokens.size();
     // "1.5 m ± 0.03 m", "150 ± 3 kPa", "3.5 give or take 0.07 m", "0.016 (+/- 5 %)", "2.71 (uncertainty ±0.05)".
     const bool bracket = tokens[k].text == "(";
     std::size_t mark = bracket ? k + 1 : k;
     while (bracket && mark < n && tokens[mark].kind == TokenKind::Word && phrases_end(tokens, mark, words.tolerance_marks) == mark) ++mark;
     const std::size_t d = phrases_end(tokens, mark, words.tolerance_marks);
-    // The value before is looked for only after a tolerance: most tokens follow none.
-    const bool tolerance = d > mark && d < n && tokens[d].kind == TokenKind::Number;
+    // A tolerance follows a value, which is looked for only after one: most tokens follow none.
+    const bool tolerance = k > 0 && d > mark && d < n && tokens[d].kind == TokenKind::Number;
     const std::optional<std::size_t> x = tolerance ? value_ending(tokens, k - 1) : std::nullopt;
     if (x) {
       std::size_t end = d + 1 + unit_tokens(tokens, d);

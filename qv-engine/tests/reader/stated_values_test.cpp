@@ -23,7 +23,7 @@ std::vector<qv::StatedValue> values_of(const std::string& text) {
 
 constexpr std::size_t NONE = qv::StatedValue::NONE;
 
-TEST(StatedValues, WhatIsAttachedToEachNumber) {
+TEST(AskStatedValues, WhatIsAttachedToEachNumber) {
   struct Case {
     const char* text;
     std::vector<std::string> written;
@@ -59,7 +59,7 @@ TEST(StatedValues, WhatIsAttachedToEachNumber) {
 // A value said again in other units, to its rounding, is taken out with
 // the marks and words that say so; another value, or another quantity in
 // the same unit, stays.
-TEST(StatedValues, SaidAgainInOtherUnits) {
+TEST(AskStatedValues, SaidAgainInOtherUnits) {
   qv::ModelWords words;
   words.measures = {{"wide", "width"}, {"deep", "depth"}};
   const std::pair<const char*, const char*> cases[] = {
@@ -82,7 +82,7 @@ TEST(StatedValues, SaidAgainInOtherUnits) {
 
 // A tolerance after a value and the ends of a range a value is picked from
 // go; a bare value takes the unit written after them.
-TEST(StatedValues, TolerancesAndPickedRangesGo) {
+TEST(AskStatedValues, TolerancesAndPickedRangesGo) {
   qv::ModelWords words;
   words.tolerance_marks = {"\u00b1", "+ / -", "give or take"};
   words.range_openers = {"between"};
@@ -104,7 +104,7 @@ TEST(StatedValues, TolerancesAndPickedRangesGo) {
   }
 }
 
-TEST(StatedValues, NumbersNoValueStates) {
+TEST(AskStatedValues, NumbersNoValueStates) {
   // An hour of the clock, and numbers written so that no one value is meant.
   EXPECT_TRUE(values_of("before the 4 pm meeting").front().time_of_day);
   for (const char* text : {"a width of 1..5 m", "c = inf kPa", "phi = NaN"}) {
@@ -115,7 +115,7 @@ TEST(StatedValues, NumbersNoValueStates) {
   EXPECT_EQ(values_of("a width of 1..5 m").front().written, "1..5 m");
 }
 
-TEST(PlainText, MarkupIsNoText) {
+TEST(AskPlainText, MarkupIsNoText) {
   const std::pair<const char*, const char*> cases[] = {
       {"footing **4.2 m** wide", "footing 4.2 m wide"},
       {"a <b>5 m</b> wide channel<br>next line", "a 5 m wide channel\nnext line"},
@@ -139,7 +139,7 @@ namespace {
 
 // What each value is said of, its measure, its symbol and its pair, by the
 // words written there (none: "-").
-TEST(StatedValues, WhatEachValueIsSaidOf) {
+TEST(AskStatedValues, WhatEachValueIsSaidOf) {
   qv::ModelWords words;
   words.measures = {{"long", "length"}, {"wide", "width"}, {"deep", "depth"}, {"high", "height"}};
   words.measured_nouns = {"diameter", "radius", "thickness"};
@@ -161,25 +161,28 @@ TEST(StatedValues, WhatEachValueIsSaidOf) {
       {"The site is 10.2 m by 7.8 m.", 1, "site", "-", "-", NONE},
       // "one" stands for the noun said beside it, with its measure.
       {"replacing the existing 4.5 m one with a 6 m wide channel", 0, "channel", "wide", "-", NONE},
-      // The value said "at" is the place of its pair, in either order.
+      // The value said "at" is the place of its pair, in either order; a
+      // pair after "and" names no thing of its own (the reading places it).
       {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 1, "drawdown", "-", "-", 0},
-      {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 3, "drawdown", "-", "-", 2},
+      {"the drawdown at 15 m is 2.4 m and at 60 m is 0.9 m", 3, "-", "-", "-", 2},
       {"at 60 m the drawdown is 0.9 m and at 15 m it is 2.4 m", 3, "drawdown", "-", "-", 2},
   };
   for (const Case& c : cases) {
+    // A text comes more than once, for another of its values.
+    SCOPED_TRACE(testing::Message() << c.text << ", value " << c.index);
     std::vector<qv::Token> tokens = qv::tokenize_question(c.text);
     qv::mark_unit_tokens(tokens);
     std::vector<qv::StatedValue> values = qv::stated_values(tokens, words, {});
     qv::mark_things(tokens, words, values);
-    ASSERT_LT(c.index, values.size()) << c.text;
+    ASSERT_LT(c.index, values.size());
     const qv::StatedValue& v = values[c.index];
     const auto word = [&](std::size_t k) { return k == NONE ? std::string("-") : tokens[k].text; };
-    EXPECT_EQ(word(v.thing), c.thing) << c.text;
-    EXPECT_EQ(word(v.measure), c.measure) << c.text;
-    EXPECT_EQ(word(v.symbol), c.symbol) << c.text;
-    EXPECT_EQ(v.pair, c.pair) << c.text;
+    EXPECT_EQ(word(v.thing), c.thing);
+    EXPECT_EQ(word(v.measure), c.measure);
+    EXPECT_EQ(word(v.symbol), c.symbol);
+    EXPECT_EQ(v.pair, c.pair);
     if (c.pair != NONE) {
-      EXPECT_TRUE(values[c.pair].place) << c.text;
+      EXPECT_TRUE(values[c.pair].place);
     }
   }
 }

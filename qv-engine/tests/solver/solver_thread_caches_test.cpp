@@ -47,7 +47,7 @@ void varied_calls(int round) {
   EXPECT_EQ(document->root().to_json().find("items")->size(), 30000u);
 }
 
-TEST(ThreadCaches, ALongRunOfVariedCallsKeepsMemoryFlat) {
+TEST(SolverThreadCaches, ALongRunOfVariedCallsKeepsMemoryFlat) {
   for (int round = 0; round < 3; ++round) varied_calls(round);
   const std::size_t warm = heap_in_use();
   for (int round = 3; round < 40; ++round) varied_calls(round);
