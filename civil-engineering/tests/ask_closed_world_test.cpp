@@ -63,6 +63,10 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
        "out of this?",
        "'storativity'"},
       {"600 mm sewer at 0.3 %, running 250 mm deep, n 0.013. Is it self-cleansing?", "'self-cleansing'"},
+      {"Trapezoidal canal: bed 3 m, side slopes 2H:1V, 1.2 m deep, slope 1 in 2000, n = 0.025. Is it sub- or "
+       "supercritical, i.e. what Froude number?",
+       "'Froude'"},
+      {"A 1-in-25-year storm over a 10 year period: what is the chance it occurs exactly twice?", "'exactly twice'"},
       {"K 8 m/d, h1 12 m, h2 10 m, L 600 m, W 1 mm/d (Dupuit). Water-table height 200 m from the left ditch?",
        "'200 m'"},
   };
@@ -124,6 +128,9 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Orifice 50 mm, Cd 0.6, head 3 m: discharge of the large orifice?", "large orifice"},
       {"Casagrande cup: blows 15, 22, 31, 38; w 47, 45, 43, 42 %. Liquid limit by the two-point method?",
        "two-point method"},
+      {"Triaxial: s3 100, 200, 300 kPa; s1 at failure 300, 560, 820 kPa. Friction angle, fitted the graphical way "
+       "with Mohr circles?",
+       "graphical way"},
       {"Rough vertical wall, phi 32 deg, delta 16 deg, level ground, gamma 19 kN/m3, 3 m high, Coulomb. Passive "
        "thrust (Kerisel and Absi)?",
        "Kerisel and Absi"},

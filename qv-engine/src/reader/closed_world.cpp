@@ -216,6 +216,8 @@ Head head_of(const Token& t, const ProcedureSpec& p, const OwnWords& own) {
   if (t.kind != TokenKind::Word || t.unit) return Head::None;
   const WaySets& sets = own.sets;
   const std::string& last = word_pieces(t).back().normal;
+  // "Quayside Way": a street.
+  if (t.lower == "way" && capital(t)) return Head::None;
   if (sets.heads.contains(t.word.normal) || sets.heads.contains(last)) return Head::Way;
   if (sets.things.contains(t.word.normal) || sets.things.contains(last)) {
     // "the proportional loss model": a generic way's word heads a way where
@@ -947,7 +949,8 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
   }
   for (const NamedResult& r : results) {
     if (r.key == p.key) continue;
-    const bool head = std::any_of(words_said.begin(), words_said.end(), [&](const Token* t) {
+    // "what Froude number": its head may be a word of no result of its own.
+    const bool head = std::any_of(phrase.head_tokens.begin(), phrase.head_tokens.end(), [&](const Token* t) {
       return t->word.normal == r.head || t->word.normal == r.symbol;
     });
     const bool all = std::all_of(words_said.begin(), words_said.end(), [&](const Token* t) {
@@ -1117,8 +1120,24 @@ std::optional<std::string> asked_beside(const AuditContext& c, const ProcedureSp
   return std::nullopt;
 }
 
+// "exactly twice", "exactly two exceedances": a count of events asked, which
+// no reading of the model takes or gives.
+std::optional<std::string> counted_events(std::span<const Token> tokens) {
+  static constexpr std::string_view TIMES[] = {"once", "twice", "thrice"};
+  for (std::size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].lower != "exactly") continue;
+    const Token& n = tokens[k + 1];
+    const bool times = k + 2 < tokens.size() && tokens[k + 2].lower == "times";
+    if (is_one_of(n.lower, TIMES) || number_word_value(n.lower) > 0 || (n.kind == TokenKind::Number && times)) {
+      return written_span(tokens, k, k + 2);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Doubt> unasked_result(const AuditContext& c, const ProcedureSpec& p, const OwnWords& own) {
   const std::span<const Token> tokens = c.question.tokens;
+  if (std::optional<std::string> count = counted_events(tokens)) return Doubt{.kind = DoubtKind::AskedNotWord, .words = *count};
   std::vector<Mention> asks = terse_asks(tokens);
   // "What is the Reynolds number?": the asking clause's phrase.
   const PhraseWords& asked = c.question.asked;
