@@ -52,6 +52,8 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Triaxial: s3 100, 200 kPa; s1 at failure 310, 560 kPa. Residual cohesion?", "'Residual"},
       {"Chezy C 48, R 1.6 m, S 0.0003. How rough is that channel?", "How rough"},
       {"Cut areas 14, 22, 19 m2 at 20 m spacing. How many lorry loads is that?", "How many lorry loads"},
+      {"Pipe 750 mm across, water 0.5 m deep in it. How many litres per second is it carrying?",
+       "How many litres per second"},
       {"Kirpich: flow path 1200 m, slope 0.02. How intense is the design storm?", "How intense"},
       // An of-phrase, a sorting adjective or a symbol said with the result, a
       // property asked yes or no, and a distance where the ask is asked.
@@ -83,6 +85,8 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Catchment 3 ha, C 0.7, intensity 80 mm/h; the culvert takes 400 L/s. Peak runoff in L/s? Is it over the "
        "culvert capacity?",
        "rational_method_peak_runoff", "Q_Ls"},
+      {"Storm of 90 mm on a catchment with curve number 72. How many millimetres run off?", "scs_curve_number_runoff",
+       "Q"},
       {"Trapezoidal channel, bottom width 3 m, side slopes 2:1, flow depth 1.2 m. How wide is the water surface?",
        "trapezoidal_channel_section", "T"},
       // A misspelt own word, a cut word, a Greek symbol of an output and a wh-clause are no other result.

@@ -172,7 +172,7 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // The reader's words of the model, read into its index.
   const qv::ModelWords words = qv::read_model_words(terms);
   EXPECT_EQ(words.measures.size(), 10u);
-  EXPECT_EQ(words.stated_values.size(), 154u);
+  EXPECT_EQ(words.stated_values.size(), 159u);
   EXPECT_EQ(words.shared_values.size(), 4u);
   EXPECT_EQ(words.refused_units.size(), 21u);
   EXPECT_EQ(words.tag_words.size(), 3u);

@@ -9,6 +9,7 @@
 
 #include "qv/base/unicode.hpp"
 #include "qv/question/search_words.hpp"
+#include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/written_numbers.hpp"
 #include "qv/reader/reader_word_sets.hpp"
@@ -38,7 +39,7 @@ bool possessive(const Token& t) { return t.kind == TokenKind::Word && (t.text.en
 bool year(const Token& t) { return t.kind == TokenKind::Number && t.text.size() == 4 && t.number >= 1800 && t.number <= 2100; }
 
 // "how many cubic metres", "in L/s": a unit asked in, no result.
-bool unit_word(const Token& t) {
+bool unit_said(const Token& t) {
   static constexpr std::string_view SPELT[] = {"cubic", "square", "metre", "meter", "metres", "meters", "millimetres",
                                                "millimeters", "litres", "liters", "seconds", "minutes", "hours", "days"};
   if (is_one_of(t.lower, SPELT) || parse_unit_cached(t.text).ok()) return true;
@@ -79,7 +80,7 @@ bool classifying(const Token& t) {
 bool asks_nothing(const Token& t, const ModelWords& words) {
   return t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
          is_generic_asked_word(t.word.normal) || ModelWords::holds(words.way_heads, t.word.normal) ||
-         is_one_of(t.word.normal, WAYS) || unit_word(t);
+         is_one_of(t.word.normal, WAYS) || unit_said(t);
 }
 
 // The model a per-thread cache was made for, known by its address and its
@@ -249,7 +250,7 @@ std::optional<Doubt> unowned_wanted(std::span<const Token> tokens, std::size_t a
     ++to;
   }
   for (std::size_t k = from; k < to; ++k) {
-    if (own.holds(tokens[k]) || unit_word(tokens[k])) continue;
+    if (own.holds(tokens[k]) || unit_said(tokens[k])) continue;
     const bool opening = k == 0 || tokens[k].after_line || tokens[k - 1].kind == TokenKind::Punct;
     // "laser diffraction": a process the model has no word for.
     const std::string& w = tokens[k].word.bare;
@@ -447,7 +448,7 @@ std::optional<Doubt> unowned_allowance(std::span<const Token> tokens, std::size_
   while (to < tokens.size() && to < from + 6 && tokens[to].kind == TokenKind::Word && !tokens[to].after_line) ++to;
   for (std::size_t k = from; k < to; ++k) {
     const Token& t = tokens[k];
-    if (is_one_of(t.lower, DETERMINERS) || is_stop_word(t.word.bare) || own.holds(t) || unit_word(t)) continue;
+    if (is_one_of(t.lower, DETERMINERS) || is_stop_word(t.word.bare) || own.holds(t) || unit_said(t)) continue;
     return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
   }
   return std::nullopt;
@@ -963,12 +964,31 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
 }
 
 // "how many truck trips": a count asks for what it counts, which this
-// reading's words must say; "how many cubic metres" asks in a unit.
-std::optional<std::string> uncounted(std::span<const Token> tokens, std::size_t k, const WordSet& said) {
+// reading's words must say; "how many litres per second" asks for a
+// quantity of the unit's kind, which one of its results must be.
+std::optional<std::string> uncounted(const AuditContext& c, const ProcedureSpec& p, std::size_t k, const WordSet& said) {
+  const std::span<const Token> tokens = c.question.tokens;
   std::size_t to = k + 2;
   while (to < tokens.size() && tokens[to].kind == TokenKind::Word && !tokens[to].after_line &&
          !is_stop_word(tokens[to].word.bare) && !is_one_of(tokens[to].lower, NOT_ASKED)) {
-    if (unit_word(tokens[to]) || tokens[to].unit || said.contains(tokens[to].word.normal)) return std::nullopt;
+    if (said.contains(tokens[to].word.normal)) return std::nullopt;
+    if (unit_said(tokens[to]) || tokens[to].unit) {
+      const std::optional<UnitReading> unit = stated_unit(tokens, k + 1);
+      if (!unit || std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) {
+            // A plain number may say its unit in brackets: "runoff depth (mm)".
+            const std::size_t open = o.meaning.rfind('(');
+            const std::size_t close = o.meaning.rfind(')');
+            if (o.kind == "number" && open != std::string::npos && close != std::string::npos && open < close) {
+              const auto& said = parse_unit_cached(std::string_view(o.meaning).substr(open + 1, close - open - 1));
+              return said.ok() && said.value().dim == unit->parsed.dim;
+            }
+            const Dimension* dim = dimensioned_kind(c.model.kinds, o.kind);
+            return dim != nullptr && *dim == unit->parsed.dim;
+          })) {
+        return std::nullopt;
+      }
+      return written_span(tokens, k, k + 2 + unit->count);
+    }
     ++to;
   }
   if (to == k + 2) return std::nullopt;
@@ -1044,7 +1064,7 @@ std::optional<std::string> unasked_kind(const AuditContext& c, const ProcedureSp
     if (matched && !given) return written_span(tokens, k, end);
     if (matched) continue;
     if (tokens[k + 1].lower == "many") {
-      if (std::optional<std::string> counted = uncounted(tokens, k, said)) return counted;
+      if (std::optional<std::string> counted = uncounted(c, p, k, said)) return counted;
     } else if (tokens[k + 1].lower != "much") {
       if (std::optional<std::string> quality = unasked_quality(c, p, k)) return quality;
     }
