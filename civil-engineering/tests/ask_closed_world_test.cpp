@@ -135,6 +135,9 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Triaxial: s3 100, 200, 300 kPa; s1 at failure 300, 560, 820 kPa. Friction angle, fitted the graphical way "
        "with Mohr circles?",
        "graphical way"},
+      {"Clay 10 m thick, NC, sigma'v at the top 50 kPa, gamma' 9 kN/m3, load 100 kPa, Cc 0.4, e0 1.1. Divide the "
+       "layer into five slices and total the slice settlements.",
+       "Divide the layer"},
       {"Rough vertical wall, phi 32 deg, delta 16 deg, level ground, gamma 19 kN/m3, 3 m high, Coulomb. Passive "
        "thrust (Kerisel and Absi)?",
        "Kerisel and Absi"},

@@ -76,6 +76,12 @@ bool classifying(const Token& t) {
   return std::any_of(std::begin(ENDINGS), std::end(ENDINGS), [&](std::string_view e) { return t.lower.ends_with(e); });
 }
 
+// Where an ask's words stop: a sentence's end, a colon, a dash or a line.
+bool ends_ask(const Token& t) {
+  static constexpr std::string_view ENDS[] = {".", "?", "!", ";", ":", "—", "–", "="};
+  return t.kind == TokenKind::Punct && is_one_of(t.text, ENDS);
+}
+
 // Those, units ("in L/s") and words of a way, not a result.
 bool asks_nothing(const Token& t, const ModelWords& words) {
   return t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare) || is_one_of(t.word.bare, ASKING_ASIDES) ||
@@ -510,6 +516,25 @@ std::optional<Doubt> unowned_failure(std::span<const Token> tokens, std::size_t 
   return Doubt{.kind = DoubtKind::AskedNotWord, .words = written_span(tokens, at, k + 1)};
 }
 
+// "Split the clay into four sublayers and add them up", "Convert the CN to
+// AMC III first": an order to work some way, in words the model does not know.
+std::optional<Doubt> unowned_order(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
+  static constexpr std::string_view WORKING[] = {"split", "divide", "subdivide", "integrate",
+                                                 "iterate", "convert", "discretise", "discretize"};
+  static constexpr std::string_view THEN[] = {",", "so", "then", "and", "please", "first", "just"};
+  const bool opening = at == 0 || tokens[at].after_line || ends_ask(tokens[at - 1]) || is_one_of(tokens[at - 1].lower, THEN);
+  if (!opening || !is_one_of(tokens[at].lower, WORKING)) return std::nullopt;
+  std::size_t to = at + 1;
+  while (to < tokens.size() && !ends_ask(tokens[to]) && !tokens[to].after_line) ++to;
+  for (std::size_t k = at + 1; k < to; ++k) {
+    const Token& t = tokens[k];
+    if (t.kind == TokenKind::Word && !t.unit && t.word.bare.size() >= 5 && !own.known(t) && !own.hedge(t)) {
+      return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (std::optional<Doubt> wanted = unowned_wanted(tokens, i, own)) return wanted;
@@ -519,6 +544,7 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
     if (std::optional<Doubt> variant = unowned_variant(tokens, i, own)) return variant;
     if (std::optional<Doubt> source = unowned_source(tokens, i, own)) return source;
     if (std::optional<Doubt> failure = unowned_failure(tokens, i, own)) return failure;
+    if (std::optional<Doubt> order = unowned_order(tokens, i, own)) return order;
     const Head kind = head_of(tokens[i], p, own);
     if (kind == Head::None) continue;
     // "approach velocity", "rating curve": a word that goes on naming something ends no phrase.
@@ -552,11 +578,6 @@ std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureS
 
 // ---- the ask ---------------------------------------------------------------
 
-// Where an ask's words stop: a sentence's end, a colon, a dash or a line.
-bool ends_ask(const Token& t) {
-  static constexpr std::string_view ENDS[] = {".", "?", "!", ";", ":", "—", "–", "="};
-  return t.kind == TokenKind::Punct && is_one_of(t.text, ENDS);
-}
 
 // "->", "→": what follows is asked.
 bool arrow_at(std::span<const Token> tokens, std::size_t i) {
