@@ -240,13 +240,8 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   while (first > 0 && !tokens[first].after_space && (joint(tokens[first - 1]) || joint(tokens[first]))) --first;
   std::size_t end = at + 1;
   while (end < tokens.size() && !tokens[end].after_space && (joint(tokens[end]) || joint(tokens[end - 1]))) ++end;
-  bool joined = false;
-  bool coded = false;
-  for (std::size_t k = first; k < end; ++k) {
-    joined = joined || joint(tokens[k]);
-    coded = coded || code(tokens[k]);
-  }
-  return joined && coded;
+  const auto run = tokens.subspan(first, end - first);
+  return std::ranges::any_of(run, joint) && std::ranges::any_of(run, code);
 }
 
 // "v0.3", "v2.1": the rest of a version number glued to its "v".
@@ -672,12 +667,8 @@ std::vector<std::string> take_phone_numbers(std::vector<Token>& tokens) {
     std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(from), dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
     at = end - 1;
   }
-  if (out.empty()) return out;
-  std::vector<Token> kept;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (!dropped[k]) kept.push_back(std::move(tokens[k]));
-  }
-  tokens = std::move(kept);
+  // Each token is tested where it stands before any is moved.
+  std::erase_if(tokens, [&](const Token& t) { return dropped[static_cast<std::size_t>(&t - tokens.data())]; });
   return out;
 }
 
