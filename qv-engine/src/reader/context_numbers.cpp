@@ -322,7 +322,6 @@ bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
          !tokens[at - 1].after_space && capitals(tokens[at - 2]) && !tokens[at - 2].unit;
 }
 
-
 // The tokens of one text left aside around the seed at `at`: the tokens
 // glued to it, and a word before it that says what it is.
 std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std::size_t at) {
@@ -358,12 +357,6 @@ bool replaced_before(std::span<const Token> tokens, std::size_t first) {
 // "BH4 / 1.20", "TP-07 (3.0": the run at `first` follows a sample's code.
 bool after_sample_code(std::span<const Token> tokens, std::size_t first) {
   return first >= 2 && (code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2));
-}
-
-// "36 houses": a noun of the things the model's words say are counted.
-bool counted_noun(const ModelWords& words, const Token& t) {
-  return t.kind == TokenKind::Word &&
-         (ModelWords::holds(words.counted_nouns, t.word.normal) || ModelWords::holds(words.counted_nouns, t.lower));
 }
 
 bool month_word(const Token& t) {
@@ -778,12 +771,8 @@ void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, 
 std::vector<std::string> aside_texts(std::span<const Token> tokens, const std::vector<bool>& labels,
                                      const ModelWords& words) {
   std::vector<bool> seeds(tokens.size(), false);
-  bool any = false;
-  for (std::size_t k = 0; k < tokens.size() && k < labels.size(); ++k) {
-    seeds[k] = labels[k] && tokens[k].kind == TokenKind::Number;
-    any = any || seeds[k];
-  }
-  return any ? seed_texts(tokens, seeds, words, "a label or a reference") : std::vector<std::string>();
+  for (std::size_t k = 0; k < tokens.size() && k < labels.size(); ++k) seeds[k] = labels[k] && tokens[k].kind == TokenKind::Number;
+  return std::find(seeds.begin(), seeds.end(), true) != seeds.end() ? seed_texts(tokens, seeds, words, "a label or a reference") : std::vector<std::string>();
 }
 
 }  // namespace qv
