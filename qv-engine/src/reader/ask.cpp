@@ -413,19 +413,11 @@ bool assumed_by_capability(std::span<const Token> tokens, std::size_t at, std::s
 bool bounds_in_words(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& bounds) {
   if (tokens[at].lower != "not" && tokens[at].lower != "no") return false;
   for (const std::string& bound : bounds) {
-    std::vector<std::string_view> words;
-    for (std::size_t from = 0; from < bound.size();) {
-      const std::size_t blank = std::min(bound.find(' ', from), bound.size());
-      words.push_back(std::string_view(bound).substr(from, blank - from));
-      from = blank + 1;
-    }
-    for (std::size_t o = 0; o < words.size(); ++o) {
-      if (words[o] != tokens[at].lower || at < o || at - o + words.size() > tokens.size()) continue;
-      const std::size_t from = at - o;
-      bool same = true;
-      for (std::size_t k = 0; k < words.size() && same; ++k) same = tokens[from + k].lower == words[k];
-      std::size_t next = from + words.size();
-      if (!same || next >= tokens.size()) continue;
+    // Each start from which the bound's words would run over the negation.
+    const std::size_t words = static_cast<std::size_t>(std::count(bound.begin(), bound.end(), ' ')) + 1;
+    for (std::size_t from = at + 1 > words ? at + 1 - words : 0; from <= at; ++from) {
+      std::size_t next = phrase_end(tokens, from, bound);
+      if (next <= at || next >= tokens.size()) continue;
       // "must not exceed the allowed value of 2.3 m" bounds a number after all.
       bool number = false;
       for (std::size_t k = next; k < tokens.size() && !number; ++k) {

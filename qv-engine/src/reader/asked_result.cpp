@@ -44,7 +44,6 @@ std::optional<ParsedUnit> plain_unit(std::string_view text) {
   return std::nullopt;
 }
 
-
 // The words of the names of the methods the capability works by.
 WordSet method_name_words(const ProcedureSpec& procedure, const Question& q) {
   WordSet out;

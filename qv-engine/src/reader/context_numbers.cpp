@@ -240,13 +240,8 @@ bool in_reference(std::span<const Token> tokens, std::size_t at) {
   while (first > 0 && !tokens[first].after_space && (joint(tokens[first - 1]) || joint(tokens[first]))) --first;
   std::size_t end = at + 1;
   while (end < tokens.size() && !tokens[end].after_space && (joint(tokens[end]) || joint(tokens[end - 1]))) ++end;
-  bool joined = false;
-  bool coded = false;
-  for (std::size_t k = first; k < end; ++k) {
-    joined = joined || joint(tokens[k]);
-    coded = coded || code(tokens[k]);
-  }
-  return joined && coded;
+  const auto run = tokens.subspan(first, end - first);
+  return std::ranges::any_of(run, joint) && std::ranges::any_of(run, code);
 }
 
 // "v0.3", "v2.1": the rest of a version number glued to its "v".
@@ -327,7 +322,6 @@ bool code_ends_at(std::span<const Token> tokens, std::size_t at) {
          !tokens[at - 1].after_space && capitals(tokens[at - 2]) && !tokens[at - 2].unit;
 }
 
-
 // The tokens of one text left aside around the seed at `at`: the tokens
 // glued to it, and a word before it that says what it is.
 std::pair<std::size_t, std::size_t> glued_run(std::span<const Token> tokens, std::size_t at) {
@@ -363,12 +357,6 @@ bool replaced_before(std::span<const Token> tokens, std::size_t first) {
 // "BH4 / 1.20", "TP-07 (3.0": the run at `first` follows a sample's code.
 bool after_sample_code(std::span<const Token> tokens, std::size_t first) {
   return first >= 2 && (code_ends_at(tokens, first - 1) || code_ends_at(tokens, first - 2));
-}
-
-// "36 houses": a noun of the things the model's words say are counted.
-bool counted_noun(const ModelWords& words, const Token& t) {
-  return t.kind == TokenKind::Word &&
-         (ModelWords::holds(words.counted_nouns, t.word.normal) || ModelWords::holds(words.counted_nouns, t.lower));
 }
 
 bool month_word(const Token& t) {
@@ -672,12 +660,8 @@ std::vector<std::string> take_phone_numbers(std::vector<Token>& tokens) {
     std::fill(dropped.begin() + static_cast<std::ptrdiff_t>(from), dropped.begin() + static_cast<std::ptrdiff_t>(end), true);
     at = end - 1;
   }
-  if (out.empty()) return out;
-  std::vector<Token> kept;
-  for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (!dropped[k]) kept.push_back(std::move(tokens[k]));
-  }
-  tokens = std::move(kept);
+  // Each token is tested where it stands before any is moved.
+  std::erase_if(tokens, [&](const Token& t) { return dropped[static_cast<std::size_t>(&t - tokens.data())]; });
   return out;
 }
 
@@ -787,12 +771,8 @@ void mark_sample_depths(std::span<const Token> tokens, const ModelWords& words, 
 std::vector<std::string> aside_texts(std::span<const Token> tokens, const std::vector<bool>& labels,
                                      const ModelWords& words) {
   std::vector<bool> seeds(tokens.size(), false);
-  bool any = false;
-  for (std::size_t k = 0; k < tokens.size() && k < labels.size(); ++k) {
-    seeds[k] = labels[k] && tokens[k].kind == TokenKind::Number;
-    any = any || seeds[k];
-  }
-  return any ? seed_texts(tokens, seeds, words, "a label or a reference") : std::vector<std::string>();
+  for (std::size_t k = 0; k < tokens.size() && k < labels.size(); ++k) seeds[k] = labels[k] && tokens[k].kind == TokenKind::Number;
+  return std::find(seeds.begin(), seeds.end(), true) != seeds.end() ? seed_texts(tokens, seeds, words, "a label or a reference") : std::vector<std::string>();
 }
 
 }  // namespace qv

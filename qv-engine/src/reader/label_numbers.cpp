@@ -223,10 +223,7 @@ bool per_counted_thing(std::span<const Token> tokens, std::size_t at, const Capa
   if (!each && !per) return false;
   for (std::size_t b = at; b-- > 0 && at - b <= 6;) {
     if (tokens[b].kind == TokenKind::Punct && std::string_view(".;:?!,").find(tokens[b].text) != std::string_view::npos) break;
-    if (tokens[b].kind == TokenKind::Word && (ModelWords::holds(index.model_words.counted_nouns, tokens[b].word.normal) ||
-                                              ModelWords::holds(index.model_words.counted_nouns, tokens[b].lower))) {
-      return true;
-    }
+    if (counted_noun(index.model_words, tokens[b])) return true;
   }
   return false;
 }
@@ -418,11 +415,7 @@ bool labelled_by_noun(std::span<const Token> tokens, std::size_t at, const Capab
 bool counted(std::span<const Token> tokens, std::size_t at, const CapabilityIndex& index) {
   const std::size_t n = tokens.size();
   if (!plain_whole(tokens[at]) || !bare(tokens, at)) return false;
-  const auto counts = [&](std::size_t k) {
-    return k < n && tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-           (ModelWords::holds(index.model_words.counted_nouns, tokens[k].word.normal) ||
-            ModelWords::holds(index.model_words.counted_nouns, tokens[k].lower));
-  };
+  const auto counts = [&](std::size_t k) { return k < n && !tokens[k].unit && counted_noun(index.model_words, tokens[k]); };
   if (counts(at + 1)) return true;
   // "the 240-house estate".
   if (at + 2 < n && tokens[at + 1].text == "-" && !tokens[at + 1].after_space && !tokens[at + 2].after_space &&

@@ -22,11 +22,9 @@ bool emoji(char32_t c) {
 }
 
 bool starts_with_ci(std::u32string_view text, std::size_t at, std::u32string_view word) {
-  if (at + word.size() > text.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    if (lower(text[at + k]) != word[k]) return false;
-  }
-  return true;
+  return at + word.size() <= text.size() &&
+         std::equal(word.begin(), word.end(), text.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char32_t w, char32_t t) { return lower(t) == w; });
 }
 
 // "<b>", "</strong>", "<br/>", "<span class=x>": a tag of the few that format

@@ -171,4 +171,9 @@ std::string written_span(std::span<const Token> tokens, std::size_t from, std::s
   return text;
 }
 
+bool counted_noun(const ModelWords& words, const Token& t) {
+  return t.kind == TokenKind::Word &&
+         (ModelWords::holds(words.counted_nouns, t.word.normal) || ModelWords::holds(words.counted_nouns, t.lower));
+}
+
 }  // namespace qv

@@ -77,4 +77,7 @@ float mention_threshold(std::size_t item_count);
 // A word whose idf is at least the threshold: few capabilities hold it.
 bool telling_word(const CapabilityIndex& index, const std::string& word, float threshold);
 
+// "36 houses": a noun of the things the model's words say are counted.
+bool counted_noun(const ModelWords& words, const Token& t);
+
 }  // namespace qv
