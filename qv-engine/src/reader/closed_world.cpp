@@ -519,7 +519,7 @@ std::optional<Doubt> unowned_failure(std::span<const Token> tokens, std::size_t 
 // "Split the clay into four sublayers and add them up", "Convert the CN to
 // AMC III first": an order to work some way, in words the model does not know.
 std::optional<Doubt> unowned_order(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
-  static constexpr std::string_view WORKING[] = {"split", "divide", "subdivide", "integrate",
+  static constexpr std::string_view WORKING[] = {"split", "divide", "subdivide",
                                                  "iterate", "convert", "discretise", "discretize"};
   static constexpr std::string_view THEN[] = {",", "so", "then", "and", "please", "first", "just"};
   const bool opening = at == 0 || tokens[at].after_line || ends_ask(tokens[at - 1]) || is_one_of(tokens[at - 1].lower, THEN);
