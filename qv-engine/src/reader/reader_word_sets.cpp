@@ -171,4 +171,9 @@ std::string written_span(std::span<const Token> tokens, std::size_t from, std::s
   return text;
 }
 
+bool said_in(const Token& t, const WordSet& set) {
+  return set.contains(t.word.normal) ||
+         std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return set.contains(w); });
+}
+
 }  // namespace qv
