@@ -176,4 +176,9 @@ bool counted_noun(const ModelWords& words, const Token& t) {
          (ModelWords::holds(words.counted_nouns, t.word.normal) || ModelWords::holds(words.counted_nouns, t.lower));
 }
 
+bool said_in(const Token& t, const WordSet& set) {
+  return set.contains(t.word.normal) ||
+         std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return set.contains(w); });
+}
+
 }  // namespace qv

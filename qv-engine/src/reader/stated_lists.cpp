@@ -450,9 +450,7 @@ const InputSpec* slashed_input(const ListRows& rows, const StatedList& list, con
 bool heading_names_two(std::span<const Token> tokens, const StatedList& list, const ListRows& rows,
                        const std::vector<std::optional<Json>>& row_values) {
   const auto names = [&](const Token& t, const WordSet& set) {
-    return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) &&
-           (set.contains(t.word.normal) ||
-            std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return set.contains(w); }));
+    return t.kind == TokenKind::Word && !is_stop_word(t.word.normal) && said_in(t, set);
   };
   constexpr std::size_t MOST = 8;
   const std::size_t end = heading_end(tokens, list.token);
@@ -572,15 +570,11 @@ void score_lists(ListRows& rows, const std::vector<StatedList>& stated, ReadingS
     // A list whose unit only one free input counts in goes there unless
     // words say otherwise ("at 10, 20 and 40 min" are the times).
     if (list.unit && list.unit->unit_text != "%" && !dimensionless(list.unit->parsed.dim)) {
-      std::size_t counted = 0;
-      std::size_t only = 0;
+      std::vector<std::size_t> counting;
       for (std::size_t c = 0; c < free.size(); ++c) {
-        if (row_values[c] && meaning_unit(free[c]->meaning)) {
-          ++counted;
-          only = c;
-        }
+        if (row_values[c] && meaning_unit(free[c]->meaning)) counting.push_back(c);
       }
-      if (counted == 1) row[only] += 1.0f;
+      if (counting.size() == 1) row[counting.front()] += 1.0f;
     }
     rows.lists.push_back(&list);
     rows.matrix.push_back(std::move(row));
@@ -687,8 +681,7 @@ bool place_lists_respectively(const ListRows& rows, ReadingState& state) {
       for (std::size_t t = names[i].first; t < names[i].second && tokens[t].lower != "of"; ++t) {
         const Token& w = tokens[t];
         if (w.kind != TokenKind::Word || is_stop_word(w.word.normal)) continue;
-        named = named || rows.words[c].contains(w.word.normal) ||
-                std::any_of(w.also.begin(), w.also.end(), [&](const std::string& a) { return rows.words[c].contains(a); });
+        named = named || said_in(w, rows.words[c]);
       }
       if (!named) continue;
       // Its own value: a heading naming two inputs does not stand between these names and their lists.

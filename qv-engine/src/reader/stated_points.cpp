@@ -65,15 +65,6 @@ std::vector<Axes> coordinate_axes(const ProcedureSpec& procedure, const ReadingS
   return out;
 }
 
-std::optional<std::pair<double, double>> point_of(const Token& t) {
-  if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != '(') return std::nullopt;
-  const std::optional<Json> list = read_list_literal(t.text);
-  if (!list || !list->is_array() || list->items().size() != 2) return std::nullopt;
-  const std::optional<double> x = parse_double(list->items()[0].is_number() ? list->items()[0].number_text() : "");
-  const std::optional<double> y = parse_double(list->items()[1].is_number() ? list->items()[1].number_text() : "");
-  if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) return std::nullopt;
-  return std::pair{*x, *y};
-}
 
 // "(150 m, 0)", "(60 m, 80 m)": a point whose coordinates carry their unit,
 // written as tokens. A bare coordinate beside one with a unit is read in it
@@ -104,8 +95,9 @@ std::optional<SplitPoint> split_point(std::span<const Token> tokens, std::size_t
   return SplitPoint{values[0], values[1], units[0] ? *units[0] : *units[1], k - 1};
 }
 
-std::optional<std::vector<double>> numbers_of(const Token& t) {
-  if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != '[') return std::nullopt;
+// The finite numbers of a list token opening with `open` ("[2, 12, 14]", "(0, 0)").
+std::optional<std::vector<double>> numbers_of(const Token& t, char open = '[') {
+  if (t.kind != TokenKind::List || t.text.empty() || t.text.front() != open) return std::nullopt;
   const std::optional<Json> list = read_list_literal(t.text);
   if (!list || !list->is_array() || list->items().empty()) return std::nullopt;
   std::vector<double> out;
@@ -115,6 +107,12 @@ std::optional<std::vector<double>> numbers_of(const Token& t) {
     out.push_back(*v);
   }
   return out;
+}
+
+std::optional<std::pair<double, double>> point_of(const Token& t) {
+  const std::optional<std::vector<double>> xy = numbers_of(t, '(');
+  if (!xy || xy->size() != 2) return std::nullopt;
+  return std::pair{(*xy)[0], (*xy)[1]};
 }
 
 // "x = [..]" at `at`: the axis letter of the list token at `at`, or 0.
@@ -366,18 +364,14 @@ void place_point_values(std::span<const Token> tokens, const ProcedureSpec& proc
     const std::optional<UnitReading> own = stated_unit(tokens, i);
     if (!own || own->unit_text != unit->unit_text || !std::isfinite(tokens[i].number)) return;
   }
-  const InputSpec* target = nullptr;
-  std::size_t fitting = 0;
+  std::vector<const InputSpec*> targets;
   for (const InputSpec* input : free_list_inputs(procedure, state.inputs)) {
     // The points' own coordinates, of another list not placed yet, are no values of them.
     if (input->meaning.find("coordinate") != std::string::npos) continue;
     const std::optional<MeaningUnit> counts = meaning_unit(input->meaning);
-    if (input->type == "vector" && counts && counts->parsed.dim == unit->parsed.dim) {
-      target = input;
-      ++fitting;
-    }
+    if (input->type == "vector" && counts && counts->parsed.dim == unit->parsed.dim) targets.push_back(input);
   }
-  if (fitting == 1) place_values_at(state, *target, *meaning_unit(target->meaning), at);
+  if (targets.size() == 1) place_values_at(state, *targets.front(), *meaning_unit(targets.front()->meaning), at);
 }
 
 // The axes whose words name the group at `window` clearly better than
@@ -519,13 +513,9 @@ std::vector<std::optional<std::size_t>> axes_of_groups(const ReadingState& state
   }
   for (std::size_t a = 0; a < axes.size(); ++a) {
     if (!axes[a].lists) continue;
-    std::size_t runs = 0;
-    std::size_t singles = 0;
-    for (std::size_t g = 0; g < points.size(); ++g) {
-      if (to[g] != a) continue;
-      (single_point(points[g]) ? singles : runs) += 1;
-    }
-    if (runs == 0 || singles == 0) continue;
+    const std::vector<std::size_t> groups = groups_to(to, a);
+    const auto singles = std::count_if(groups.begin(), groups.end(), [&](std::size_t g) { return single_point(points[g]); });
+    if (singles == 0 || static_cast<std::size_t>(singles) == groups.size()) continue;
     for (std::size_t g = 0; g < points.size(); ++g) {
       if (to[g] == a && single_point(points[g]) && !continued[g]) to[g] = alone[g];
     }
@@ -798,9 +788,8 @@ bool asked_back(std::span<const Token> tokens, const Question& question, const P
     if (tokens[k].kind == TokenKind::Number || tokens[k].kind == TokenKind::List) return false;
   }
   if (ends > 1 || asks_elsewhere(tokens, question, point)) return false;
-  for (const auto& w : naming_words(tokens, point.first)) {
-    if (list.contains(w)) return false;
-  }
+  const WordSet name = naming_words(tokens, point.first);
+  if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return list.contains(w); })) return false;
   bool back = false;
   for (std::size_t k = question.clause_start; k < end; ++k) {
     const std::string& w = tokens[k].lower;

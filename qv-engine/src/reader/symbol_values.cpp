@@ -73,12 +73,9 @@ std::vector<std::string> spelled_forms(std::string_view written, const ModelWord
       }
       after = dropped_after(letter, words);
     }
-    const GreekName* greek = nullptr;
-    for (const GreekName& g : GREEK) {
-      if (c == g.lower || c == g.upper) greek = &g;
-    }
+    const GreekName* greek = std::ranges::find_if(GREEK, [&](const GreekName& g) { return c == g.lower || c == g.upper; });
     // Any other letter adds to each form in place: the count stays.
-    if (greek == nullptr) {
+    if (greek == std::end(GREEK)) {
       const std::string lower = lower_text(letter);
       for (std::string& f : forms) f += lower;
       continue;
@@ -657,20 +654,16 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
     return out;
   };
   for (const bool exact : {true, false}) {
-    const InputSpec* found = nullptr;
-    std::size_t count = 0;
+    std::vector<const InputSpec*> named;
     for (const InputSpec& input : procedure.inputs) {
       const std::string symbol = plain(input.symbol);
-      const bool named = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
+      const bool names = std::any_of(forms.begin(), forms.end(), [&](const std::string& f) {
         return exact ? f == symbol : symbol.size() >= 3 && f.size() > symbol.size() && f.starts_with(symbol);
       });
-      if (named) {
-        found = &input;
-        ++count;
-      }
+      if (names) named.push_back(&input);
     }
-    if (count == 1) return found;
-    if (count > 1) return nullptr;
+    if (named.size() == 1) return named.front();
+    if (named.size() > 1) return nullptr;
   }
   // "C_HW = 130", "U_avg = 60 %", "w_n": a subscript in words on a
   // symbol the capability takes without it.
@@ -686,17 +679,15 @@ const InputSpec* input_named_by(const ProcedureSpec& procedure, std::string_view
   // "Ks = 1.09 cm/h" for K, the saturated conductivity: a one-letter
   // subscript that is the initial of a word of the input's meaning.
   if (written.size() == 2 && written[1] >= 'a' && written[1] <= 'z') {
-    const InputSpec* found = nullptr;
-    std::size_t count = 0;
+    std::vector<const InputSpec*> named;
     for (const InputSpec& input : procedure.inputs) {
       if (input.symbol != written.substr(0, 1)) continue;
       const std::vector<std::string> meaning = search_words(input.meaning);
       if (std::any_of(meaning.begin(), meaning.end(), [&](const std::string& m) { return !m.empty() && m.front() == written[1]; })) {
-        found = &input;
-        ++count;
+        named.push_back(&input);
       }
     }
-    if (count == 1) return found;
+    if (named.size() == 1) return named.front();
   }
   // "Δu0 = 80 kPa" for u0, the initial excess pore pressure: a delta on a
   // symbol whose meaning is itself a change.
@@ -723,20 +714,16 @@ const OutputSpec* output_named_by(const ProcedureSpec& procedure, std::string_vi
   // A prime marks an effective stress ("σ'v"), which a symbol without it is not.
   if (written.find('\'') != std::string_view::npos || written.find("\u2032") != std::string_view::npos) return nullptr;
   const std::vector<std::string> forms = symbol_forms(written, words);
-  const OutputSpec* found = nullptr;
-  std::size_t count = 0;
+  std::vector<const OutputSpec*> named;
   for (const OutputSpec& output : procedure.outputs) {
     std::string symbol = lower_text(output.symbol);
     std::erase(symbol, '_');
-    if (std::find(forms.begin(), forms.end(), symbol) != forms.end()) {
-      found = &output;
-      ++count;
-    }
+    if (std::find(forms.begin(), forms.end(), symbol) != forms.end()) named.push_back(&output);
   }
-  if (count == 0) {
+  if (named.empty()) {
     if (const std::optional<SubscriptValue> sub = output_with_subscript_value(procedure, written)) return sub->output;
   }
-  return count == 1 ? found : nullptr;
+  return named.size() == 1 ? named.front() : nullptr;
 }
 
 const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std::string_view written,
@@ -749,9 +736,8 @@ const OutputSpec* output_with_word_subscript(const ProcedureSpec& procedure, std
     const OutputSpec& output = procedure.outputs[o];
     const std::string& symbol = output.symbol;
     if (written.size() < symbol.size() + 2 || symbol.find('_') != std::string::npos) continue;
-    bool prefix = true;
-    for (std::size_t k = 0; k < symbol.size() && prefix; ++k) prefix = lower(written[k]) == lower(symbol[k]);
-    if (!prefix) continue;
+    const auto same = [&](char a, char b) { return lower(a) == lower(b); };
+    if (!std::equal(symbol.begin(), symbol.end(), written.begin(), same)) continue;
     std::string sub(written.substr(symbol.size()));
     for (char& c : sub) c = lower(c);
     if (!std::all_of(sub.begin(), sub.end(), [](char c) { return c >= 'a' && c <= 'z'; })) continue;

@@ -71,6 +71,9 @@ std::size_t phrase_end(std::span<const Token> tokens, std::size_t at, std::strin
 // The tokens from `from` to `to` as written, a blank where one stood.
 std::string written_span(std::span<const Token> tokens, std::size_t from, std::size_t to);
 
+// The token's word, or a word it may also be, is in the set.
+bool said_in(const Token& t, const WordSet& set);
+
 // ln(N/15 + 1) for N index items: words with at least this idf are held by
 // few enough capabilities to tell them apart.
 float mention_threshold(std::size_t item_count);

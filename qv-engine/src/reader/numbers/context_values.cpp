@@ -31,23 +31,12 @@ std::optional<Dimension> scaled_kind(std::span<const Token> tokens, const Stated
   return unit->parsed.dim;
 }
 
-// An input or a result is of the kind, a pure number's by the unit its meaning counts in.
-bool of_kind(const NumberReading& s, const std::string& kind, std::string_view meaning, const Dimension& dim) {
-  if (const Dimension* own = dimensioned_kind(s.kinds(), kind)) return *own == dim;
-  const std::optional<MeaningUnit> own = meaning_unit(meaning);
-  return own && own->parsed.dim == dim;
-}
-
-// An input of the capability is of the kind.
-bool input_of_kind(const NumberReading& s, const Dimension& dim) {
-  return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(),
-                     [&](const InputSpec& i) { return of_kind(s, i.kind, i.meaning, dim); });
-}
-
 // A kind no input nor result of the capability is of ("12 MW", "25 t",
 // "640 ha" where nothing is an area): the value tells of the story.
 bool context_kind(const NumberReading& s, const Dimension& dim) {
-  return !input_of_kind(s, dim) && !of_result_kind(s, dim);
+  return std::none_of(s.procedure().inputs.begin(), s.procedure().inputs.end(),
+                      [&](const InputSpec& i) { return of_kind(s, i.kind, i.meaning, dim); }) &&
+         !of_result_kind(s, dim);
 }
 
 // A kind the model's words give for context ("4,800 ha", "45 million m³"),
@@ -130,14 +119,6 @@ bool names_quantity_of(const NumberReading& s, std::size_t r, std::size_t c) {
 bool empty_input_of(const NumberReading& s, const Dimension& dim) {
   return std::any_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
     return of_kind(s, i.kind, i.meaning, dim) && !s.reading.inputs.contains(i.symbol);
-  });
-}
-
-// Every input the capability needs has its value.
-bool all_required_placed(const NumberReading& s) {
-  const std::vector<InputSpec>& inputs = s.procedure().inputs;
-  return std::all_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
-    return !i.required || i.type == "choice" || s.reading.inputs.contains(i.symbol);
   });
 }
 
@@ -284,15 +265,10 @@ std::optional<std::string> count_of_the_story(const NumberReading& s, const Stat
     if ((input.type == "integer" || pure) && !s.reading.inputs.contains(input.symbol)) return std::nullopt;
     const WordSet& words = s.reading.input_words_of(input);
     for (std::size_t k = at + 1; k < figure.end; ++k) {
-      if (words.contains(tokens[k].word.normal) ||
-          std::any_of(tokens[k].also.begin(), tokens[k].also.end(), [&](const std::string& w) { return words.contains(w); })) {
-        return std::nullopt;
-      }
+      if (said_in(tokens[k], words)) return std::nullopt;
     }
   }
-  std::string written = tokens[at].text;
-  for (std::size_t k = at + 1; k < figure.end; ++k) written += (tokens[k].after_space ? " " : "") + tokens[k].text;
-  return written;
+  return written_span(tokens, at, figure.end);
 }
 
 // "$14.6 million", "1931": a date or a sum as written.
@@ -335,11 +311,9 @@ bool same_quantity(const std::string& placed, const StatedNumber& number) {
 
 // A word of an input or a result of the capability, or of its name.
 bool capability_word(const NumberReading& s, const std::string& word) {
-  if (std::any_of(s.capability_words.begin(), s.capability_words.end(),
-                  [&](const WordSet* words) { return words->contains(word); })) {
-    return true;
-  }
-  return s.reading.own_words->name_search.contains(word);
+  return std::any_of(s.capability_words.begin(), s.capability_words.end(),
+                     [&](const WordSet* words) { return words->contains(word); }) ||
+         s.reading.own_words->name_search.contains(word);
 }
 
 // A token whose word, or a word it may also be, is the capability's.
@@ -483,10 +457,7 @@ bool said_again_as_placed(const NumberReading& s, const StatedNumber& number) {
 // beside a run of records ("then clay (1e-8 m/s)") may be one they lack.
 bool beside_placed_quantity(const NumberReading& s, std::size_t token) {
   const std::span<const Token> tokens = s.tokens();
-  const auto ends = [&](std::size_t k) {
-    const Token& t = tokens[k];
-    return t.after_line || t.text == "." || t.text == ";" || t.text == "?" || t.text == "!";
-  };
+  const auto ends = [&](std::size_t k) { return tokens[k].after_line || closes_sentence(tokens[k]); };
   std::size_t from = token;
   while (from > 0 && !ends(from)) --from;
   for (std::size_t k = from; k < tokens.size() && (k <= token || !ends(k)); ++k) {
@@ -584,12 +555,9 @@ bool before_asking_dash(const NumberReading& s, std::size_t token) {
 // capability's inputs or results, or of the model's lists of things.
 bool names_a_quantity(const NumberReading& s, const std::string& word) {
   const ModelWords& words = s.words();
-  if (ModelWords::holds(words.sized_things, word) || ModelWords::holds(words.materials, word) ||
-      ModelWords::holds(words.watercourses, word) || ModelWords::holds(words.label_nouns, word)) {
-    return true;
-  }
-  const CapabilityWords& all = s.index().capability_words;
-  return all.said.contains(word);
+  return ModelWords::holds(words.sized_things, word) || ModelWords::holds(words.materials, word) ||
+         ModelWords::holds(words.watercourses, word) || ModelWords::holds(words.label_nouns, word) ||
+         s.index().capability_words.said.contains(word);
 }
 
 std::string joined_words(std::span<const std::string> words) {
@@ -680,15 +648,23 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
   }
   if (words.empty()) return std::nullopt;
   // The sentence as written, its first words when long.
-  std::string sentence;
-  for (std::size_t k = from, said = 0; k < to && said < 10; ++k, ++said) {
-    if (k > from && tokens[k].after_space) sentence += ' ';
-    sentence += tokens[k].text;
-  }
-  return sentence;
+  return written_span(tokens, from, std::min(to, from + 10));
 }
 
 }  // namespace
+
+bool of_kind(const NumberReading& s, const std::string& kind, std::string_view meaning, const Dimension& dim) {
+  if (const Dimension* own = dimensioned_kind(s.kinds(), kind)) return *own == dim;
+  const std::optional<MeaningUnit> own = meaning_unit(meaning);
+  return own && own->parsed.dim == dim;
+}
+
+bool all_required_placed(const NumberReading& s) {
+  const std::vector<InputSpec>& inputs = s.procedure().inputs;
+  return std::all_of(inputs.begin(), inputs.end(), [&](const InputSpec& i) {
+    return !i.required || i.type == "choice" || s.reading.inputs.contains(i.symbol);
+  });
+}
 
 bool story_figure_beside(const NumberReading& s, std::size_t free, std::size_t placed, std::size_t c) {
   const StoryFigure figure = story_figure(s, s.numbers[free]);
@@ -839,8 +815,7 @@ void set_aside_context_values(NumberReading& s) {
       kind = number.unit->parsed.dim;
     }
     if (!kind) {
-      std::optional<std::string> count = count_of_the_story(s, number);
-      if (count) {
+      if (std::optional<std::string> count = count_of_the_story(s, number)) {
         s.reading.aside.push_back({std::move(*count), AsideGround::Count});
         return true;
       }

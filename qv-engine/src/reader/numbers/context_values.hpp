@@ -49,6 +49,12 @@ void set_aside_story_values(NumberReading& s);
 // after it ("The site compound is 45 m from the road": site compound).
 std::string said_of(const NumberReading& s, const StatedNumber& number);
 
+// An input or a result is of the kind, a pure number's by the unit its meaning counts in.
+bool of_kind(const NumberReading& s, const std::string& kind, std::string_view meaning, const Dimension& dim);
+
+// Every input the capability needs has its value.
+bool all_required_placed(const NumberReading& s);
+
 // A result of the capability is of the kind; with `primary`, its main result.
 bool of_result_kind(const NumberReading& s, const Dimension& dim, bool primary = false);
 

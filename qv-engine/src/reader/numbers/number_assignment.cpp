@@ -1,6 +1,7 @@
 #include "number_assignment.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <ranges>
 
 #include "context_values.hpp"
@@ -81,10 +82,6 @@ bool swap_as_good(const NumberReading& s, std::size_t r, std::size_t only) {
 bool words_near_name(const NumberReading& s, std::size_t r, const WordSet& set) {
   const std::span<const Token> tokens = s.tokens();
   const StatedNumber& number = s.numbers[r];
-  const auto names = [&](const Token& t) {
-    return set.contains(t.word.normal) ||
-           std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return set.contains(w); });
-  };
   const auto ends = [](const Token& t) {
     return t.kind == TokenKind::Number || t.kind == TokenKind::List ||
            (t.kind == TokenKind::Punct && std::string_view(".;?!,:").find(t.text) != std::string_view::npos);
@@ -94,14 +91,14 @@ bool words_near_name(const NumberReading& s, std::size_t r, const WordSet& set) 
   for (std::size_t k = number.token; k-- > 0 && counted < MOST && !ends(tokens[k]);) {
     if (tokens[k].kind != TokenKind::Word) continue;
     ++counted;
-    if (!tokens[k].unit && names(tokens[k])) return true;
+    if (!tokens[k].unit && said_in(tokens[k], set)) return true;
   }
   counted = 0;
   for (std::size_t k = number.token + 1 + number.extra(); k < tokens.size() && counted < MOST && !ends(tokens[k]);
        ++k) {
     if (tokens[k].kind != TokenKind::Word) continue;
     ++counted;
-    if (!tokens[k].unit && names(tokens[k])) return true;
+    if (!tokens[k].unit && said_in(tokens[k], set)) return true;
   }
   return false;
 }
@@ -264,15 +261,11 @@ void place_linked_members(NumberReading& s) {
 
 void place_lone_number(NumberReading& s) {
   Assignment& assignment = s.assignment;
-  std::size_t required_free = 0;
-  std::size_t lone_input = 0;
-  for (std::size_t c : assignment.free_columns) {
-    if (s.inputs[c].spec->required) {
-      ++required_free;
-      lone_input = c;
-    }
-  }
-  if (assignment.free_rows.size() != 1 || required_free != 1) return;
+  std::vector<std::size_t> required;
+  std::ranges::copy_if(assignment.free_columns, std::back_inserter(required),
+                       [&](std::size_t c) { return s.inputs[c].spec->required; });
+  if (assignment.free_rows.size() != 1 || required.size() != 1) return;
+  const std::size_t lone_input = required.front();
   const std::size_t r = assignment.free_rows.front();
   const StatedNumber& number = s.numbers[r];
   const InputSpec& input = *s.inputs[lone_input].spec;
@@ -302,14 +295,12 @@ void place_by_elimination(NumberReading& s) {
   };
   std::vector<std::size_t> still_free;
   for (std::size_t r : assignment.free_rows) {
-    std::size_t count = 0;
-    std::size_t only = 0;
+    std::vector<std::size_t> kinds;
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
-      if (of_kind(r, c)) {
-        ++count;
-        only = c;
-      }
+      if (of_kind(r, c)) kinds.push_back(c);
     }
+    const std::size_t count = kinds.size();
+    const std::size_t only = count == 1 ? kinds.front() : 0;
     // Any other value of the kind left over, whatever it fits ("sample 20 mm
     // thick" beside "clay at 6 m"), may be the one meant.
     std::size_t rivals = 0;

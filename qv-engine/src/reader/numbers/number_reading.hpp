@@ -128,6 +128,12 @@ struct NumberReading {
   const ModelWords& words() const { return reading.words(); }
   // The score of number r's own words for input c.
   float window_score_of(std::size_t r, std::size_t c) const;
+  // The column of a free input; none for another input or none.
+  std::optional<std::size_t> column_of(const InputSpec* input) const {
+    const auto found = std::find_if(inputs.begin(), inputs.end(), [&](const FreeInput& i) { return i.spec == input; });
+    if (input == nullptr || found == inputs.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - inputs.begin());
+  }
 };
 
 using NumberPass = void (*)(NumberReading& numbers);

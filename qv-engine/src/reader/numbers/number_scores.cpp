@@ -100,9 +100,8 @@ bool fits(std::span<const Token> tokens, const StatedNumber& number, const FreeI
       tokens[number.token + 2].pieces.empty() && tokens[number.token + 3].kind == TokenKind::Word) {
     const auto names = [&](const Token& noun) {
       const std::span<const WordForm> pieces = word_pieces(noun);
-      return words.contains(noun.word.normal) ||
-             std::any_of(pieces.begin(), pieces.end(), [&](const WordForm& p) { return words.contains(p.normal); }) ||
-             std::any_of(noun.also.begin(), noun.also.end(), [&](const std::string& w) { return words.contains(w); });
+      return said_in(noun, words) ||
+             std::any_of(pieces.begin(), pieces.end(), [&](const WordForm& p) { return words.contains(p.normal); });
     };
     // "a 90-degree V notch": one word may describe the noun.
     const Token& first = tokens[number.token + 3];
@@ -156,9 +155,8 @@ std::size_t before_linking(std::span<const Token> tokens, std::size_t i) {
     for (const std::vector<std::string_view>& link : LINKS) {
       if (link.size() > i) continue;
       const std::size_t from = i - link.size();
-      bool same = true;
-      for (std::size_t k = 0; k < link.size() && same; ++k) same = tokens[from + k].lower == link[k];
-      if (!same) continue;
+      const auto same = [](std::string_view word, const Token& t) { return t.lower == word; };
+      if (!std::equal(link.begin(), link.end(), tokens.begin() + static_cast<std::ptrdiff_t>(from), same)) continue;
       i = from;
       stepped = true;
       break;
@@ -285,10 +283,7 @@ std::optional<std::size_t> label_symbol(const NumberReading& s, std::size_t r) {
   if (input == nullptr && marked && symbol.back() == 'o') {
     input = input_named_by(s.procedure(), symbol.substr(0, symbol.size() - 1) + "0", s.words());
   }
-  std::optional<std::size_t> found;
-  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
-    if (s.inputs[c].spec == input) found = c;
-  }
+  const std::optional<std::size_t> found = s.column_of(input);
   if (!found) return std::nullopt;
   for (; k < at - 1; ++k) {
     const Token& t = tokens[k];
@@ -480,16 +475,13 @@ void favour_only_taker(NumberReading& s) {
   for (std::size_t r = 0; r < s.numbers.size(); ++r) {
     StatedNumber& number = s.numbers[r];
     if (number.unitless()) continue;
-    std::size_t fitting = 0;
-    std::size_t only = 0;
+    std::vector<std::size_t> takers;
     for (std::size_t c = 0; c < s.inputs.size(); ++c) {
       const Dimension* dim = s.inputs[c].dim;
-      if (dim != nullptr && *dim == number.unit->parsed.dim && number.fits[c]) {
-        ++fitting;
-        only = c;
-      }
+      if (dim != nullptr && *dim == number.unit->parsed.dim && number.fits[c]) takers.push_back(c);
     }
-    if (fitting != 1) continue;
+    if (takers.size() != 1) continue;
+    const std::size_t only = takers.front();
     // A value of the story is no rival to one the question says for it.
     const bool said_otherwise = !number.story.empty() && std::any_of(s.numbers.begin(), s.numbers.end(), [&](const StatedNumber& n) {
       return n.story.empty() && n.fits[only];
@@ -516,11 +508,7 @@ std::optional<std::size_t> symbol_before(const NumberReading& s, std::size_t r) 
   // "PVI elevation 112.40 m" is no "PVI" with a dropped subscript: the symbol
   // qualifies the noun after it.
   if (joined != nullptr && lower_text(joined->symbol) == tokens[at - 2].lower) return std::nullopt;
-  const InputSpec* input = joined != nullptr ? joined : input_named_by(s.procedure(), word.text, s.words());
-  for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
-    if (s.inputs[c].spec == input) return c;
-  }
-  return std::nullopt;
+  return s.column_of(joined != nullptr ? joined : input_named_by(s.procedure(), word.text, s.words()));
 }
 
 void favour_symbols_before(NumberReading& s) {

@@ -31,9 +31,7 @@ void doubt_unplaceable(NumberReading& s, const StatedNumber& number) {
     }
     s.reading.doubts.push_back({.kind = DoubtKind::UnsureNumber, .words = std::move(written)});
   } else if (number.borrowed) {
-    const std::string range = tokens[at].text + (tokens[at + 1].after_space ? " " : "") + tokens[at + 1].text +
-                              (tokens[at + 2].after_space ? " " : "") + tokens[at + 2].text + " " +
-                              number.unit->unit_text;
+    const std::string range = written_span(tokens, at, at + 3) + " " + number.unit->unit_text;
     s.reading.doubts.push_back({.kind = DoubtKind::Range, .words = range});
   }
 }
@@ -111,9 +109,7 @@ bool only_describes(const NumberReading& s, const StatedNumber& number) {
   const bool span = (compound || step_named) && ModelWords::holds(steps.nouns, noun);
   // No input of the value's kind is named by the noun.
   return std::none_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& input) {
-    const Dimension* dim = dimensioned_kind(s.kinds(), input.kind);
-    const std::optional<MeaningUnit> own = dim == nullptr ? meaning_unit(input.meaning) : std::nullopt;
-    const bool kind = dim != nullptr ? *dim == number.unit->parsed.dim : own && own->parsed.dim == number.unit->parsed.dim;
+    const bool kind = of_kind(s, input.kind, input.meaning, number.unit->parsed.dim);
     const WordSet& words = s.reading.input_words_of(input);
     if (span) {
       return kind && std::any_of(steps.inputs.begin(), steps.inputs.end(),
@@ -296,11 +292,7 @@ void write_values(NumberReading& s) {
 
 void drop_describing_values(NumberReading& s) {
   if (s.assignment.free_rows.empty()) return;
-  const ReadingState& state = s.reading;
-  const bool all_required = std::all_of(s.procedure().inputs.begin(), s.procedure().inputs.end(), [&](const InputSpec& i) {
-    return !i.required || i.type == "choice" || state.inputs.contains(i.symbol);
-  });
-  if (!all_required) return;
+  if (!all_required_placed(s)) return;
   std::erase_if(s.assignment.free_rows, [&](std::size_t r) {
     const bool shared = agrees_with_shared_value(s.reading, s.numbers[r].token);
     const bool describes = shared || only_describes(s, s.numbers[r]) || story_value(s, r);
@@ -324,11 +316,9 @@ void count_unread(NumberReading& s) {
   const std::vector<std::size_t>& free_rows = s.assignment.free_rows;
   state.unread += free_rows.size();
   for (std::size_t r : free_rows) {
-    if (!any_input_takes(s, s.numbers[r])) ++state.unfit;
-  }
-  for (std::size_t r : free_rows) doubt_unplaceable(s, s.numbers[r]);
-  for (std::size_t r : free_rows) {
     const StatedNumber& number = s.numbers[r];
+    if (!any_input_takes(s, number)) ++state.unfit;
+    doubt_unplaceable(s, number);
     if (!number.borrowed && !number.percent && !number.unit && !number.unknown_unit.empty()) {
       state.unknown_units.push_back(number.unknown_unit);
     }

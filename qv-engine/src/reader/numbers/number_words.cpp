@@ -18,14 +18,10 @@ namespace {
 void own_words_until(NumberReading& s, std::size_t r, std::size_t end) {
   const std::span<const Token> tokens = s.tokens();
   std::vector<StatedNumber>& numbers = s.numbers;
-  for (std::size_t next = r + 1; next < numbers.size(); ++next) {
-    StatedNumber& later = numbers[next];
-    if (later.token < end) continue;
-    const bool same_kind = numbers[r].unit && later.unit && numbers[r].unit->parsed.dim == later.unit->parsed.dim;
-    if (!same_kind) break;
-    later.window = window_words(tokens.subspan(end), tokens.size() - end, later.token - end, later.extra(), s.words());
-    break;
-  }
+  const auto later = std::find_if(numbers.begin() + static_cast<std::ptrdiff_t>(r) + 1, numbers.end(),
+                                  [&](const StatedNumber& n) { return n.token >= end; });
+  if (later == numbers.end() || !numbers[r].unit || !later->unit || !(numbers[r].unit->parsed.dim == later->unit->parsed.dim)) return;
+  later->window = window_words(tokens.subspan(end), tokens.size() - end, later->token - end, later->extra(), s.words());
 }
 
 // A value in a unit of length.
@@ -240,8 +236,7 @@ bool places_elsewhere(const NumberReading& s, const StatedNumber& number, const 
   const Token& t = tokens[next];
   if (!ModelWords::holds(s.words().place_words, t.lower)) return false;
   const WordSet own_words = input_words(own);
-  return !own_words.contains(t.word.normal) &&
-         std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own_words.contains(w); });
+  return !said_in(t, own_words);
 }
 
 // "runs 120 m": a verb of extent says the value at `at` is how far a thing goes.
@@ -544,20 +539,17 @@ std::string_view thing_said_of(std::span<const Token> tokens, std::size_t at, co
                                         "covers", "cover", "stretches", "extends", "spans", "draws", "holds", "stores"};
   // The model's hedges are gone from the tokens; these stay.
   constexpr std::string_view HEDGES[] = {"over", "just", "only"};
-  const auto one = [](const Token& t, std::span<const std::string_view> list) {
-    return std::find(list.begin(), list.end(), t.lower) != list.end();
-  };
   constexpr std::string_view ARTICLES[] = {"a", "an", "the", "this", "that", "each", "every"};
   constexpr std::string_view PREPOSITIONS[] = {"for", "of",   "in",   "on",     "at",      "with", "to",
                                                "from", "through", "into", "across", "between", "past", "along"};
   std::size_t k = at;
-  while (k > 0 && one(tokens[k - 1], HEDGES)) --k;
-  if (k < 2 || !one(tokens[k - 1], VERBS)) return {};
+  while (k > 0 && is_one_of(tokens[k - 1].lower, HEDGES)) --k;
+  if (k < 2 || !is_one_of(tokens[k - 1].lower, VERBS)) return {};
   // "the Chezy C for a channel is 48 m^0.5/s": a thing after a preposition
   // is not what the sentence sizes.
   std::size_t before = k - 2;
-  if (before > 0 && one(tokens[before - 1], ARTICLES)) --before;
-  if (before > 0 && one(tokens[before - 1], PREPOSITIONS)) return {};
+  if (before > 0 && is_one_of(tokens[before - 1].lower, ARTICLES)) --before;
+  if (before > 0 && is_one_of(tokens[before - 1].lower, PREPOSITIONS)) return {};
   return thing(k - 2);
 }
 

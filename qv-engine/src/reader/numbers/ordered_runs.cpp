@@ -51,23 +51,15 @@ Joint run_joint(const Token& t) {
 // the capability takes exactly one of each.
 std::optional<std::vector<std::size_t>> area_sides(const std::vector<FreeInput>& inputs, const ModelWords& words) {
   if (words.area_sides.size() != 2) return std::nullopt;
-  std::optional<std::size_t> width;
-  std::optional<std::size_t> length;
-  std::size_t widths = 0;
-  std::size_t lengths = 0;
+  std::vector<std::size_t> widths;
+  std::vector<std::size_t> lengths;
   for (std::size_t c = 0; c < inputs.size(); ++c) {
     const bool w = inputs[c].words.contains(words.area_sides[0]);
     const bool l = inputs[c].words.contains(words.area_sides[1]);
-    if (w && !l) {
-      ++widths;
-      width = c;
-    } else if (l && !w) {
-      ++lengths;
-      length = c;
-    }
+    if (w != l) (w ? widths : lengths).push_back(c);
   }
-  if (widths != 1 || lengths != 1) return std::nullopt;
-  return std::vector<std::size_t>{*width, *length};
+  if (widths.size() != 1 || lengths.size() != 1) return std::nullopt;
+  return std::vector<std::size_t>{widths.front(), lengths.front()};
 }
 
 // "a square footing 2.5 m x 2.5 m": a side said twice, for a square shape and
@@ -84,18 +76,15 @@ bool place_square_side(NumberReading& s, std::size_t r) {
     const SaidChoice said = said_choice(s.reading, i);
     return said.written == 1 && *said.found == "square";
   });
-  std::optional<std::size_t> width;
-  std::size_t widths = 0;
+  std::vector<std::size_t> widths;
   for (std::size_t c = 0; c < s.inputs.size(); ++c) {
     if (s.inputs[c].words.contains(words.area_sides[1])) return false;
-    if (s.inputs[c].words.contains(words.area_sides[0])) {
-      ++widths;
-      width = c;
-    }
+    if (s.inputs[c].words.contains(words.area_sides[0])) widths.push_back(c);
   }
-  if (!square || widths != 1 || !first.fits[*width]) return false;
-  const float score = std::max({1.0f, first.scores[*width], second.scores[*width]});
-  first.scores[*width] = score;
+  if (!square || widths.size() != 1 || !first.fits[widths.front()]) return false;
+  const std::size_t width = widths.front();
+  const float score = std::max({1.0f, first.scores[width], second.scores[width]});
+  first.scores[width] = score;
   first.area_side = true;
   return true;
 }
@@ -289,11 +278,7 @@ JoinedRun joined_run(const NumberReading& s, std::size_t r) {
       for (std::size_t k = from + 1; k < std::min(to, from + 3); ++k) {
         if (tokens[k].lower == "in") in_words = k;
       }
-      bool out_said = false;
-      for (std::size_t k = after_next + 1; k < std::min(tokens.size(), after_next + 3); ++k) {
-        out_said = out_said || tokens[k].lower == "out";
-      }
-      if (!out_said) in_words = from;
+      if (!said_near(after_next + 1, tokens.size(), "out", "out")) in_words = from;
     }
     for (std::size_t k = from; k < to && joint != Joint::None; ++k) {
       if (same_noun && (k <= in_words || tokens[k].lower == "a" || tokens[k].lower == "an" || meets(tokens[k]))) {
@@ -383,14 +368,9 @@ const std::vector<std::size_t>* run_family(const NumberReading& s, const std::ve
                                       ((next_only && tokens[gap].lower == "to") || down_to)) ||
                                      between_and || arrow);
   if (chosen == nullptr && from_to) {
-    std::size_t fitting = 0;
-    for (const std::vector<std::size_t>& family : families) {
-      if (family.size() == 2 && family_fits(s, rows, family)) {
-        ++fitting;
-        chosen = &family;
-      }
-    }
-    if (fitting != 1) chosen = nullptr;
+    const auto fitting = [&](const std::vector<std::size_t>& family) { return family.size() == 2 && family_fits(s, rows, family); };
+    const auto found = std::find_if(families.begin(), families.end(), fitting);
+    chosen = std::count_if(families.begin(), families.end(), fitting) == 1 ? &*found : nullptr;
     best = 1.0f;
   }
   return tied ? nullptr : chosen;
@@ -445,10 +425,9 @@ std::optional<std::vector<std::size_t>> parallel_pairs(const NumberReading& s, s
     const std::size_t from = end_of(s.numbers[r]);
     const std::size_t to = s.numbers[r + 1].token;
     if (from >= to || to - from > 4) continue;
-    bool words = true;
-    for (std::size_t k = from; k < to && words; ++k) {
-      words = tokens[k].kind == TokenKind::Word && !tokens[k].unit && tokens[k].lower != "and";
-    }
+    const bool words = std::all_of(tokens.begin() + from, tokens.begin() + to, [](const Token& t) {
+      return t.kind == TokenKind::Word && !t.unit && t.lower != "and";
+    });
     if (!words) continue;
     if (is_stop_word(tokens[from].lower)) pairs.emplace_back("<" + tokens[from].lower, r);
     if (is_stop_word(tokens[to - 1].lower)) pairs.emplace_back(">" + tokens[to - 1].lower, r);
@@ -502,9 +481,6 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
                                                      std::vector<bool>& b_firsts) {
   const std::span<const Token> tokens = s.tokens();
   if (!compared_family(s, b)) return std::nullopt;
-  const auto fits_all = [&](std::size_t row, const std::vector<std::size_t>& family) {
-    return std::all_of(family.begin(), family.end(), [&](std::size_t c) { return s.numbers[row].fits[c]; });
-  };
   const auto fits_any = [&](std::size_t row) {
     const auto fits = [&](std::size_t c) { return s.numbers[row].fits[c]; };
     return std::ranges::any_of(a, fits) || std::ranges::any_of(b, fits);
@@ -515,10 +491,9 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
   }
   if (rows.size() != 2 * a.size()) return std::nullopt;
   const auto parted = [&](std::size_t from, std::size_t to) {
-    for (std::size_t k = from; k < to; ++k) {
-      if (tokens[k].lower == "and" || tokens[k].text == ";" || tokens[k].text == "|" || tokens[k].after_line) return true;
-    }
-    return tokens[to].after_line;
+    return tokens[to].after_line || std::any_of(tokens.begin() + from, tokens.begin() + to, [](const Token& t) {
+             return t.lower == "and" || t.text == ";" || t.text == "|" || t.after_line;
+           });
   };
   const auto best = [&](std::size_t row, const std::vector<std::size_t>& family) {
     return best_score(s.numbers[row], family);
@@ -530,21 +505,21 @@ std::optional<std::vector<std::size_t>> parted_pairs(const NumberReading& s, con
     if (rows[i + 1] != r + 1 || parted(end_of(s.numbers[r]), s.numbers[r + 1].token)) return std::nullopt;
     if (i > 0 && !parted(end_of(s.numbers[r - 1]), s.numbers[r].token)) return std::nullopt;
     const float a0 = best(r, a), b0 = best(r, b), a1 = best(r + 1, a), b1 = best(r + 1, b);
-    bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && fits_all(r, a) && fits_all(r + 1, b);
-    bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && fits_all(r, b) && fits_all(r + 1, a);
+    bool a_then_b = a0 >= b0 && b1 >= a1 && (a0 > b0 || b1 > a1) && family_fits(s, {r}, a) && family_fits(s, {r + 1}, b);
+    bool b_then_a = b0 >= a0 && a1 >= b1 && (b0 > a0 || a1 > b1) && family_fits(s, {r}, b) && family_fits(s, {r + 1}, a);
     // "and in OB-2, 60 m out, at 19.35 m": a record that says its words
     // once, for both values; the one they name more is of their family.
     if (a_then_b == b_then_a) {
-      a_then_b = a0 > a1 && b1 >= b0 && fits_all(r, a) && fits_all(r + 1, b);
-      b_then_a = b0 > b1 && a1 >= a0 && fits_all(r, b) && fits_all(r + 1, a);
+      a_then_b = a0 > a1 && b1 >= b0 && family_fits(s, {r}, a) && family_fits(s, {r + 1}, b);
+      b_then_a = b0 > b1 && a1 >= a0 && family_fits(s, {r}, b) && family_fits(s, {r + 1}, a);
     }
     // "..., and in another at 60 m it stood at 19.35 m": a record with no
     // words of its own, written as the first one is, is read in its order.
     if (a_then_b == b_then_a && i > 0 && a0 == 0.0f && b0 == 0.0f && a1 == 0.0f && b1 == 0.0f &&
         written_alike(tokens, s.numbers[rows[0]], s.numbers[rows[1]], s.numbers[r], s.numbers[r + 1])) {
       b_then_a = b_firsts.front();
-      a_then_b = !b_then_a && fits_all(r, a) && fits_all(r + 1, b);
-      b_then_a = b_then_a && fits_all(r, b) && fits_all(r + 1, a);
+      a_then_b = !b_then_a && family_fits(s, {r}, a) && family_fits(s, {r + 1}, b);
+      b_then_a = b_then_a && family_fits(s, {r}, b) && family_fits(s, {r + 1}, a);
     }
     if (a_then_b == b_then_a) return std::nullopt;
     firsts.push_back(r);
@@ -566,10 +541,8 @@ bool pair_words_agree(const NumberReading& s, std::size_t r, const std::vector<s
 std::optional<bool> places_first(const NumberReading& s, const std::vector<std::size_t>& firsts) {
   const std::vector<StatedValue>& values = s.reading.question.values;
   const auto value_at = [&](std::size_t token) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (values[i].at == token) return i;
-    }
-    return std::nullopt;
+    const auto found = std::ranges::find(values, token, &StatedValue::at);
+    return found == values.end() ? std::nullopt : std::optional<std::size_t>(found - values.begin());
   };
   std::optional<bool> first;
   for (std::size_t r : firsts) {
@@ -644,13 +617,9 @@ std::pair<std::size_t, std::size_t> clause_of(std::span<const Token> tokens, std
 
 bool clause_holds(std::span<const Token> tokens, std::size_t at, const std::vector<std::string>& words) {
   const auto [from, to] = clause_of(tokens, at);
-  for (std::size_t k = from; k < to; ++k) {
-    if (tokens[k].kind == TokenKind::Word && !tokens[k].unit &&
-        (ModelWords::holds(words, tokens[k].lower) || ModelWords::holds(words, tokens[k].word.normal))) {
-      return true;
-    }
-  }
-  return false;
+  return std::any_of(tokens.begin() + from, tokens.begin() + to, [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit && (ModelWords::holds(words, t.lower) || ModelWords::holds(words, t.word.normal));
+  });
 }
 
 }  // namespace

@@ -104,12 +104,9 @@ std::vector<float> name_scores(const NumberReading& s, std::pair<std::size_t, st
   std::vector<float> scores(s.inputs.size(), 0.0f);
   for (std::size_t k = name.first; k < name.second; ++k) {
     if (tokens[k].kind != TokenKind::Word) continue;
-    const InputSpec* input = input_named_by(s.procedure(), tokens[k].text, s.words());
-    for (std::size_t c = 0; c < s.inputs.size() && input != nullptr; ++c) {
-      if (s.inputs[c].spec == input) {
-        scores[c] = 10.0f;
-        return scores;
-      }
+    if (const std::optional<std::size_t> c = s.column_of(input_named_by(s.procedure(), tokens[k].text, s.words()))) {
+      scores[*c] = 10.0f;
+      return scores;
     }
   }
   Window words;

@@ -346,10 +346,7 @@ void refuse_split_numbers(NumberReading& s) {
     if (!parts && !one_kind) continue;
     a.unsure = b.unsure = true;
     b.split_tail = true;
-    for (std::size_t k = a.token; k < b.token + 1 + b.extra(); ++k) {
-      if (k > a.token && tokens[k].after_space) a.split += ' ';
-      a.split += tokens[k].text;
-    }
+    a.split = written_span(tokens, a.token, b.token + 1 + b.extra());
   }
 }
 
