@@ -69,7 +69,7 @@ const SolveCase UNITS_OF_THE_QUESTIONS[] = {
      {{"message", "LL='45 deg' is not a number."}}},
 };
 
-TEST(InputsAndRanges, UnitsOfTheQuestions) { expect_solves(UNITS_OF_THE_QUESTIONS); }
+TEST(ProceduresInputsAndRanges, UnitsOfTheQuestions) { expect_solves(UNITS_OF_THE_QUESTIONS); }
 
 #define BEYOND " comes out beyond the largest number this program can hold with these inputs; check that they lie in a sensible range."
 
@@ -86,7 +86,7 @@ const SolveCase OUTPUTS_BEYOND_THE_RANGE[] = {
      {{"message", "Area between a survey line and a boundary from offsets: A_trapezoidal" BEYOND}}},
 };
 
-TEST(InputsAndRanges, OutputsBeyondTheRange) { expect_solves(OUTPUTS_BEYOND_THE_RANGE); }
+TEST(ProceduresInputsAndRanges, OutputsBeyondTheRange) { expect_solves(OUTPUTS_BEYOND_THE_RANGE); }
 
 // An overflow or a division by zero that the inputs cause is refused with a
 // sentence about them, not reported as a defect of the engine (the tables
@@ -101,11 +101,11 @@ const SolveCase INPUTS_BEYOND_THE_RANGE[] = {
                   "below about 1e150)."}}},
 };
 
-TEST(InputsAndRanges, InputsBeyondTheRange) { expect_solves(INPUTS_BEYOND_THE_RANGE); }
+TEST(ProceduresInputsAndRanges, InputsBeyondTheRange) { expect_solves(INPUTS_BEYOND_THE_RANGE); }
 
 // Near phi + delta + beta = 90 degrees the passive coefficient runs to
 // millions: the answer stands, and its assumptions say why.
-TEST(InputsAndRanges, CoulombNearItsLimitSaysWhy) {
+TEST(ProceduresInputsAndRanges, CoulombNearItsLimitSaysWhy) {
   const qv::Json answer = solve_request(
       "coulomb_passive_thrust", R"({"phi": 44.95, "delta": 30, "beta": 15, "gam": "18000 N/m^3", "H": "2 m"})");
   EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED");

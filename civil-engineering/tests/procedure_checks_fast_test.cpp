@@ -26,7 +26,7 @@ using civil::Pv;
 
 std::string text_of(const Pv& r) { return r.ok() ? qv::py_repr(r.value()) : "error: " + r.error().message; }
 
-TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
+TEST(ProceduresChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
   using civil::and_;
   using civil::require;
   const std::pair<Pv, Pv> MANNING[] = {
@@ -90,7 +90,7 @@ TEST(ProcedureChecksFastPaths, ChecksAgreeWithTheirPvSteps) {
 }
 
 // The rectangular weir checks its Floats on doubles.
-TEST(ProcedureChecksFastPaths, WeirAgreesWithItsPvSteps) {
+TEST(ProceduresChecksFastPaths, WeirAgreesWithItsPvSteps) {
   using civil::and_;
   using civil::require;
   const auto on_pv = [](Pv Cd, Pv b, Pv H, Pv contractions) -> Pv {

@@ -10,7 +10,7 @@
 namespace {
 
 // The window's inner size and minimum on work areas of several screens.
-TEST(ShellWindow, FitsTheWorkArea) {
+TEST(DesktopShellWindow, FitsTheWorkArea) {
   desktop::WindowSettings wanted;
   wanted.width = 1320;
   wanted.height = 860;
@@ -41,7 +41,7 @@ TEST(ShellWindow, FitsTheWorkArea) {
 // order it came: every press is seen down for one frame, a chord with the
 // modifiers held when its key went down, and a click after the keys typed
 // before it.
-TEST(ShellInput, EveryEventIsSeenInItsOrder) {
+TEST(DesktopShellInput, EveryEventIsSeenInItsOrder) {
   using E = desktop::InputEvent;
   // Key codes as GLFW numbers them.
   constexpr int A = 65, K = 75, ENTER = 257, TAB = 258, BACKSPACE = 259, CTRL = 341, SHIFT = 340;
@@ -106,7 +106,7 @@ TEST(ShellInput, EveryEventIsSeenInItsOrder) {
 
 // A pasted data sheet keeps its lines apart in a one-line field, and the ask
 // box gives them back: no two lines glue into one number.
-TEST(OneLineText, LineBreaksShowAsAMarkAndComeBack) {
+TEST(DesktopOneLineText, LineBreaksShowAsAMarkAndComeBack) {
   const struct {
     const char* pasted;
     const char* shown;
