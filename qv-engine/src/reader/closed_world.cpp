@@ -725,8 +725,13 @@ std::vector<Mention> terse_asks(std::span<const Token> tokens) {
         ++name_end;
       }
       const bool placed = name_end < i && is_one_of(tokens[name_end].lower, NOT_ASKED) && !is_stop_word(tokens[start].word.bare);
-      if (!asking && values && placed && name_end - start >= 2 && !is_one_of(tokens[start].lower, WH)) {
-        out.push_back({start, name_end, true});
+      // "Added vertical stress at 3 m?": a participle before the name says only how it came.
+      std::size_t name_from = start;
+      while (name_from < name_end && (tokens[name_from].lower.ends_with("ed") || tokens[name_from].lower.ends_with("ing"))) {
+        ++name_from;
+      }
+      if (!asking && values && placed && name_end - name_from >= 2 && !is_one_of(tokens[start].lower, WH)) {
+        out.push_back({name_from, name_end, true});
       }
     } else if ((t.lower == "find" || t.lower == "required" || t.lower == "need" || t.lower == "wanted") &&
                (i == 0 || ends_ask(tokens[i - 1]) || t.after_line)) {
