@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ask_cases.hpp"
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
 
@@ -12,27 +13,7 @@
 // each is answered right, or refused with nothing wrong placed.
 namespace {
 
-struct Case {
-  const char* question;
-  const char* outcome;
-  const char* capability;
-  const char* inputs;  // exactly what the form gets
-  const char* target = nullptr;  // the result asked for, where a case checks it
-};
-
-void expect_answers(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    const qv::Json answer = civil::ask(c.question);
-    const std::string text = qv::json_write(answer);
-    const qv::Json* capability = answer.find("capability");
-    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
-    EXPECT_EQ(capability->is_string() ? capability->as_string() : "(none)", c.capability) << c.question << "\n" << text;
-    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
-    if (c.target != nullptr) {
-      EXPECT_EQ(answer.find("target")->as_string(), c.target) << c.question;
-    }
-  }
-}
+using Case = AskCase;
 
 // The case answered as it says, and "left_aside", last, holds exactly the
 // texts given (none: no such member).

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "ask_cases.hpp"
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
 
@@ -11,23 +12,7 @@
 // quantity. Each question is answered with exactly the form given.
 namespace {
 
-struct Case {
-  const char* question;
-  const char* outcome;
-  const char* capability;
-  const char* inputs;  // exactly what the form gets
-};
-
-void expect_answers(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    const qv::Json answer = civil::ask(c.question);
-    const std::string text = qv::json_write(answer);
-    const qv::Json* capability = answer.find("capability");
-    EXPECT_EQ(answer.find("outcome")->as_string(), c.outcome) << c.question << "\n" << text;
-    EXPECT_EQ(capability->is_string() ? capability->as_string() : "(none)", c.capability) << c.question << "\n" << text;
-    EXPECT_EQ(qv::json_write(*answer.find("inputs")), c.inputs) << c.question << "\n" << text;
-  }
-}
+using Case = AskCase;
 
 // A mark or word where a value stands holds its place: that input stays
 // empty, whatever number or default is near; a question mark that ends an
