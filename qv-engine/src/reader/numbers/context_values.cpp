@@ -638,9 +638,7 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
         return std::nullopt;
       }
     }
-    if (std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own.contains(w); })) {
-      return std::nullopt;
-    }
+    if (said_in(t, own)) return std::nullopt;
     // "the head is 0.4 m": a word of another capability names a quantity of the model's.
     const std::vector<bool>& said = s.reading.question.model_said;
     if (!t.also.empty() || (k < said.size() && said[k])) return std::nullopt;
