@@ -149,8 +149,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
   const std::span<const Token> tokens = state.tokens;
   const WordSet& question_words = state.question.words;
   for (const InputSpec& input : procedure.inputs) {
-    std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol);
-    if (value) {
+    if (std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol)) {
       reading.inputs.emplace_back(input.symbol, std::move(*value));
     } else if (input.required) {
       reading.needs.push_back(input.symbol);

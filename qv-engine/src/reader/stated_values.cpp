@@ -26,7 +26,7 @@ constexpr std::string_view ARTICLES[] = {"the", "a", "an", "our", "their", "its"
 // that only opens a sentence opens one where no mark ended the last.
 bool opens_sentence(const Token& t) {
   static constexpr std::string_view OPENERS[] = {"The", "This", "These", "There", "Our", "We", "It"};
-  return t.after_space && std::find(std::begin(OPENERS), std::end(OPENERS), t.text) != std::end(OPENERS);
+  return t.after_space && is_one_of(t.text, OPENERS);
 }
 
 // "21..3": a number, a point and a number starting with a point, glued.
@@ -344,9 +344,7 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
                         tokens[k].lower == "possibly"sv)) {
       ++k;
     }
-    const bool offered = k == b.at && b.at > a.end &&
-                         std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
-                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at), joins);
+    const bool offered = k == b.at && b.at > a.end && std::ranges::any_of(tokens.subspan(a.end, b.at - a.end), joins);
     // "6 m3 or 7.5 m3 per second": the first's unit said short, as the second's opens.
     const auto cut_short = [&] {
       const std::size_t own = a.end - a.at;
