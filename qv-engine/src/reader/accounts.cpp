@@ -79,8 +79,7 @@ bool of_unit_kind(const StatedValue& v, std::string_view unit) {
 bool same_value(const std::string& a, const std::string& b) {
   const auto x = si_value(a);
   const auto y = si_value(b);
-  if (!x || !y || !(x->second == y->second)) return false;
-  return std::abs(x->first - y->first) <= 1e-9 * std::max(std::abs(x->first), std::abs(y->first));
+  return x && y && x->second == y->second && same_quantity(x->first, y->first, 1e-9);
 }
 
 const InputSpec* find_input(const ProcedureSpec& p, const std::string& symbol) {
@@ -96,9 +95,7 @@ const WordSet& input_words(const ProcedureWords& own, const ProcedureSpec& p, co
 std::ptrdiff_t count_in(const WordSet& set, const std::vector<std::string>& words) {
   return std::ranges::count_if(words, [&](const std::string& w) { return set.contains(w); });
 }
-bool holds_any(const WordSet& set, const std::vector<std::string>& words) {
-  return std::ranges::any_of(words, [&](const std::string& w) { return set.contains(w); });
-}
+bool holds_any(const WordSet& set, const std::vector<std::string>& words) { return count_in(set, words) > 0; }
 
 bool labelled(const Question& q, std::size_t at) { return at < q.labels.size() && q.labels[at]; }
 
@@ -137,7 +134,7 @@ bool symbol_before(std::span<const Token> tokens, std::size_t at, const std::str
   constexpr std::string_view LINKS[] = {"=", ":", "is", "of", "was", "be", "\u2248", "~", "approx", "approximately", "'", "\u2019"};
   for (std::size_t k = at, steps = 0; k-- > 0 && steps < 3; ++steps) {
     if (tokens[k].text == symbol) return true;
-    if (std::find(std::begin(LINKS), std::end(LINKS), tokens[k].lower) == std::end(LINKS)) return false;
+    if (!is_one_of(tokens[k].lower, LINKS)) return false;
   }
   return false;
 }
@@ -156,7 +153,7 @@ std::string quantity_word(std::string_view meaning) {
   for (const Token& t : tokenize_question(meaning)) {
     if (t.kind == TokenKind::Punct && (t.text == "(" || t.text == "," || t.text == ":")) break;
     if (t.kind != TokenKind::Word) continue;
-    if (std::find(std::begin(BREAKS), std::end(BREAKS), t.lower) != std::end(BREAKS)) break;
+    if (is_one_of(t.lower, BREAKS)) break;
     last = normalize_word(t.lower);
   }
   return last;
@@ -437,12 +434,11 @@ Founded placing_founded(const AuditContext& c, const ProcedureSpec& p, const Sta
   }
   // Its words name the input at least as well as any other that could take
   // it ("sample diameter 56 mm" names the sample's diameter, not the standpipe's).
+  std::vector<std::string> distinct = said;
+  std::ranges::sort(distinct);
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   const auto score = [&](const WordSet& input) {
-    std::vector<std::string_view> seen;
-    for (const std::string& w : said) {
-      if (input.contains(w) && std::find(seen.begin(), seen.end(), w) == seen.end()) seen.push_back(w);
-    }
-    return seen.size() + (names_time_step(words, said, input) ? 1 : 0);
+    return static_cast<std::size_t>(count_in(input, distinct)) + (names_time_step(words, said, input) ? 1 : 0);
   };
   const std::size_t own_score = score(mine);
   // "Client says the width should be 5 m" of a section spacing, "the width
@@ -732,9 +728,8 @@ bool checks_a_figure(const AuditContext& c) {
 // "Client says the applied pressure should be 95 kPa": a value another
 // reports, or one said as what something should be, in its sentence.
 bool reported(const AuditContext& c, const StatedValue& v) {
-  const std::span<const Token> sentence = sentence_tokens(c.question.tokens, v);
-  return std::any_of(sentence.begin(), sentence.end(),
-                     [&](const Token& t) { return ModelWords::holds(c.question.model_words->reporting_words, t.lower); });
+  const auto reporting = [&](const Token& t) { return ModelWords::holds(c.question.model_words->reporting_words, t.lower); };
+  return std::ranges::any_of(sentence_tokens(c.question.tokens, v), reporting);
 }
 
 // "Designer has used a horizontal active thrust of 60 kN/m", "applied

@@ -191,8 +191,7 @@ bool leaves_out_other(std::span<const Token> tokens, std::size_t at, const WordS
     const auto owned = [&](const std::string& w) { return own.contains(w); };
     // "no frequency-factor correction": each piece of a hyphenated word counts.
     const std::vector<std::string> pieces = phrase_words(t.text);
-    const bool foreign = !own.contains(t.word.normal) && std::none_of(t.also.begin(), t.also.end(), owned) &&
-                         std::none_of(pieces.begin(), pieces.end(), owned);
+    const bool foreign = !said_in(t, own) && std::none_of(pieces.begin(), pieces.end(), owned);
     other = other || foreign;
     all_other = all_other && foreign;
   }

@@ -267,12 +267,11 @@ AskedResult check_target_wording(const Question& question, const ProcedureSpec& 
     for (const WordSet& o : words->outputs) results.insert(o.begin(), o.end());
     const auto unsaid = [&](const Token* t) {
       const WordSet& said = t == asked_head.back() || replaced ? results : all;
-      const auto in = [&](const std::string& w) { return said.contains(w); };
       const std::string& word = t->word.normal;
       // "inflow": a word it says with something before.
       const auto tail = [&](const std::string& w) { return char_count(w) >= 4 && word.ends_with(w); };
-      if (char_count(word) < 4 || t->unit || skipped_word(word) || in(word) ||
-          std::any_of(t->also.begin(), t->also.end(), in) || std::any_of(said.begin(), said.end(), tail)) {
+      if (char_count(word) < 4 || t->unit || skipped_word(word) || said_in(*t, said) ||
+          std::any_of(said.begin(), said.end(), tail)) {
         return false;
       }
       // "dischrage": a slip of the pen over its last word, no word of the model's own.

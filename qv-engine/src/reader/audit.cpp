@@ -29,8 +29,6 @@ bool count_word(const Token& t) {
   return t.kind == TokenKind::Word && (number_word_value(t.lower) >= 2 || is_one_of(t.lower, SOME));
 }
 
-bool ends_sentence(const Token& t) { return t.text == "." || t.text == "?" || t.text == "!" || t.text == ";"; }
-
 // "two pumps each deliver 900 m³/day", "three wells at 500 m³/day each",
 // "each of the 4 pumps gives 20 L/s": the value given per thing, and the
 // things counted.
@@ -45,7 +43,7 @@ std::vector<std::pair<std::size_t, std::string>> values_per_thing(std::span<cons
     const std::size_t from = of ? i + 2 : (i >= 4 ? i - 4 : 0);
     const std::size_t to = of ? std::min(tokens.size(), i + 6) : i;
     for (std::size_t k = from; k + 1 < to; ++k) {
-      if (ends_sentence(tokens[k])) things.clear();
+      if (closes_sentence(tokens[k])) things.clear();
       const Token& noun = tokens[k + 1];
       if (count_word(tokens[k]) && noun.kind == TokenKind::Word && !noun.unit && noun.lower.ends_with('s')) {
         things = tokens[k].lower + " " + noun.lower;
@@ -58,7 +56,7 @@ std::vector<std::pair<std::size_t, std::string>> values_per_thing(std::span<cons
     for (std::size_t k = i; k-- > 0 && (tokens[k].unit || tokens[k].kind == TokenKind::Number);) {
       if (tokens[k].kind == TokenKind::Number) value = k;
     }
-    for (std::size_t k = i + 1; value == i && k < tokens.size() && !ends_sentence(tokens[k]); ++k) {
+    for (std::size_t k = i + 1; value == i && k < tokens.size() && !closes_sentence(tokens[k]); ++k) {
       if (tokens[k].kind == TokenKind::Number && !count_word(tokens[k - 1]) && k + 1 < tokens.size() &&
           tokens[k + 1].unit) {
         value = k;

@@ -229,8 +229,7 @@ bool sentence_decides(const Model& model, const Question& q, const Reading& r, c
   };
   const WordSet& own = procedure_words_of(q, *p)->all;
   const auto other = [&](const Token& t) {
-    return t.kind == TokenKind::Word && !t.unit && t.text.size() > 2 && !is_stop_word(t.word.normal) &&
-           !own.contains(t.word.normal) && std::none_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own.contains(w); });
+    return t.kind == TokenKind::Word && !t.unit && t.text.size() > 2 && !is_stop_word(t.word.normal) && !said_in(t, own);
   };
   std::size_t left = 0;
   for (const StatedValue& v : q.values) {

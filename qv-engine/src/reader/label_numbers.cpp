@@ -531,7 +531,7 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at, const Mode
   // "The crew is out tomorrow at 7": a day said from today dates the hour too.
   for (std::size_t k = at; k-- > 0;) {
     const Token& w = tokens[k];
-    if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") break;
+    if (closes_sentence(w)) break;
     // The meeting said just before the hour; a day anywhere in the sentence.
     const bool event = at - k <= 4 && w.kind == TokenKind::Word && ModelWords::holds(words.meeting_events, w.lower);
     const bool from_now = w.kind == TokenKind::Word && ModelWords::holds(words.days_from_now, w.lower);
@@ -544,7 +544,7 @@ bool hour_of_a_meeting(std::span<const Token> tokens, std::size_t at, const Mode
   const auto asks = [&](std::size_t k) { return is_asking_at(tokens, k) || tokens[k].lower == "required"; };
   for (std::size_t k = at; k-- > 0;) {
     const Token& w = tokens[k];
-    if (w.text == "." || w.text == "?" || w.text == "!" || w.text == ";") return true;
+    if (closes_sentence(w)) return true;
     if (w.kind == TokenKind::Number || w.unit || asks(k)) return false;
     if (w.after_line) return true;
   }

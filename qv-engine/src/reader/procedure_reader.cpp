@@ -46,6 +46,11 @@ std::vector<std::pair<std::string, std::string>> word_pairs(std::string_view tex
   return out;
 }
 
+bool says_pair(std::string_view text, const std::pair<std::string, std::string>& pair) {
+  const auto pairs = word_pairs(text);
+  return std::ranges::find(pairs, pair) != pairs.end();
+}
+
 // A pair of words of a result's meaning in the asking clause, with no value
 // after it there, asks for that result ("what is the initial abstraction?").
 bool asks_for_output(const ProcedureSpec& procedure, const Question& q, std::size_t at,
@@ -53,10 +58,8 @@ bool asks_for_output(const ProcedureSpec& procedure, const Question& q, std::siz
   if (at < q.clause_start || at >= q.clause_end) return false;
   const auto value = [](const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::List; };
   if (std::any_of(q.tokens.begin() + at, q.tokens.begin() + std::min(q.clause_end, q.tokens.size()), value)) return false;
-  return std::any_of(procedure.outputs.begin(), procedure.outputs.end(), [&](const OutputSpec& o) {
-    const auto theirs = word_pairs(o.meaning);
-    return std::find(theirs.begin(), theirs.end(), pair) != theirs.end();
-  });
+  return std::any_of(procedure.outputs.begin(), procedure.outputs.end(),
+                     [&](const OutputSpec& o) { return says_pair(o.meaning, pair); });
 }
 
 std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const InputSpec& input, const Question& q) {
@@ -64,6 +67,9 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
   std::optional<std::string> found;
   for (const auto& pair : word_pairs(input.meaning)) {
     if (is_generic_asked_word(pair.first) || is_generic_asked_word(pair.second)) continue;
+    const auto also_says = [&](const Token& t) {
+      return std::ranges::find(t.also, pair.first) != t.also.end() && std::ranges::find(t.also, pair.second) != t.also.end();
+    };
     for (std::size_t i = 0; i + 1 < tokens.size() && !found; ++i) {
       const Token& a = tokens[i];
       const Token& b = tokens[i + 1];
@@ -75,14 +81,12 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
     // An engineer's word for the pair ("groundwater at" for "water table").
     for (std::size_t i = 0; i < tokens.size() && !found; ++i) {
       const Token& t = tokens[i];
-      const auto also = [&](const std::string& w) { return std::find(t.also.begin(), t.also.end(), w) != t.also.end(); };
-      if (also(pair.first) && also(pair.second) && !asks_for_output(procedure, q, i, pair)) {
+      if (also_says(t) && !asks_for_output(procedure, q, i, pair)) {
         // The whole noun the words were said by ("ground water"), not its first word.
         found = t.word.bare;
         if (i + 1 < tokens.size() && tokens[i + 1].kind == TokenKind::Word && !tokens[i + 1].unit) {
           const Token& next = tokens[i + 1];
-          const auto next_also = [&](const std::string& w) { return std::ranges::find(next.also, w) != next.also.end(); };
-          if (next_also(pair.first) && next_also(pair.second) && (next.word.normal == pair.first || next.word.normal == pair.second)) {
+          if (also_says(next) && (next.word.normal == pair.first || next.word.normal == pair.second)) {
             *found += " " + next.word.bare;
           }
         }
@@ -90,15 +94,9 @@ std::optional<std::string> mentioned_pair(const ProcedureSpec& procedure, const 
     }
     if (!found) continue;
     // Said by another input's meaning too, it tells nothing of this one.
-    for (const InputSpec& other : procedure.inputs) {
-      if (&other == &input) continue;
-      const auto theirs = word_pairs(other.meaning);
-      if (std::find(theirs.begin(), theirs.end(), pair) != theirs.end()) {
-        found.reset();
-        break;
-      }
-    }
-    if (found) return found;
+    const auto says = [&](const InputSpec& other) { return &other != &input && says_pair(other.meaning, pair); };
+    if (std::none_of(procedure.inputs.begin(), procedure.inputs.end(), says)) return found;
+    found.reset();
   }
   return std::nullopt;
 }
@@ -151,8 +149,7 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
   const std::span<const Token> tokens = state.tokens;
   const WordSet& question_words = state.question.words;
   for (const InputSpec& input : procedure.inputs) {
-    std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol);
-    if (value) {
+    if (std::optional<InputValue> value = input_map_remove(state.inputs, input.symbol)) {
       reading.inputs.emplace_back(input.symbol, std::move(*value));
     } else if (input.required) {
       reading.needs.push_back(input.symbol);
@@ -165,22 +162,18 @@ void collect_inputs(float threshold, ReadingState& state, Reading& reading) {
         if (&other != &input) extend_words(elsewhere, other.meaning);
       }
       for (const OutputSpec& output : procedure.outputs) extend_words(elsewhere, output.meaning);
-      bool mentioned = false;
-      for (const std::string& w : search_words(without_default_note(input.meaning))) {
-        if (is_generic_asked_word(w) || elsewhere.contains(w)) continue;
-        if (question_words.contains(w) && telling_word(index, w, threshold)) {
-          state.doubts.push_back(
-              {.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = written_word(tokens, w)});
-          mentioned = true;
-          break;
-        }
-      }
-      // Two words the input's meaning says together and no other meaning
-      // does outside its brackets ("water table" of a water-table ratio).
-      if (!mentioned) {
-        if (const std::optional<std::string> pair = mentioned_pair(procedure, input, state.question)) {
-          state.doubts.push_back({.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = *pair});
-        }
+      const std::vector<std::string> words = search_words(without_default_note(input.meaning));
+      const auto told = std::find_if(words.begin(), words.end(), [&](const std::string& w) {
+        return !is_generic_asked_word(w) && !elsewhere.contains(w) && question_words.contains(w) &&
+               telling_word(index, w, threshold);
+      });
+      if (told != words.end()) {
+        state.doubts.push_back(
+            {.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = written_word(tokens, *told)});
+      } else if (const std::optional<std::string> pair = mentioned_pair(procedure, input, state.question)) {
+        // Two words the input's meaning says together and no other meaning
+        // does outside its brackets ("water table" of a water-table ratio).
+        state.doubts.push_back({.kind = DoubtKind::OptionalMentioned, .input = input.symbol, .words = *pair});
       }
     }
   }

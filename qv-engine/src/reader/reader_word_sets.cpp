@@ -56,11 +56,9 @@ std::vector<std::string> split_pieces(std::string_view text, char separator) {
 }
 
 bool item_has_word(std::span<const IndexItem> items, std::size_t position, const std::string& word) {
-  if (position >= items.size()) return false;
-  for (const WordField& field : items[position].fields) {
-    if (field.words.contains(word)) return true;
-  }
-  return false;
+  return position < items.size() && std::ranges::any_of(items[position].fields, [&](const WordField& field) {
+           return field.words.contains(word);
+         });
 }
 
 bool is_one_of(std::string_view word, std::span<const std::string_view> list) {

@@ -26,7 +26,7 @@ constexpr std::string_view ARTICLES[] = {"the", "a", "an", "our", "their", "its"
 // that only opens a sentence opens one where no mark ended the last.
 bool opens_sentence(const Token& t) {
   static constexpr std::string_view OPENERS[] = {"The", "This", "These", "There", "Our", "We", "It"};
-  return t.after_space && std::find(std::begin(OPENERS), std::end(OPENERS), t.text) != std::end(OPENERS);
+  return t.after_space && is_one_of(t.text, OPENERS);
 }
 
 // "21..3": a number, a point and a number starting with a point, glued.
@@ -251,18 +251,15 @@ std::vector<StatedValue> values_walked(std::span<const Token> tokens, const Mode
       }
     }
     // "5 ft 10.87 in": feet and inches, one length no reader adds up.
-    if (!values.empty() && values.back().end == k && !values.back().unreadable && v.written.ends_with(" in") &&
-        values.back().written.ends_with(" ft")) {
-      values.back().unreadable = true;
-      values.back().written += " " + v.written;
-      values.back().end = v.end;
-      continue;
-    }
+    const bool feet_inches = !values.empty() && values.back().end == k && !values.back().unreadable &&
+                             v.written.ends_with(" in") && values.back().written.ends_with(" ft");
     // "21..3 m", "1..5": one number written with two points, read as none.
-    if (glued_dots(tokens, k) && !values.empty() && values.back().at + 2 == k) {
-      values.back().unreadable = true;
-      values.back().written = values.back().written.substr(0, values.back().written.find(' ')) + "." + v.written;
-      values.back().end = v.end;
+    const bool two_points = glued_dots(tokens, k) && !values.empty() && values.back().at + 2 == k;
+    if (feet_inches || two_points) {
+      StatedValue& last = values.back();
+      last.unreadable = true;
+      last.written = feet_inches ? last.written + " " + v.written : last.written.substr(0, last.written.find(' ')) + "." + v.written;
+      last.end = v.end;
       continue;
     }
     values.push_back(std::move(v));
@@ -347,17 +344,12 @@ void relate_neighbours(std::span<const Token> tokens, std::vector<StatedValue>& 
                         tokens[k].lower == "possibly"sv)) {
       ++k;
     }
-    const bool offered = k == b.at && b.at > a.end &&
-                         std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(a.end),
-                                     tokens.begin() + static_cast<std::ptrdiff_t>(b.at), joins);
+    const bool offered = k == b.at && b.at > a.end && std::ranges::any_of(tokens.subspan(a.end, b.at - a.end), joins);
     // "6 m3 or 7.5 m3 per second": the first's unit said short, as the second's opens.
     const auto cut_short = [&] {
       const std::size_t own = a.end - a.at;
-      if (own < 2 || b.end - b.at <= own) return false;
-      for (std::size_t u = 1; u < own; ++u) {
-        if (tokens[a.at + u].lower != tokens[b.at + u].lower) return false;
-      }
-      return true;
+      const auto same = [](const Token& x, const Token& y) { return x.lower == y.lower; };
+      return own >= 2 && b.end - b.at > own && std::equal(&tokens[a.at + 1], &tokens[a.end], &tokens[b.at + 1], same);
     };
     if (offered && (a.dim == b.dim || a.bare() || b.bare() || cut_short())) {
       a.alternative_to = i + 1;

@@ -622,10 +622,8 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
   static constexpr std::string_view TELLING[] = {"use", "using", "take", "taking", "adopt", "assume", "assuming",
                                                  "instead", "rather", "not", "set", "make", "read"};
   if (to < tokens.size() && tokens[to].text == "?") return std::nullopt;
-  if (std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(to),
-                  [](const Token& t) { return is_asking_verb(t) || is_one_of(t.lower, TELLING); })) {
-    return std::nullopt;
-  }
+  const auto asks = [](const Token& t) { return is_asking_verb(t) || is_one_of(t.lower, TELLING); };
+  if (std::ranges::any_of(tokens.subspan(from, to - from), asks)) return std::nullopt;
   const WordSet& own = s.reading.own_words->all;
   std::vector<std::string> words;
   for (std::size_t k = from; k < to; ++k) {
@@ -638,9 +636,7 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
         return std::nullopt;
       }
     }
-    if (std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own.contains(w); })) {
-      return std::nullopt;
-    }
+    if (said_in(t, own)) return std::nullopt;
     // "the head is 0.4 m": a word of another capability names a quantity of the model's.
     const std::vector<bool>& said = s.reading.question.model_said;
     if (!t.also.empty() || (k < said.size() && said[k])) return std::nullopt;

@@ -215,7 +215,7 @@ bool parallel_labels(const NumberReading& s, std::size_t r) {
 // verb of their meeting orders them as "to" does.
 bool meets(const Token& t) {
   constexpr std::string_view VERBS[] = {"meets", "meeting", "joins", "joining", "into"};
-  return std::find(std::begin(VERBS), std::end(VERBS), t.lower) != std::end(VERBS);
+  return is_one_of(t.lower, VERBS);
 }
 
 // "14 m, which runs beside a 22.4 m long pool, and 11 m", "14 m (at the
