@@ -1218,13 +1218,11 @@ void check_layer_order(const AuditContext& c, const ProcedureSpec& p, Reading& r
 // said in the sentence that asks, as where the result is asked.
 bool asked_where(std::span<const Token> tokens, const StatedValue& v) {
   static constexpr std::string_view AWAY[] = {"from", "downstream", "upstream", "away", "off", "beyond", "inland"};
+  static constexpr std::string_view ENDS[] = {"?", ".", "!", ";"};
   if (v.bare() || v.end >= tokens.size() || !is_one_of(tokens[v.end].lower, AWAY)) return false;
-  for (std::size_t k = v.end; k < tokens.size(); ++k) {
-    const std::string& mark = tokens[k].text;
-    if (mark == "?") return true;
-    if (mark == "." || mark == "!" || mark == ";" || tokens[k].after_line) return false;
-  }
-  return false;
+  const auto end = std::find_if(tokens.begin() + static_cast<std::ptrdiff_t>(v.end), tokens.end(),
+                                [](const Token& t) { return t.after_line || is_one_of(t.text, ENDS); });
+  return end != tokens.end() && end->text == "?" && !end->after_line;
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ bool all_capitals(const Token& t) {
          std::all_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; });
 }
 
+// "Pool", "Kérisel": a capital and then a word in lower case, not "BM14" or "TBM-C".
+bool proper_name(const Token& t) {
+  return capital(t) && t.text.size() >= 3 &&
+         std::none_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
+         std::any_of(t.text.begin() + 1, t.text.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+}
+
 bool possessive(const Token& t) { return t.kind == TokenKind::Word && (t.text.ends_with("'s") || t.text.ends_with("s'")); }
 
 bool year(const Token& t) { return t.kind == TokenKind::Number && t.text.size() == 4 && t.number >= 1800 && t.number <= 2100; }
@@ -328,11 +335,7 @@ std::size_t phrase_start(std::span<const Token> tokens, std::size_t head, const 
 // "of" what names the way after its head: "the KGE of Pool et al.".
 std::size_t phrase_end(std::span<const Token> tokens, std::size_t head) {
   std::size_t to = head + 1;
-  const auto name = [](const Token& t) {
-    return capital(t) && t.text.size() >= 3 && !all_capitals(t) &&
-           std::none_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-  };
-  if (to + 1 < tokens.size() && tokens[to].lower == "of" && name(tokens[to + 1])) {
+  if (to + 1 < tokens.size() && tokens[to].lower == "of" && proper_name(tokens[to + 1])) {
     ++to;
     while (to < tokens.size() && !tokens[to].after_line &&
            (capital(tokens[to]) || tokens[to].lower == "et" || tokens[to].lower == "al" || tokens[to].text == "&")) {
@@ -493,10 +496,7 @@ std::optional<Doubt> unowned_source(std::span<const Token> tokens, std::size_t a
     const Token& t = tokens[to];
     static constexpr std::string_view JOINS[] = {"-", "–", "&", "and"};
     if (is_one_of(t.text, JOINS)) continue;
-    // "Kérisel", not "BM14" or "TBM-C": a name is a word in lower case after its capital.
-    const bool letters = std::none_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }) &&
-                         std::any_of(t.text.begin() + 1, t.text.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
-    const bool name = capital(t) && !all_capitals(t) && letters && !t.unit && t.word.bare.size() >= 4 && !own.holds(t) &&
+    const bool name = proper_name(t) && !t.unit && t.word.bare.size() >= 4 && !own.holds(t) &&
                       !ModelWords::holds(own.model.label_nouns, t.word.normal);
     if (!name || to - at > 4) return std::nullopt;
     unknown = unknown || !own.known(t);
@@ -508,8 +508,8 @@ std::optional<Doubt> unowned_source(std::span<const Token> tokens, std::size_t a
 // "safe against sliding", "safe from overturning": a way the thing may fail
 // that this reading's words do not say is checked by another calculation.
 std::optional<Doubt> unowned_failure(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
-  if (tokens[at].lower != "safe" || at + 2 >= tokens.size()) return std::nullopt;
-  if (tokens[at + 1].lower != "against" && tokens[at + 1].lower != "from") return std::nullopt;
+  const bool against = at + 2 < tokens.size() && (tokens[at + 1].lower == "against" || tokens[at + 1].lower == "from");
+  if (tokens[at].lower != "safe" || !against) return std::nullopt;
   std::size_t k = at + 2;
   while (k < tokens.size() && is_one_of(tokens[k].lower, DETERMINERS)) ++k;
   if (k >= tokens.size() || tokens[k].kind != TokenKind::Word || own.holds(tokens[k])) return std::nullopt;
@@ -519,20 +519,18 @@ std::optional<Doubt> unowned_failure(std::span<const Token> tokens, std::size_t 
 // "Split the clay into four sublayers and add them up", "Convert the CN to
 // AMC III first": an order to work some way, in words the model does not know.
 std::optional<Doubt> unowned_order(std::span<const Token> tokens, std::size_t at, const OwnWords& own) {
-  static constexpr std::string_view WORKING[] = {"split", "divide", "subdivide",
-                                                 "iterate", "convert", "discretise", "discretize"};
+  static constexpr std::string_view WORKING[] = {"split", "divide", "subdivide", "iterate", "convert", "discretise", "discretize"};
   static constexpr std::string_view THEN[] = {",", "so", "then", "and", "please", "first", "just"};
   const bool opening = at == 0 || tokens[at].after_line || ends_ask(tokens[at - 1]) || is_one_of(tokens[at - 1].lower, THEN);
   if (!opening || !is_one_of(tokens[at].lower, WORKING)) return std::nullopt;
   std::size_t to = at + 1;
   while (to < tokens.size() && !ends_ask(tokens[to]) && !tokens[to].after_line) ++to;
-  for (std::size_t k = at + 1; k < to; ++k) {
-    const Token& t = tokens[k];
-    if (t.kind == TokenKind::Word && !t.unit && t.word.bare.size() >= 5 && !own.known(t) && !own.hedge(t)) {
-      return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
-    }
-  }
-  return std::nullopt;
+  const std::span<const Token> order = tokens.subspan(at + 1, to - at - 1);
+  const bool unknown = std::any_of(order.begin(), order.end(), [&](const Token& t) {
+    return t.kind == TokenKind::Word && !t.unit && t.word.bare.size() >= 5 && !own.known(t) && !own.hedge(t);
+  });
+  if (!unknown) return std::nullopt;
+  return Doubt{.kind = DoubtKind::MethodLacking, .words = written_span(tokens, at, to)};
 }
 
 std::optional<Doubt> unowned_way(std::span<const Token> tokens, const ProcedureSpec& p, const OwnWords& own) {
@@ -877,10 +875,8 @@ std::optional<std::string> headed_by_another(const AuditContext& c, const Proced
   // "simulated flows of 24, 31, …": a thing given values, not asked.
   const std::span<const Token> after = tokens.subspan(at, m.to - at);
   if (std::any_of(after.begin(), after.end(), [](const Token& t) { return t.kind == TokenKind::Number; })) return std::nullopt;
-  if (std::find(strays.begin(), strays.end(), &head) == strays.end() || symbol_like(head) ||
-      asks_nothing(head, *c.question.model_words)) {
-    return std::nullopt;
-  }
+  const bool stray = std::find(strays.begin(), strays.end(), &head) != strays.end();
+  if (!stray || symbol_like(head) || asks_nothing(head, *c.question.model_words)) return std::nullopt;
   const std::vector<NamedResult>& results = model_results(c);
   const bool named = std::any_of(results.begin(), results.end(), [&](const NamedResult& r) {
     return r.key == p.key && (r.words.contains(head.word.normal) || r.symbol == head.lower);
@@ -935,10 +931,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
     const std::span<const WordForm> pieces = word_pieces(*t);
     const auto own = [&](const WordForm& f) { return said.contains(f.normal) || is_stop_word(f.normal); };
     words_said.push_back(t);
-    if (own(t->word) || std::all_of(pieces.begin(), pieces.end(), own) ||
-        std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return said.contains(w); })) {
-      continue;
-    }
+    if (own(t->word) || std::all_of(pieces.begin(), pieces.end(), own) || said_in(*t, said)) continue;
     strays.push_back(t);
     // "Reynolds number": a name before a result's head, mid-sentence.
     const std::size_t next = at + 1;
@@ -980,10 +973,7 @@ std::optional<std::string> unmatched(std::span<const Token> tokens, const Mentio
     const bool head = std::any_of(phrase.head_tokens.begin(), phrase.head_tokens.end(), [&](const Token* t) {
       return t->word.normal == r.head || t->word.normal == r.symbol;
     });
-    const bool all = std::all_of(words_said.begin(), words_said.end(), [&](const Token* t) {
-      return r.words.contains(t->word.normal) ||
-             std::any_of(t->also.begin(), t->also.end(), [&](const std::string& w) { return r.words.contains(w); });
-    });
+    const bool all = std::all_of(words_said.begin(), words_said.end(), [&](const Token* t) { return said_in(*t, r.words); });
     if (head && all) return written;
   }
   return std::nullopt;
