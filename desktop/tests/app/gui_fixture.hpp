@@ -175,6 +175,8 @@ class Gui {
     desktop::give_frame(input_.take_frame(), pointer_, ImGui::GetIO());
     frame();
   }
+  // The window's queue, for what reaches it other than as events.
+  desktop::InputQueue& input() { return input_; }
   // Frames until nothing waits, and one to settle.
   void settle_input() {
     while (input_.pending()) arrive({});

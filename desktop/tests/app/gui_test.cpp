@@ -1795,6 +1795,23 @@ TEST(GuiFrame, InputIsTakenInTheOrderItCame) {
   EXPECT_EQ(app.search, "x");
 }
 
+// A pointer that jumps into the window sends no move: the click and the
+// keys after it still go to the field under it.
+TEST(GuiFrame, AClickRightAfterThePointerJumpsInActsWhereItIs) {
+  using E = desktop::InputEvent;
+  Gui gui;
+  gui.frame();
+  const auto* ask = gui.find("ask", "field");
+  ASSERT_TRUE(ask);
+  const float x = (ask->min.x + ask->max.x) / 2, y = (ask->min.y + ask->max.y) / 2;
+  gui.arrive({E::leave()});
+  gui.input().push_button(0, true, x, y);
+  gui.input().push_button(0, false, x, y);
+  gui.arrive(Gui::taps("weir"));
+  gui.settle_input();
+  EXPECT_EQ(gui.app().ask, "weir");
+}
+
 TEST(GuiFrame, SidePanelWidth) {
   Gui gui;
   gui.frame();

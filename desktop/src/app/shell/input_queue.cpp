@@ -28,6 +28,22 @@ bool typing(const InputEvent& e) { return e.kind == Kind::Key || e.kind == Kind:
 
 InputEvent InputEvent::leave() { return move(-FLT_MAX, -FLT_MAX); }
 
+void InputQueue::push(const InputEvent& event) {
+  if (event.kind == Kind::Move) pointer_inside_ = event != InputEvent::leave();
+  events_.push_back(event);
+}
+
+void InputQueue::point_at(float x, float y) {
+  if (!pointer_inside_) push(InputEvent::move(x, y));
+}
+
+void InputQueue::push_entry(float x, float y) { point_at(x, y); }
+
+void InputQueue::push_button(int button, bool down, float x, float y) {
+  if (down) point_at(x, y);
+  push(InputEvent::button(button, down));
+}
+
 std::vector<InputEvent> InputQueue::take_frame() {
   std::vector<InputEvent> frame;
   bool acting_press = false;

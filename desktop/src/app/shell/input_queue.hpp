@@ -53,12 +53,21 @@ struct PointerState {
 // What is left waits for the next frames.
 class InputQueue {
  public:
-  void push(const InputEvent& event) { events_.push_back(event); }
+  void push(const InputEvent& event);
+  // A pointer can come into the window without a move (a warp, a touch, a
+  // remote desktop); the window then says where it is, at its entry and at
+  // a press, and a press acts there. Once a move has put the pointer in the
+  // window, the moves say best where a press was made.
+  void push_entry(float x, float y);
+  void push_button(int button, bool down, float x, float y);
   std::vector<InputEvent> take_frame();
   bool pending() const { return !events_.empty(); }
 
  private:
+  void point_at(float x, float y);
+
   std::deque<InputEvent> events_;
+  bool pointer_inside_ = false;  // as the events queued leave it
 };
 
 // Gives the GUI a frame's events: keys (with the modifiers they leave held),

@@ -61,14 +61,24 @@ void queue_key(GLFWwindow*, int key, int, int action, int) {
 
 void queue_character(GLFWwindow*, unsigned int character) { queue(InputEvent::typed(character)); }
 
-void queue_button(GLFWwindow*, int button, int action, int) {
-  if (button >= 0 && button < IM_ARRAYSIZE(ImGui::GetIO().MouseDown)) queue(InputEvent::button(button, action == GLFW_PRESS));
+void queue_button(GLFWwindow* window, int button, int action, int) {
+  if (input_queue == nullptr || button < 0 || button >= IM_ARRAYSIZE(ImGui::GetIO().MouseDown)) return;
+  // Where it is pressed counts, and asking costs the X server a round trip.
+  double x = 0, y = 0;
+  if (action == GLFW_PRESS) glfwGetCursorPos(window, &x, &y);
+  input_queue->push_button(button, action == GLFW_PRESS, float(x), float(y));
 }
 
 void queue_move(GLFWwindow*, double x, double y) { queue(InputEvent::move(float(x), float(y))); }
 
 void queue_enter(GLFWwindow* window, int entered) {
-  if (entered == 0) queue(InputEvent::leave());
+  if (entered == 0) {
+    queue(InputEvent::leave());
+  } else if (input_queue != nullptr) {
+    double x = 0, y = 0;
+    glfwGetCursorPos(window, &x, &y);
+    input_queue->push_entry(float(x), float(y));
+  }
   if (backend_cursor_enter != nullptr) backend_cursor_enter(window, entered);
 }
 
