@@ -902,6 +902,14 @@ TEST(GuiQuestion, ARefusalsHeadlineNamesItsReason) {
        "calculation",
        "It does not say 'hydraulic': it may mean A instead; say which. 'pressure' is not a result of this "
        "calculation."},
+      // A capability's name and a quoted text are whole, whatever they hold.
+      {"hazen_williams_head_loss", {},
+       "the question says 'Darcy friction chart', which names Darcy flow across soil layers in series; equivalent "
+       "conductivities, not this; 'Darcy friction chart' names a method this model does not have",
+       "The question says 'Darcy friction chart', which names Darcy flow across soil layers in series; equivalent "
+       "conductivities, not this. 'Darcy friction chart' names a method this model does not have."},
+      {"manning_from_chezy", {}, "not used: 'Manning's table; as I recall'; not used: 'Chezy'",
+       "Not used: 'Manning's table; as I recall'. Not used: 'Chezy'."},
   };
   for (const Case& c : cases) {
     desktop::AskReading reading = reading_of(c.key, {});
@@ -955,6 +963,12 @@ TEST(GuiQuestion, TheMessageUnderAHeadlineSaysEachReasonOnce) {
        "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; the channel width (b) needs a unit; the channel width "
        "(b) needs a unit",
        "it needs: discharge (Q); type it as 'Q = \u2026 m^3/s'; the channel width (b) needs a unit"},
+      // The headline says the part with a capability's name whole; no piece
+      // of the name stays below.
+      {"hazen_williams_head_loss", {},
+       "the question says 'Darcy friction chart', which names Darcy flow across soil layers in series; equivalent "
+       "conductivities, not this; 'Darcy friction chart' names a method this model does not have",
+       ""},
   };
   for (const Case& c : cases) {
     const std::vector<desktop::FormInput> inputs = desktop::build_capability_form(c.key)->inputs;

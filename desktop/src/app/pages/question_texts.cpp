@@ -129,23 +129,68 @@ std::optional<std::pair<std::size_t, std::size_t>> parts_span(std::string_view m
   return std::pair(begin, close);
 }
 
-// The parts of a refusal; the "type it as …" that follows the inputs it
-// needs stays with them, and the "say which" that follows another meaning
-// with it.
+// The capability names that hold the "; " between a refusal's parts
+// ("Darcy flow across soil layers in series; equivalent conductivities").
+const std::vector<std::string>& names_with_semicolons() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> found;
+    for (const IndexModel& record : model_index())
+      for (const IndexTopic& topic : record.topics)
+        for (const IndexCapability& cap : topic.caps)
+          if (cap.name.find("; ") != std::string::npos) found.push_back(cap.name);
+    return found;
+  }();
+  return names;
+}
+
+// The spans of a refusal's text that a "; " inside does not end: its quoted
+// texts and the capability names it writes out. A quote opens after no
+// letter or digit and closes before none, so the "'" of "Manning's" neither
+// opens nor closes one; a quote that never closes is none.
+std::vector<std::pair<std::size_t, std::size_t>> unbroken_spans(std::string_view text) {
+  auto in_word = [&](std::size_t at) {
+    const unsigned char c = static_cast<unsigned char>(text[at]);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (std::size_t open = text.find('\''); open != std::string_view::npos; open = text.find('\'', open + 1)) {
+    if (open > 0 && in_word(open - 1)) continue;
+    std::size_t close = text.find('\'', open + 1);
+    while (close != std::string_view::npos && close + 1 < text.size() && in_word(close + 1))
+      close = text.find('\'', close + 1);
+    if (close == std::string_view::npos) continue;
+    spans.emplace_back(open, close + 1);
+    open = close;
+  }
+  for (const std::string& name : names_with_semicolons())
+    for (std::size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1))
+      spans.emplace_back(at, at + name.size());
+  return spans;
+}
+
+// The parts of a refusal, split at its "; " but inside a quote or a name;
+// the "type it as …" that follows the inputs it needs stays with them, and
+// the "say which" that follows another meaning with it.
 std::vector<std::string> refusal_parts(std::string_view message) {
   std::vector<std::string> parts;
   const auto span = parts_span(message);
   if (!span) return parts;
-  std::string_view inner = message.substr(span->first, span->second - span->first);
-  while (true) {
-    const std::size_t semicolon = inner.find("; ");
-    const std::string_view part = inner.substr(0, semicolon);
+  const std::string_view inner = message.substr(span->first, span->second - span->first);
+  const auto unbroken = unbroken_spans(inner);
+  auto breaks_at = [&](std::size_t at) {
+    return std::none_of(unbroken.begin(), unbroken.end(),
+                        [&](const auto& kept) { return kept.first < at && at < kept.second; });
+  };
+  std::size_t begin = 0;
+  for (std::size_t end = inner.find("; ");; end = inner.find("; ", end + 1)) {
+    if (end != std::string_view::npos && !breaks_at(end)) continue;
+    const std::string_view part = inner.substr(begin, end == std::string_view::npos ? end : end - begin);
     if (!parts.empty() && (part.starts_with("type it as ") || part.starts_with("type them as ") || part == "say which"))
       parts.back() += "; " + std::string(part);
     else
       parts.emplace_back(part);
-    if (semicolon == std::string_view::npos) return parts;
-    inner.remove_prefix(semicolon + 2);
+    if (end == std::string_view::npos) return parts;
+    begin = end + 2;
   }
 }
 
