@@ -345,6 +345,19 @@ TEST(GuiOpen, AQuestionsValuesFillTheFormAsAUserWritesThem) {
     gui.frame();
     EXPECT_TRUE(gui.shows(desktop::FORM_HINT_PLAIN));
   }
+  {
+    // A reading that read no value leaves its form empty: the hint says what
+    // to type, not to check values.
+    Gui gui;
+    desktop::AskReading reading = reading_of("strip_footing_bearing_capacity", {});
+    reading.needs = {"c", "phi", "gam", "B", "Df"};
+    gui.app().ask_reading = reading;
+    gui.app().asked_question = "What is the settlement of a strip footing?";
+    desktop::apply_ask_result(gui.app(), "civil_engineering", "strip_footing_bearing_capacity");
+    gui.frame();
+    EXPECT_TRUE(gui.shows(desktop::FORM_HINT_NOTHING_READ));
+    EXPECT_FALSE(gui.shows(desktop::FORM_HINT_QUESTION));
+  }
   struct Case {
     const char* value;
     const char* unit;

@@ -264,6 +264,11 @@ void form_buttons_ui(const CapabilityPage& page, FormFlags& flags, ImU32 weak) {
   ui::label("Runs on this computer, offline.", {"", 0, weak});
 }
 
+bool question_gave_values(const CapabilityPage& page) {
+  const auto& rows = page.question_entries.rows;
+  return std::any_of(rows.begin(), rows.end(), [](const auto& row) { return !trim_unicode(row.first).empty(); });
+}
+
 }  // namespace
 
 void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, bool question_shown,
@@ -272,8 +277,9 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
   ui::label("Compute", {BOLD, 17});
   const char* hint = form.choose_target            ? FORM_HINT_TARGET
                      : !page.filled_from_question ? FORM_HINT_PLAIN
-                     : question_shown             ? FORM_HINT_QUESTION
-                                                  : FORM_HINT_EDIT;
+                     : !question_shown            ? FORM_HINT_EDIT
+                     : question_gave_values(page) ? FORM_HINT_QUESTION
+                                                  : FORM_HINT_NOTHING_READ;
   ui::label(hint, {"", 0, weak});
   ui::space(6);
   if (form.choose_target) {

@@ -54,6 +54,8 @@ std::size_t capability_count(const IndexModel& record);
 
 inline constexpr const char* FORM_HINT_PLAIN = "Fill in the inputs (prefilled with a worked example), then press Compute.";
 inline constexpr const char* FORM_HINT_QUESTION = "Check the values read from your question, then press Compute.";
+inline constexpr const char* FORM_HINT_NOTHING_READ =
+    "No value was read from your question: type each input (any unit of the right kind), then press Compute.";
 // A form an earlier question filled, whose card has gone.
 inline constexpr const char* FORM_HINT_EDIT = "Fill in the inputs (any unit of the right kind), then press Compute.";
 // A length that names a station takes the surveyors' notation too.
