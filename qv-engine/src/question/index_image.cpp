@@ -17,7 +17,7 @@ namespace qv {
 namespace {
 
 // Bumped whenever the layout below changes.
-constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '2', '1'};
+constexpr std::array<char, 8> IMAGE_MAGIC = {'Q', 'V', 'I', 'X', '0', '0', '2', '2'};
 // Deeper Json values than the model data can hold mark a broken image.
 constexpr unsigned JSON_DEPTH_LIMIT = 128;
 
@@ -56,9 +56,11 @@ auto fields(T& v) {
            grade_nouns, falling_words, rising_words, nominal_sizes, customary_units, layer_places, hedges,
            trailing_hedges, placeholders, tolerance_marks, range_openers, range_picks, context_words, linking_words, case_nouns, revising_words, withdrawing_words, narrowing_words,
            revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first, checking_words, reporting_words,
-           entry_revising_words, process_endings, not_processes, months, day_names, when_words,
+           entry_revising_words, months, day_names, when_words,
            clock_events, meeting_events, days_from_now, year_words, making_words, part_heads, load_nouns,
-           doubting_words, correction_openers, method_telling, steady_words] = v;
+           doubting_words, correction_openers, method_telling, steady_words, word_roles, pointing_words, place_nouns,
+           greeting_words, way_words,
+           withdrawn_asks, asked_names] = v;
     return std::tie(measures, measured_nouns, sized_nouns, layer_nouns, stated_values, shared_values, refused_units,
                     tag_words, ambiguous_units, place_words, time_steps, stream_sections, qualified_quantities, area_sides,
                     other_quantities,
@@ -68,10 +70,13 @@ auto fields(T& v) {
                     sample_nouns, grade_nouns, falling_words, rising_words, nominal_sizes, customary_units,
                     layer_places, hedges, trailing_hedges, placeholders, tolerance_marks, range_openers, range_picks, context_words, linking_words, case_nouns,
                     revising_words, withdrawing_words, narrowing_words, revising_signals, correcting_marks, apart_marks, layers_lower_first, layers_upper_first,
-                    checking_words, reporting_words, entry_revising_words, process_endings,
-                    not_processes, months, day_names, when_words, clock_events, meeting_events, days_from_now,
+                    checking_words, reporting_words, entry_revising_words, months, day_names, when_words, clock_events, meeting_events, days_from_now,
                     year_words, making_words, part_heads, load_nouns, doubting_words, correction_openers,
-                    method_telling, steady_words);
+                    method_telling, steady_words, word_roles, pointing_words, place_nouns, greeting_words, way_words,
+                    withdrawn_asks, asked_names);
+  } else if constexpr (std::is_same_v<U, WordRoles>) {
+    auto& [words, topics, capabilities] = v;
+    return std::tie(words, topics, capabilities);
   } else if constexpr (std::is_same_v<U, MethodTelling>) {
     auto& [openers, doing, wanting, asking] = v;
     return std::tie(openers, doing, wanting, asking);

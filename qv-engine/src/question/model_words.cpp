@@ -218,8 +218,6 @@ ModelWords read_model_words(const Json& terms) {
   words.checking_words = texts_of(member(r, "checking_words"));
   words.reporting_words = texts_of(member(r, "reporting_words"));
   words.entry_revising_words = texts_of(member(r, "entry_revising_words"));
-  words.process_endings = texts_of(member(r, "process_endings"));
-  words.not_processes = texts_of(member(r, "not_processes"));
   words.months = texts_of(member(r, "months"));
   words.day_names = texts_of(member(r, "day_names"));
   words.when_words = texts_of(member(r, "when_words"));
@@ -233,6 +231,19 @@ ModelWords read_model_words(const Json& terms) {
   words.doubting_words = texts_of(member(r, "doubting_words"));
   words.correction_openers = texts_of(member(r, "correction_openers"));
   words.steady_words = texts_of(member(r, "steady_words"));
+  words.word_roles = rows_of<WordRoles>(member(r, "word_roles"), [](const Json& row) {
+    return WordRoles{texts_of(member(row, "words")), texts_of(member(row, "topics")),
+                     texts_of(member(row, "capabilities"))};
+  });
+  words.pointing_words = texts_of(member(r, "pointing_words"));
+  words.place_nouns = texts_of(member(r, "place_nouns"));
+  words.greeting_words = texts_of(member(r, "greeting_words"));
+  words.way_words = texts_of(member(r, "way_words"));
+  words.withdrawn_asks = texts_of(member(r, "withdrawn_asks"));
+  words.asked_names = rows_of<OutputNames>(member(r, "asked_names"), [](const Json& row) {
+    return output_names_row(text_of(member(row, "capability")), text_of(member(row, "output")),
+                            texts_of(member(row, "names")));
+  });
   if (const Json* customary = member(r, "customary_units")) {
     words.customary_units.rows = rows_of<CustomaryUnit>(member(*customary, "rows"), [](const Json& row) {
       const Json* over = member(row, "over_only");

@@ -646,6 +646,8 @@ void drop_qualifier_doubts_without_rival(std::vector<Reading>& readings, const M
 
 }  // namespace
 
+bool is_negation_word(std::string_view piece) { return is_one_of(piece, NEGATION_WORDS); }
+
 std::vector<std::string> question_words(std::span<const Token> tokens) {
   std::vector<std::string> out;
   WordSet taken;

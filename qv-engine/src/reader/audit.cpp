@@ -1,7 +1,8 @@
 #include "qv/reader/audit.hpp"
 
 #include "reader/accounts.hpp"
-#include "reader/closed_world.hpp"
+#include "reader/asked_parts.hpp"
+#include "reader/word_accounts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -331,7 +332,16 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_worded_numbers(c, *p, r);
   check_each_values(c, r);
   check_methods(c, *p, r);
-  if (std::optional<Doubt> unaccounted = unaccounted_asking(c, *p, r)) add_doubt(r, std::move(*unaccounted));
+  if (const std::vector<std::string> asked = ungiven_asks(c, *p, r); !asked.empty()) {
+    add_doubt(r, {.kind = DoubtKind::AskedNotWord, .words = asked.front()});
+  }
+  // A word another reason already names ("'furlongs/s' is not a unit") is said once.
+  std::string quoted;
+  for (const std::string& w : unaccounted_words(c, *p, r)) {
+    const bool named = std::any_of(r.doubts.begin(), r.doubts.end(), [&](const Doubt& d) { return d.words.find(w) != std::string::npos; });
+    if (!named) quoted += (quoted.empty() ? "'" : ", '") + w + "'";
+  }
+  if (!quoted.empty()) add_doubt(r, {.kind = DoubtKind::Unaccounted, .words = std::move(quoted)});
   check_better_rival(c, *p, r);
   // An input given twice holds neither value, nor one a later pass put in
   // its place ("K = 10 h ... K = 6 h ... a 4 h time step"); a result's

@@ -153,7 +153,15 @@ std::optional<Table> table_at(const std::vector<std::u32string_view>& lines, std
   for (std::size_t c = 0; c < head.size(); ++c) {
     std::vector<std::u32string_view> cells;
     for (const auto& row : rows) cells.push_back(row[c]);
-    if (c == 0 && counts_rows(head[c], cells)) continue;
+    if (c == 0 && counts_rows(head[c], cells)) {
+      // "With X in mind, trial | Blows": words written ahead of the counting
+      // column's name stay as a sentence of their own.
+      if (const std::size_t last = head[c].find_last_of(U" \t"); last != std::u32string_view::npos) {
+        if (!table.before.empty()) table.before += U' ';
+        table.before += trimmed(head[c].substr(0, last));
+      }
+      continue;
+    }
     // Tags repeat ("BS, IS, IS, FS"); the names of rows ("AB, BC") do not.
     const auto repeats = [&] {
       std::vector<std::u32string_view> sorted(cells.begin(), cells.end());

@@ -100,6 +100,8 @@ bool emphasis_at(std::u32string_view text, std::size_t at, std::size_t& length) 
   // Between two word characters it joins them ("2*3", "e_0"); a lone one
   // between blanks is an operator ("2 * 3"). A backtick is no operator:
   // "`-2.0%`" is code, its sign and percent kept.
+  // "is ___ mm": underscores with a blank on each side are a blank to fill in.
+  if (c == U'_' && !before && !after) return false;
   return !(before && after) && (length >= 2 || before != after || c == U'`');
 }
 

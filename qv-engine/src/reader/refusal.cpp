@@ -126,6 +126,7 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::ValuesWithheld:
       return "the values it states are left out of the form, as the question hardly names this calculation or what "
              "it gives: type them if it is meant";
+    case DoubtKind::Unaccounted: return "not used: " + d.words;
     default: return doubt_text(d);
   }
 }

@@ -159,6 +159,12 @@ struct AskedKind {
 
 // Words that name how a capability works ("Gumbel", "rise and fall"): a
 // question that says one asks for one of these capabilities only.
+struct WordRoles {
+  std::vector<std::string> words;
+  std::vector<std::string> topics;        // none: not bound to a topic
+  std::vector<std::string> capabilities;  // none: not bound to a capability
+};
+
 struct MethodWords {
   std::vector<std::string> names;
   std::vector<std::string> capabilities;
@@ -353,8 +359,6 @@ struct ModelWords {
   std::vector<std::string> checking_words;
   std::vector<std::string> reporting_words;
   std::vector<std::string> entry_revising_words;
-  std::vector<std::string> process_endings;
-  std::vector<std::string> not_processes;
   // Words of the calendar and the clock around a number that make it a
   // date or a time, no value: months, days, words said right before a
   // time, events a time or an hour is of, days counted from today, words
@@ -380,6 +384,26 @@ struct ModelWords {
   // Words that say a level or a flow has settled ("after two days the
   // levels had steadied"), lowercase.
   std::vector<std::string> steady_words;
+  // Words that have a role in a reading and change nothing it computes:
+  // for every capability, for those of some topics, or for some capabilities.
+  std::vector<WordRoles> word_roles;
+  // Words that point back at the thing or the calculation ("it", "this
+  // version"): a sentence that says one is never mere context.
+  std::vector<std::string> pointing_words;
+  // Nouns that end a place's name ("Mill Creek", "Quay Street"): the
+  // capitalised words before one name a place, no method.
+  std::vector<std::string> place_nouns;
+  // Words that open a greeting or a sign-off inside a message ("Thanks Kim.").
+  std::vector<std::string> greeting_words;
+  // Words for a way of working that name none by themselves ("formula",
+  // "theory"): the words before one name it.
+  std::vector<std::string> way_words;
+  // Phrases that take back what a question asked before them ("skip that",
+  // "scratch the above").
+  std::vector<std::string> withdrawn_asks;
+  // More names a question may ask an output by ("qult", "tailwater depth"),
+  // which say only that the output is asked, not which output a word means.
+  std::vector<OutputNames> asked_names;
 
   // The noun a measuring adjective names, else the word itself.
   std::string_view measured_noun(std::string_view word) const;

@@ -40,6 +40,7 @@ enum class DoubtKind : std::uint8_t {
   BetterRival,       // a better-scored reading of a capability the question names lacks no value
   ResultElsewhere,   // the asked result is another capability's, named by every asked word
   ValuesWithheld,    // the values read are left out of a form the question hardly names
+  Unaccounted,       // words the reading gives no role
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
   AskedNotPart,       // the asked word is not part of the relation's symbol

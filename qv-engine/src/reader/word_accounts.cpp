@@ -1,0 +1,1003 @@
+#include "reader/word_accounts.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <unordered_map>
+
+#include "qv/question/matching.hpp"
+#include "qv/question/phrases.hpp"
+#include "qv/question/search_words.hpp"
+#include "qv/question/written_numbers.hpp"
+#include "qv/reader/ask.hpp"
+#include "qv/reader/reader_word_sets.hpp"
+#include "qv/solver/units.hpp"
+#include "reader/accounts.hpp"
+
+namespace qv {
+
+namespace {
+
+// The closed list of grammar words: they hold a sentence together and name
+// nothing a calculation takes or gives.
+constexpr std::string_view GRAMMAR[] = {
+    // determiners and pronouns
+    "a", "an", "the", "this", "that", "these", "those", "each", "every", "either", "neither", "both", "all", "any",
+    "some", "another", "other", "others", "such", "same", "own", "which", "what", "whatever", "whose", "i", "me", "my",
+    "mine", "we", "us", "our", "ours", "you", "your", "yours", "he", "him", "his", "she", "her", "hers", "it", "its",
+    "they", "them", "their", "theirs", "one", "ones", "myself", "ourselves", "yourself", "itself", "themselves",
+    "someone", "anyone", "something", "anything", "everything", "nothing", "much", "many", "more", "most", "less",
+    "least", "few", "several", "enough", "lot", "lots", "bit",
+    // prepositions and conjunctions
+    "of", "in", "on", "at", "to", "for", "from", "by", "with", "without", "into", "onto", "over", "under", "above",
+    "below", "between", "among", "through", "across", "along", "around", "about", "after", "before", "behind",
+    "beside", "besides", "beyond", "during", "except", "inside", "outside", "near", "off", "out", "up", "down",
+    "per", "since", "till", "until", "upon", "via", "within", "against", "toward", "towards", "throughout",
+    "underneath", "beneath", "like", "than", "as", "and", "or", "but", "nor", "so", "yet", "if", "then", "else",
+    "because", "while", "whereas", "whether", "although", "though", "unless", "once", "also", "plus", "x",
+    // verbs that only link or help
+    "be", "am", "is", "are", "was", "were", "been", "being", "do", "does", "did", "done", "doing", "have", "has",
+    "had", "having", "can", "could", "may", "might", "must", "shall", "should", "will", "would", "get", "got",
+    "gets", "getting", "let", "lets", "make", "makes", "made", "take", "takes", "taken", "took", "taking", "use",
+    "used", "uses", "using", "go", "goes", "going", "went", "come", "comes", "came",
+    // written short with an apostrophe
+    "whats", "thats", "im", "ive", "id", "youre", "youve", "weve", "were", "theyre", "dont", "doesnt", "didnt",
+    "cant", "wont", "isnt", "arent", "wasnt", "werent", "hasnt", "havent", "shouldnt", "couldnt", "wouldnt",
+    "heres", "theres", "whos", "ill", "well", "itll", "hes", "shes", "theyll", "theyd", "wed", "youll", "youd",
+    "itd", "thatll", "whatll", "theyve", "weve", "lets",
+    // asking and answering
+    "how", "when", "where", "why", "who", "whom", "please", "pls", "plz", "kindly", "thanks", "thank", "thx",
+    "yes", "no", "not", "ok", "okay", "find", "calculate", "compute", "determine", "evaluate", "estimate", "work",
+    "tell", "give", "given", "show", "obtain", "state", "need", "needed", "want", "wanted", "required", "require",
+    "know", "check", "confirm", "solve", "what's", "answer", "result", "value", "values",
+    // degree, time and place of the sentence itself
+    "very", "too", "quite", "rather", "just", "only", "even", "still", "already", "again", "here", "there", "now",
+    "thus", "hence", "therefore", "also", "instead", "first", "then", "next", "last", "both", "each", "respectively",
+    "approximately", "exactly", "roughly", "about"};
+
+bool grammar_text(std::string_view w) {
+  static const std::unordered_set<std::string_view> table(std::begin(GRAMMAR), std::end(GRAMMAR));
+  return table.contains(w) || is_stop_word(w) || number_word_value(w) > 0 || ordinal_word(w) > 0;
+}
+
+bool grammar_word(const Token& t) { return grammar_text(t.word.bare) || grammar_text(t.lower); }
+
+bool capitalised_word(const Token& t) {
+  return t.kind == TokenKind::Word && !t.text.empty() && t.text[0] >= 'A' && t.text[0] <= 'Z';
+}
+
+bool has_digit(const Token& t) {
+  return std::any_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+// The model a per-thread cache was made for, known by its address and its
+// capabilities' keys, so that a model made later at the same address (a
+// test's) is not taken for it.
+struct ModelMark {
+  const Model* at = nullptr;
+  std::vector<std::string> keys;
+
+  bool renew(const Model& model) {
+    const bool same = at == &model && keys.size() == model.procedures.size() &&
+                      std::equal(keys.begin(), keys.end(), model.procedures.begin(),
+                                 [](const std::string& k, const ProcedureSpec& p) { return k == p.key; });
+    if (same) return false;
+    at = &model;
+    keys.clear();
+    for (const ProcedureSpec& p : model.procedures) keys.push_back(p.key);
+    return true;
+  }
+};
+
+void add_stems(WordSet& set, const std::vector<std::string>& words) {
+  for (const std::string& w : words) set.insert(word_stem(w));
+}
+
+// The words of a text, each piece of a word too, by their stems; grammar
+// words name nothing ("same" would stand for "Sam").
+void add_text_stems(WordSet& set, std::string_view text) {
+  for (const Token& t : tokenize_question(text)) {
+    if (t.kind != TokenKind::Word || grammar_word(t)) continue;
+    set.insert(word_stem(t.word.normal));
+    set.insert(word_stem(t.lower));
+    for (const WordForm& f : word_pieces(t)) set.insert(word_stem(f.normal));
+  }
+}
+
+// An assumption's clauses, without those that say what the capability
+// leaves out ("no capillary rise", "tension zone ignored"): their words are
+// what it does not do.
+void add_assumption_stems(WordSet& set, std::string_view assumption) {
+  std::string clause;
+  const auto flush = [&] {
+    const std::vector<Token> tokens = tokenize_question(clause);
+    static constexpr std::string_view LEAVING_OUT[] = {"no", "not", "without", "ignored", "neglected", "excluded"};
+    const bool leaves_out = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) {
+      return is_one_of(t.lower, LEAVING_OUT);
+    });
+    if (!leaves_out) add_text_stems(set, clause);
+    clause.clear();
+  };
+  for (const char ch : assumption) {
+    if (ch == ',' || ch == '(' || ch == ')' || ch == ':' || ch == ';') {
+      flush();
+    } else {
+      clause += ch;
+    }
+  }
+  flush();
+}
+
+bool everywhere(const WordRoles& row) { return row.topics.empty() && row.capabilities.empty(); }
+
+// The words with a role in every reading: the model's words of the story
+// around a question (people, documents, times, revisions) and its
+// everywhere roles.
+WordSet story_stems(const ModelWords& w) {
+  WordSet set;
+  for (const WordRoles& row : w.word_roles) {
+    if (everywhere(row)) add_stems(set, row.words);
+  }
+  for (const std::vector<std::string>* list :
+       {&w.context_words, &w.linking_words, &w.months, &w.day_names, &w.when_words,
+        &w.clock_events, &w.days_from_now, &w.year_words, &w.making_words, &w.revising_words, &w.withdrawing_words,
+        &w.revising_signals, &w.entry_revising_words, &w.correction_openers, &w.case_nouns,
+        &w.part_heads, &w.load_nouns, &w.place_nouns, &w.greeting_words, &w.place_words, &w.checking_words,
+        &w.reporting_words, &w.abbreviations, &w.sample_nouns, &w.range_picks, &w.range_openers, &w.materials,
+        &w.watercourses, &w.sized_things}) {
+    for (const std::string& phrase : *list) add_text_stems(set, phrase);
+  }
+  return set;
+}
+
+// The words of one capability: its texts, the model's words for it and its
+// topic, and its symbols; with `described`, also the words the model gives it
+// that describe what it computes and change nothing.
+WordSet capability_stems(const AuditContext& c, const ProcedureSpec& p, bool described = true) {
+  WordSet set;
+  const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+  for (const WordSet* words : {&own->all, &own->about}) {
+    for (const std::string& w : *words) {
+      if (!grammar_text(w)) set.insert(word_stem(w));
+    }
+  }
+  add_text_stems(set, p.name);
+  add_text_stems(set, p.method);
+  add_text_stems(set, p.topic);
+  for (const std::string& k : p.keywords) add_text_stems(set, k);
+  for (const std::string& a : p.assumptions) add_assumption_stems(set, a);
+  for (const InputSpec& i : p.inputs) {
+    add_text_stems(set, i.meaning);
+    // A one-letter symbol ("m", "b") is the capability's only as written.
+    if (i.symbol.size() > 1) set.insert(word_stem(to_lower_full(i.symbol)));
+    for (const std::string& choice : i.choices) add_text_stems(set, choice);
+  }
+  for (const OutputSpec& o : p.outputs) {
+    add_text_stems(set, o.meaning);
+    if (o.symbol.size() > 1) set.insert(word_stem(to_lower_full(o.symbol)));
+  }
+  const ModelWords& w = *c.question.model_words;
+  for (const std::vector<MethodWords>* rows : {&w.methods, &w.own_words, &w.own_parts, &w.read_for}) {
+    for (const MethodWords& m : *rows) {
+      if (!ModelWords::holds(m.capabilities, p.key)) continue;
+      for (const std::string& name : m.names) add_text_stems(set, name);
+    }
+  }
+  for (const std::vector<OutputNames>* rows : {&w.output_names, &w.asked_names}) {
+    for (const OutputNames& row : *rows) {
+      if (row.capability != p.key) continue;
+      for (const std::string& name : row.names) add_text_stems(set, name);
+    }
+  }
+  for (const WordRoles& row : w.word_roles) {
+    const bool topic = ModelWords::holds(row.topics, p.topic);
+    if (topic || (described && ModelWords::holds(row.capabilities, p.key))) add_stems(set, row.words);
+  }
+  return set;
+}
+
+struct RoleSets {
+  WordSet story;
+  WordSet any_capability;  // a word of some capability, the story's left out
+  WordSet capability_said;  // a word of some capability's own texts
+  WordSet capability_named;  // a word that names something of some capability
+  std::unordered_map<const ProcedureSpec*, WordSet> own;
+};
+
+RoleSets& role_sets(const AuditContext& c) {
+  thread_local ModelMark made_for;
+  thread_local RoleSets sets;
+  if (made_for.renew(c.model)) {
+    sets = {};
+    sets.story = story_stems(*c.question.model_words);
+    for (const ProcedureSpec& p : c.model.procedures) {
+      for (const std::string& w : capability_stems(c, p)) {
+        if (!sets.story.contains(w)) sets.any_capability.insert(w);
+      }
+      for (const std::string& w : capability_stems(c, p, false)) sets.capability_named.insert(w);
+      const std::shared_ptr<const ProcedureWords> own = procedure_words_of(c.question, p);
+      for (const std::string& w : own->all) {
+        if (grammar_text(w)) continue;
+        // Symbols ("Dr", "S") name a quantity only as written, not as words.
+        const bool symbol = std::any_of(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) { return to_lower_full(i.symbol) == w; }) ||
+                            std::any_of(p.outputs.begin(), p.outputs.end(), [&](const OutputSpec& o) { return to_lower_full(o.symbol) == w; });
+        if (!symbol) sets.capability_said.insert(word_stem(w));
+      }
+    }
+  }
+  return sets;
+}
+
+const WordSet& own_stems(const AuditContext& c, const ProcedureSpec& p) {
+  RoleSets& sets = role_sets(c);
+  auto [found, made] = sets.own.try_emplace(&p);
+  if (made) found->second = capability_stems(c, p);
+  return found->second;
+}
+
+// What the reading accounts for, by token, and how it looks words up.
+class WordAccount {
+ public:
+  // `letter`: the greeting and signature around the question, whose numbers
+  // no input takes.
+  WordAccount(const AuditContext& c, const ProcedureSpec& p, const Reading& r, bool letter)
+      : c_(c), p_(p), r_(r), tokens_(letter ? c.question.letter : c.question.tokens), letter_(letter),
+        own_(own_stems(c, p)), sets_(role_sets(c)), held_(tokens_.size(), false) {}
+
+  std::span<const Token> tokens() const { return tokens_; }
+
+  // Why a word has a role, for the trace.
+  std::string role_of(std::size_t k) const {
+    const Token& t = tokens_[k];
+    if (t.kind != TokenKind::Word) return "-";
+    if (t.unit) return "unit";
+    if (held_[k]) return "held";
+    if (claimed(k)) return "claimed";
+    if (label(k)) return "label";
+    if (grammar_word(t)) return "grammar";
+    if (symbol_of_capability(t)) return "symbol";
+    if (numbering(k)) return "numbering";
+    if (way_head(k)) return "way";
+    if (own_.contains(word_stem(t.word.normal))) return "own";
+    if (sets_.story.contains(word_stem(t.word.normal))) return "story";
+    if (misspelt_own(t)) return "misspelt";
+    return has_role(k) ? "other" : "NONE";
+  }
+
+
+  // The tokens of the words without a role, and of the numbers of the
+  // letter that are no telephone, reference, address or date.
+  std::vector<std::size_t> unaccounted() {
+    if (!letter_) mark_values();
+    if (letter_) mark_signature();
+    mark_places();
+    mark_greetings();
+    mark_names();
+    mark_denied();
+    std::vector<std::size_t> out;
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= tokens_.size(); ++k) {
+      const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
+      if (!ends) continue;
+      if (k > from && !context_sentence(from, k)) {
+        for (std::size_t j = from; j < k; ++j) {
+          if (!has_role(j) || placeholder(j) || read_unheld(j) || names_other_way(j) ||
+              (letter_ && tokens_[j].kind == TokenKind::Number && !contextual_number(j))) {
+            // "(406) 555-0143": a list of digits in a signature is a telephone's.
+            if (letter_ && tokens_[j].kind == TokenKind::List && has_role(j)) continue;
+            out.push_back(j);
+          }
+        }
+      }
+      from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
+    }
+    return out;
+  }
+
+  // Each word quoted with its clause, when the clause is short: "It is submerged".
+  std::vector<std::string> quoted(const std::vector<std::size_t>& words) const {
+    std::vector<std::string> out;
+    const auto stop = [](const Token& t) {
+      return closes_sentence(t) || t.text == "," || t.text == ":" || t.text == "(" || t.text == ")";
+    };
+    std::size_t done = 0;
+    for (const std::size_t k : words) {
+      if (k < done) continue;
+      std::size_t a = k;
+      while (a > 0 && !stop(tokens_[a - 1]) && !tokens_[a].after_line && k - a < 6) --a;
+      std::size_t b = k + 1;
+      while (b < tokens_.size() && !stop(tokens_[b]) && !tokens_[b].after_line && b - k < 6) ++b;
+      const bool whole = (a == 0 || stop(tokens_[a - 1]) || tokens_[a].after_line) &&
+                         (b == tokens_.size() || stop(tokens_[b]) || tokens_[b].after_line);
+      std::string phrase = whole ? written_span(tokens_, a, b) : tokens_[k].text;
+      done = whole ? b : k + 1;
+      if (std::find(out.begin(), out.end(), phrase) == out.end()) out.push_back(std::move(phrase));
+    }
+    return out;
+  }
+
+ private:
+  const AuditContext& c_;
+  const ProcedureSpec& p_;
+  const Reading& r_;
+  std::span<const Token> tokens_;
+  bool letter_;
+  const WordSet& own_;
+  const RoleSets& sets_;
+  std::vector<bool> held_;  // by token: a word of a stated value's account
+
+  const ModelWords& words() const { return *c_.question.model_words; }
+
+  bool claimed(std::size_t k) const { return !letter_ && k < r_.claimed.size() && r_.claimed[k]; }
+  bool label(std::size_t k) const { return !letter_ && k < c_.question.labels.size() && c_.question.labels[k]; }
+
+  // "ext. 4471", "+61 2 9555 0190", "9 Bay St", "Contract 17/204": a number of
+  // a signature that states no value.
+  bool contextual_number(std::size_t k) const {
+    static constexpr std::string_view MARKS[] = {"ext", "ph", "tel", "mob", "mobile", "phone", "fax", "m", "t",
+                                                 "contract", "job", "ref", "no", "rev", "room", "level", "unit", "year",
+                                                 "suite", "box", "po", "floor"};
+    const Token& t = tokens_[k];
+    const std::size_t digits = static_cast<std::size_t>(std::count_if(t.text.begin(), t.text.end(), [](char ch) {
+      return ch >= '0' && ch <= '9';
+    }));
+    const bool year = digits == 4 && t.number >= 1900 && t.number <= 2100;
+    // "LS2 7EH": a number glued to letters is a code's.
+    const bool glued = (k + 1 < tokens_.size() && !tokens_[k + 1].after_space && tokens_[k + 1].kind == TokenKind::Word) ||
+                       (k > 0 && !t.after_space && tokens_[k - 1].kind == TokenKind::Word);
+    // "10:00", "(406) 555-0143", "411 06": a clock's time, a telephone's or a
+    // postcode's numbers, one run; "Leeds LS2 7EH", "Hobart 7000": after a place.
+    std::size_t next = k + 1;
+    if (next < tokens_.size() && tokens_[next].text == ")") ++next;
+    const bool run = next < tokens_.size() && !tokens_[next].after_line &&
+                     (tokens_[next].kind == TokenKind::Number ||
+                      (tokens_[next].text == ":" && next + 1 < tokens_.size() && tokens_[next + 1].kind == TokenKind::Number));
+    const bool after_name = k > 0 && !t.after_line && capitalised_word(tokens_[k - 1]);
+    if (glued || run || after_name) return true;
+    if (digits >= 5 || year || t.text.starts_with('+') || t.text.starts_with('0') ||
+        t.text.find_first_of("/-") != std::string::npos) {
+      return true;
+    }
+    std::size_t before = k;
+    while (before > 0 && tokens_[before - 1].kind == TokenKind::Punct && tokens_[before - 1].text != ",") --before;
+    if (before > 0 && is_one_of(tokens_[before - 1].lower, MARKS)) return true;
+    if (before > 0 && (ModelWords::holds(words().label_nouns, tokens_[before - 1].word.normal) ||
+                       tokens_[before - 1].kind == TokenKind::Number)) {
+      return true;
+    }
+    // "9 Bay St": a house number before a street's name.
+    return k + 2 < tokens_.size() && capitalised_word(tokens_[k + 1]) &&
+           ModelWords::holds(words().place_nouns, tokens_[k + 2].word.normal);
+  }
+
+  // A number the reading puts in an input.
+  bool placed(std::size_t k) const {
+    if (letter_) return !contextual_number(k);
+    if (claimed(k)) return true;
+    if (std::any_of(r_.sources.begin(), r_.sources.end(), [&](const NumberSource& s) { return s.token == k; })) {
+      return true;
+    }
+    const Token& t = tokens_[k];
+    return !label(k) && std::any_of(r_.inputs.begin(), r_.inputs.end(), [&](const auto& input) {
+             return holds_number(input.second, t.text, t.number);
+           });
+  }
+
+  bool held_value(const StatedValue& v) const {
+    return std::any_of(r_.inputs.begin(), r_.inputs.end(), [&](const auto& input) {
+      return holds_number(input.second, tokens_[v.at].text, tokens_[v.at].number);
+    });
+  }
+
+  void hold(std::size_t k) {
+    if (k < held_.size()) held_[k] = true;
+  }
+
+  // The words each stated value's account holds: its unit, symbol and
+  // measure word; for one left out of the form, the thing it is said of.
+  void mark_values() {
+    for (const StatedValue& v : c_.question.values) {
+      for (std::size_t k = v.at; k < v.end && k < tokens_.size(); ++k) hold(k);
+      if (v.symbol != StatedValue::NONE) hold(v.symbol);
+      if (v.measure != StatedValue::NONE) hold(v.measure);
+      if (v.thing == StatedValue::NONE || held_value(v)) continue;
+      // "a 30-degree spread method": a number that names a way of working says nothing of a thing.
+      const std::size_t after = v.thing + 1;
+      if (way_noun(tokens_[v.thing]) || (after < tokens_.size() && tokens_[after].kind == TokenKind::Word && way_noun(tokens_[after]))) {
+        continue;
+      }
+      // "the upstream pool": the noun and the words that name it with it; a
+      // word of a capability ("a Coriolis energy coefficient") keeps its own.
+      for (std::size_t k = v.thing + 1; k-- > 0;) {
+        const Token& t = tokens_[k];
+        if (t.kind != TokenKind::Word || t.unit || (k < v.thing && grammar_word(t))) break;
+        if (!sets_.capability_said.contains(word_stem(t.word.normal))) hold(k);
+      }
+    }
+  }
+
+  // "Ella Brandt | Hydrogeologist", "AquaSite Ltd, 41 Cable Street": in a
+  // greeting or a sign-off a capitalised word is a name, a title, a firm or a
+  // place of an address.
+  // A line that points at the calculation ("Per Kötter.", "(Beard version)") is none.
+  void mark_signature() {
+    for (std::size_t from = 0, to = 0; from < tokens_.size(); from = to) {
+      to = from + 1;
+      while (to < tokens_.size() && !tokens_[to].after_line) ++to;
+      const bool points = std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(to),
+                                      [&](const Token& t) { return t.kind == TokenKind::Word && pointing(t); });
+      for (std::size_t k = from; k < to && !points; ++k) {
+        if (capitalised_word(tokens_[k]) || tokens_[k].text == "&") hold(k);
+      }
+    }
+  }
+
+  // "Dear Dr Okafor,", "hello Marta,", "Thanks Kim.": a greeting and the
+  // names after it, to its clause's end.
+  void mark_greetings() {
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      const Token& t = tokens_[k];
+      const bool opens = k == 0 || tokens_[k].after_line || tokens_[k - 1].kind == TokenKind::Punct;
+      if (t.kind != TokenKind::Word || !opens || !ModelWords::holds(words().greeting_words, t.word.bare)) continue;
+      std::size_t to = k + 1;
+      while (to < tokens_.size() && !tokens_[to].after_line && tokens_[to].kind == TokenKind::Word &&
+             (capitalised_word(tokens_[to]) || grammar_word(tokens_[to]) ||
+              ModelWords::holds(words().greeting_words, tokens_[to].word.bare))) {
+        ++to;
+      }
+      const bool clause_ends = to == tokens_.size() || tokens_[to].after_line || tokens_[to].kind == TokenKind::Punct;
+      if (!clause_ends) continue;
+      for (std::size_t j = k; j < to; ++j) hold(j);
+      k = to;
+    }
+  }
+
+  // "not the Hazen position", "rather than a quartic transition", "tension
+  // crack not counted": where the reading follows every negation of the
+  // question, what a negation denies is nothing it computes.
+  void mark_denied() {
+    const bool followed = std::none_of(r_.doubts.begin(), r_.doubts.end(),
+                                       [](const Doubt& d) { return d.kind == DoubtKind::Negation; });
+    if (!followed) return;
+    const auto clause_mark = [&](const Token& t) {
+      return t.after_line || (t.kind == TokenKind::Punct && t.text != "-" && t.text != "'");
+    };
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      const Token& t = tokens_[k];
+      if (t.kind != TokenKind::Word || !is_negation_word(t.word.bare)) continue;
+      hold(k);
+      std::size_t to = k + 1;
+      while (to < tokens_.size() && to - k <= 6 && !clause_mark(tokens_[to])) hold(to++);
+      // "tension crack not counted": the denied words stand before it.
+      const bool after = to == k + 1 || (k + 1 < tokens_.size() && tokens_[k + 1].lower.ends_with("ed"));
+      for (std::size_t j = k; after && j-- > 0 && k - j <= 6 && !clause_mark(tokens_[j + 1]);) {
+        if (clause_mark(tokens_[j])) break;
+        hold(j);
+      }
+    }
+  }
+
+  // "How likely is a 100-year design to be exceeded?": a return period
+  // written with its years that a pass read but no input holds, nor the
+  // question sets aside, is accounted for by nothing.
+  bool read_unheld(std::size_t k) const {
+    if (letter_ || tokens_[k].kind != TokenKind::Number || !claimed(k) || label(k)) return false;
+    const bool years = k + 2 < tokens_.size() && tokens_[k + 1].text == "-" &&
+                       (tokens_[k + 2].lower == "year" || tokens_[k + 2].lower == "yr");
+    if (!years) return false;
+    const auto value = std::find_if(c_.question.values.begin(), c_.question.values.end(),
+                                    [&](const StatedValue& v) { return v.at == k; });
+    if (value == c_.question.values.end() || value->list || held_value(*value)) return false;
+    const bool aside = std::any_of(r_.aside.begin(), r_.aside.end(), [&](const Aside& a) {
+      return a.text.starts_with(tokens_[k].text);
+    });
+    return !aside && std::find(c_.question.aside.begin(), c_.question.aside.end(), tokens_[k].text) == c_.question.aside.end();
+  }
+
+  // A noun after which a name names a way of working ("the Kötter equation",
+  // "the Hazen plotting position", "the Clark unit hydrograph").
+  bool way_noun(const Token& t) const {
+    static constexpr std::string_view MORE[] = {"chart", "charts", "table", "tables", "manual", "code", "correction",
+                                                "version", "position", "coefficient", "factor", "conversion"};
+    return ModelWords::holds(words().way_words, t.word.normal) || ModelWords::holds(words().method_nouns, t.word.normal) ||
+           ModelWords::holds(words().way_things, t.word.normal) || ModelWords::holds(words().way_heads, t.word.normal) ||
+           is_one_of(t.word.normal, MORE);
+  }
+
+  // "at Riverside", "the Millbrook culvert", "Kingsmead Road": capitalised
+  // words the model does not know, said where a place is (after "at", "in",
+  // "near") or before a noun of a thing that is no way of working.
+  void mark_names() {
+    static constexpr std::string_view PLACING[] = {"at", "in", "near", "from", "into", "past", "below", "above",
+                                                   "beside", "behind", "along", "across", "outside", "downstream",
+                                                   "upstream", "around"};
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      const Token& t = tokens_[k];
+      if (!capitalised_word(t) || held_[k]) continue;
+      // "at Carter's Cross": a possessive may open a place's name, not a way's ("Darcy's law").
+      const auto possessive = [&](const Token& w) { return w.text.ends_with("'s") && k > 0 && is_one_of(tokens_[k - 1].lower, PLACING); };
+      if ((t.text.find('\'') != std::string::npos && !possessive(t)) || t.text.ends_with("s'")) continue;
+      std::size_t end = k;
+      // A name the model knows ("Froude", "Hazen") names what it names.
+      while (end < tokens_.size() && capitalised_word(tokens_[end]) && !tokens_[end].after_line &&
+             (tokens_[end].text.find('\'') == std::string::npos || possessive(tokens_[end])) && !known_word(tokens_[end]) &&
+             !sets_.capability_said.contains(word_stem(tokens_[end].word.normal))) {
+        ++end;
+      }
+      if (end == k) continue;
+      const Token* next = end < tokens_.size() && !tokens_[end].after_line ? &tokens_[end] : nullptr;
+      const bool placed_after = k > 0 && is_one_of(tokens_[k - 1].lower, PLACING) &&
+                                (next == nullptr || next->kind != TokenKind::Word || grammar_word(*next));
+      // "the Mesri C-alpha/Cc approach": a way's noun closing the phrase makes the name a way's.
+      bool way = false;
+      for (std::size_t j = end; j < tokens_.size() && j < end + 5 && !tokens_[j].after_line; ++j) {
+        if (tokens_[j].kind == TokenKind::Word && way_noun(tokens_[j])) way = true;
+        if (tokens_[j].kind == TokenKind::Word ? grammar_word(tokens_[j]) : tokens_[j].text != "/" && tokens_[j].text != "-") break;
+      }
+      // "the Millbrook culvert", not "the Vedernikov number": a thing, not a quantity of some capability.
+      const bool before_thing = next != nullptr && next->kind == TokenKind::Word && !next->unit && !way &&
+                                known_word(*next) && !grammar_word(*next) &&
+                                (ModelWords::holds(words().label_nouns, next->word.normal) ||
+                                 ModelWords::holds(words().place_nouns, next->word.normal) ||
+                                 !sets_.capability_named.contains(word_stem(next->word.normal)));
+      if (!placed_after && !before_thing) continue;
+      for (std::size_t j = k; j < end; ++j) hold(j);
+      k = end;
+    }
+  }
+
+  // "Mill Creek", "42 Quay Street", "Route 66", "job 23-0871": a place or a
+  // reference, named by capitalised words before a place noun or a label.
+  void mark_places() {
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      const Token& t = tokens_[k];
+      const bool place = t.kind == TokenKind::Word && ModelWords::holds(words().place_nouns, t.word.normal);
+      const bool labelled = t.kind == TokenKind::Number && label(k);
+      if (!place && !labelled) continue;
+      if (place) hold(k);
+      // "Harbour Lane, Grangemouth -": the town after a street, to the clause's end.
+      std::size_t town = k + 2;
+      while (place && town < tokens_.size() && tokens_[k + 1].text == "," && capitalised_word(tokens_[town]) &&
+             !tokens_[town].after_line && !sets_.capability_said.contains(word_stem(tokens_[town].word.normal))) {
+        ++town;
+      }
+      const bool town_ends = town == tokens_.size() || tokens_[town].kind == TokenKind::Punct || tokens_[town].after_line;
+      for (std::size_t j = k + 2; town_ends && j < town; ++j) hold(j);
+      // "River Tamar", "Lake Taupo": a place noun that opens the name.
+      for (std::size_t j = k + 1; place && capitalised_word(t) && j < tokens_.size() && !tokens_[j].after_line &&
+                                  capitalised_word(tokens_[j]) && !sets_.capability_said.contains(word_stem(tokens_[j].word.normal));
+           ++j) {
+        hold(j);
+      }
+      for (std::size_t j = k; j-- > 0;) {
+        const Token& before = tokens_[j];
+        const bool noun = before.kind == TokenKind::Word && ModelWords::holds(words().label_nouns, before.word.normal);
+        const bool name = capitalised_word(before) && !sets_.capability_said.contains(word_stem(before.word.normal));
+        if (!(name || (labelled && noun && j + 1 == k))) break;
+        hold(j);
+      }
+    }
+  }
+
+  // "(b)", "(iii)", "reservoirs A, B and C": a letter or a roman numeral
+  // that numbers an item or names a thing.
+  bool numbering(std::size_t k) const {
+    const Token& t = tokens_[k];
+    const bool roman = t.lower.find_first_not_of("ivx") == std::string::npos;
+    const bool bracketed = k > 0 && k + 1 < tokens_.size() && tokens_[k - 1].text == "(" && tokens_[k + 1].text == ")";
+    // "P=?", "T?": a letter where a symbol stands is a symbol, no label.
+    const bool alone = k == 0 || t.after_line || tokens_[k - 1].kind == TokenKind::Punct;
+    const bool symbol_place = k + 1 < tokens_.size() && (tokens_[k + 1].text == "=" || (tokens_[k + 1].text == "?" && alone));
+    const bool letter = t.text.size() == 1 && t.text[0] >= 'A' && t.text[0] <= 'Z' && t.text != "I" && !symbol_place;
+    // "PW", "OB", "AB": two capitals that name a well, a point or a leg, not a word of the model.
+    // "by TR-55", "per EC7": a code followed names a way of working.
+    static constexpr std::string_view FOLLOWED[] = {"by", "per", "using", "via", "following", "under"};
+    const bool followed = k > 0 && is_one_of(tokens_[k - 1].lower, FOLLOWED);
+    const bool pair = t.text.size() == 2 && std::all_of(t.text.begin(), t.text.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }) &&
+                      !sets_.capability_said.contains(t.lower) && !followed;
+    return (bracketed && (roman || t.text.size() == 1)) || letter || pair || point_run(t) || code(t);
+  }
+
+  // "TBM-C", "OB-A": capitals joined by a hyphen, a short piece among them,
+  // that name a mark or a well.
+  static bool code(const Token& t) {
+    if (t.text.find('-') == std::string::npos) return false;
+    bool short_piece = false;
+    for (const std::string& piece : split_pieces(t.text, '-')) {
+      if (piece.empty() || !std::all_of(piece.begin(), piece.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; })) return false;
+      short_piece = short_piece || piece.size() <= 2;
+    }
+    return short_piece;
+  }
+
+  // "ABCD", "ABCDA", "PQRS", "A-B-C-D-A": the points of a loop or a line,
+  // each named by a capital, in order.
+  static bool point_run(const Token& t) {
+    std::string letters;
+    for (const char ch : t.text) {
+      if (ch == '-') continue;
+      if (ch < 'A' || ch > 'Z') return false;
+      letters += ch;
+    }
+    if (letters.size() < 2 || letters.size() > 8) return false;
+    if (t.text.find('-') != std::string::npos) return t.text.size() == 2 * letters.size() - 1;
+    const std::size_t run = letters.size() > 3 && letters.back() == letters.front() ? letters.size() - 1 : letters.size();
+    for (std::size_t i = 1; i < run; ++i) {
+      if (letters[i] != letters[i - 1] + 1) return false;
+    }
+    return run >= 3;
+  }
+
+  // "by the two-point method": the words that name a way of working are
+  // the capability's own, or it is another way.
+  bool names_other_way(std::size_t j) const {
+    const Token& t = tokens_[j];
+    // Only a compound ("two-point"), not all of whose pieces are its own.
+    if (letter_ || t.kind != TokenKind::Word || t.pieces.size() < 2 || t.unit || grammar_word(t) || held_[j] || claimed(j) || label(j) ||
+        own_.contains(word_stem(t.word.normal)) || misspelt_own(t) || symbol_of_capability(t) || way_noun(t)) {
+      return false;
+    }
+    if (std::all_of(t.pieces.begin(), t.pieces.end(), [&](const WordForm& f) { return own_.contains(word_stem(f.normal)); })) {
+      return false;
+    }
+    for (std::size_t k = j + 1; k < tokens_.size() && k <= j + 3 && !tokens_[k].after_line; ++k) {
+      const Token& next = tokens_[k];
+      if (next.kind != TokenKind::Word || grammar_word(next)) return false;
+      if (ModelWords::holds(words().way_words, next.word.normal) || ModelWords::holds(words().method_nouns, next.word.normal)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // "Manning's formula", "the Theis solution", "Approach:": a word for a
+  // way of working names none by itself; the words before it name it.
+  bool way_head(std::size_t k) const {
+    if (!ModelWords::holds(words().way_words, tokens_[k].word.normal)) return false;
+    if (k + 1 >= tokens_.size()) return true;
+    const Token& next = tokens_[k + 1];
+    return next.kind != TokenKind::Word || next.after_line || grammar_word(next);
+  }
+
+  bool symbol_of_capability(const Token& t) const {
+    const auto same = [&](const std::string& symbol) {
+      return symbol_matches(t.text, symbol) || (symbol.size() >= 2 && to_lower_full(symbol) == t.lower);
+    };
+    return std::any_of(p_.inputs.begin(), p_.inputs.end(), [&](const InputSpec& i) { return same(i.symbol); }) ||
+           std::any_of(p_.outputs.begin(), p_.outputs.end(), [&](const OutputSpec& o) { return same(o.symbol); });
+  }
+
+  bool known_form(const WordForm& f) const {
+    const std::string stem = word_stem(f.normal);
+    return own_.contains(stem) || sets_.story.contains(stem) || is_stop_word(f.bare) ||
+           std::find(std::begin(GRAMMAR), std::end(GRAMMAR), f.bare) != std::end(GRAMMAR) ||
+           number_word_value(f.bare) > 0;
+  }
+
+  // "Gs = ___", "(?) kPa", "c = —,", "FS = )": a mark holding a value's place.
+  bool placeholder(std::size_t k) const {
+    const Token& t = tokens_[k];
+    if (t.text.size() >= 2 && t.text.find_first_not_of('_') == std::string::npos) return true;
+    // "side slopes of horizontal to 1 vertical": a ratio without its first number.
+    if (t.lower == "horizontal" && k + 2 < tokens_.size() && tokens_[k + 1].lower == "to" &&
+        tokens_[k + 2].kind == TokenKind::Number && (k == 0 || tokens_[k - 1].kind != TokenKind::Number)) {
+      return true;
+    }
+    // "with a 1.8 m base and :1 side slopes": a ratio without its first number.
+    if (t.text == ":" && k + 1 < tokens_.size() && tokens_[k + 1].kind == TokenKind::Number && !tokens_[k + 1].after_space &&
+        (k == 0 || (tokens_[k - 1].kind != TokenKind::Number && tokens_[k - 1].kind != TokenKind::Word) || t.after_space)) {
+      return k == 0 || tokens_[k - 1].kind != TokenKind::Number;
+    }
+    if (t.kind != TokenKind::Punct) return false;
+    const bool after_equals = k > 0 && (tokens_[k - 1].text == "=" || tokens_[k - 1].text == ":");
+    const bool dash = t.text == "—" || t.text == "–" || t.text == "-" || t.text == "_";
+    const bool ends = k + 1 == tokens_.size() || tokens_[k + 1].kind == TokenKind::Punct || tokens_[k + 1].after_line;
+    if (dash && after_equals && ends) return true;
+    if (t.text == "?" && k > 0 && k + 1 < tokens_.size() && tokens_[k - 1].text == "(" && tokens_[k + 1].text == ")") return true;
+    // "Gs = :", "(FS = )": the value left out.
+    return t.text == "=" && (k + 1 == tokens_.size() || (tokens_[k + 1].kind == TokenKind::Punct && tokens_[k + 1].text != "?" &&
+                                                         tokens_[k + 1].text != "-" && tokens_[k + 1].text != "(" &&
+                                                         tokens_[k + 1].text != "["));
+  }
+
+  // "two:1 side slopes", "three to 1", "b = five": a number written in words
+  // where a value stands is the value, which no pass read.
+  bool worded_value(std::size_t k) const {
+    const Token& t = tokens_[k];
+    if (number_word_value(t.word.bare) <= 0 || t.word.bare == "one") return false;
+    const auto at = [&](std::size_t j) -> const Token* { return j < tokens_.size() ? &tokens_[j] : nullptr; };
+    const Token* next = at(k + 1);
+    const Token* after = at(k + 2);
+    if (k > 0 && tokens_[k - 1].text == "=") return true;
+    if (next == nullptr) return false;
+    if (next->unit || next->lower == "horizontal" || next->lower == "vertical") return true;
+    return after != nullptr && after->kind == TokenKind::Number && (next->text == ":" || next->lower == "to");
+  }
+
+  // A word with a role of its own, wherever it stands.
+  bool has_role(std::size_t k) const {
+    const Token& t = tokens_[k];
+    // "[the Hazen plotting position]": words in brackets, each accounted for.
+    if (t.kind == TokenKind::List && std::any_of(t.text.begin(), t.text.end(), [](char ch) {
+          return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+        })) {
+      const std::vector<Token> inner = tokenize_question(std::string_view(t.text).substr(1, t.text.size() - 2));
+      return std::all_of(inner.begin(), inner.end(), [&](const Token& w) {
+        return w.kind != TokenKind::Word || has_digit(w) || known_word(w) || (w.text.size() == 1 && capitalised_word(w));
+      });
+    }
+    if (t.kind != TokenKind::Word || t.unit || held_[k] || claimed(k) || label(k) || has_digit(t)) return true;
+    if (worded_value(k) || unit_without_number(k)) return false;
+    if (symbol_of_capability(t) || numbering(k) || way_head(k)) return true;
+    // "cubic metres", "square feet": a unit's word; "a cubic parabola" is none.
+    if ((t.lower == "cubic" || t.lower == "square") && !own_.contains(word_stem(t.lower))) {
+      return k + 1 < tokens_.size() && (parse_unit_cached(tokens_[k + 1].text).ok() || unit_word(tokens_[k + 1]).has_value());
+    }
+    if (known_word(t)) return true;
+    // "metres", "kPa", "m³/s": a unit said without a number where none is missing.
+    return parse_unit_cached(t.text).ok() || parse_unit_cached(t.lower).ok();
+  }
+
+  // A word known wherever it stands: a grammar word, one of the capability
+  // or of the story, in any of its forms, or one of its own misspelt.
+  bool known_word(const Token& t) const {
+    if (grammar_word(t) || known_form(t.word) || own_.contains(word_stem(t.lower))) return true;
+    // "φ-index": the pieces as the capability writes them.
+    if (t.pieces.size() > 1) {
+      std::string joined;
+      for (const WordForm& f : t.pieces) joined += (joined.empty() ? "" : "-") + f.normal;
+      if (own_.contains(word_stem(joined))) return true;
+    }
+    if (std::any_of(t.also.begin(), t.also.end(), [&](const std::string& w) { return own_.contains(word_stem(w)); })) {
+      return true;
+    }
+    // "100-year", "two-hour": a count and a known word; a compound of known
+    // words ("square-root", "capillary-rise") may name what none of them does.
+    const std::span<const WordForm> pieces = word_pieces(t);
+    const bool counted = pieces.size() > 1 && (number_word_value(pieces.front().bare) > 0 ||
+                                               digits_only(pieces.front().bare));
+    if (counted && std::all_of(pieces.begin() + 1, pieces.end(), [&](const WordForm& f) {
+          return f.normal.empty() || known_form(f);
+        })) {
+      return true;
+    }
+    // "Dupuit-Thiem", "Cooper-Jacob": names the capability says, joined.
+    if (pieces.size() > 1 && capitalised_word(t) && std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) {
+          return own_.contains(word_stem(f.normal));
+        })) {
+      return true;
+    }
+    return misspelt_own(t);
+  }
+
+  // "Rectangular channel m wide", "95 L/s now and L/s at build-out": a unit
+  // that follows no number, where a value stands.
+  bool unit_without_number(std::size_t k) const {
+    if (grammar_word(tokens_[k])) return false;
+    if (k > 0 && (tokens_[k - 1].kind == TokenKind::Number || tokens_[k - 1].kind == TokenKind::List || tokens_[k - 1].unit)) {
+      return false;
+    }
+    const std::optional<UnitReading> unit = unit_after_number(tokens_, k - (k > 0 ? 1 : 0));
+    if (k == 0 || !unit || unit->count == 0) return false;
+    const std::size_t end = k + unit->count;
+    // "Inflows, m³/s: 42, 68", "Pp = ? kN/m": a heading's unit, or the unit of what is asked.
+    if (end < tokens_.size() && (tokens_[end].kind == TokenKind::Number || tokens_[end].text == "=" ||
+                                 tokens_[end].text == ":" || tokens_[end].text == ")")) {
+      return false;
+    }
+    if (tokens_[k - 1].text == "?" || tokens_[k - 1].text == "=" || tokens_[k - 1].text == ",") return false;
+    static constexpr std::string_view NAMING[] = {"in", "per", "of", "to", "into", "as", "many", "much", "units", "unit",
+                                                  "cubic", "square", "/", "(", "[", "what", "which"};
+    if (is_one_of(tokens_[k - 1].lower, NAMING)) return false;
+    if (unit->count >= 3) return true;
+    const bool measured = end < tokens_.size() && tokens_[end].kind == TokenKind::Word &&
+                          std::any_of(words().measures.begin(), words().measures.end(),
+                                      [&](const auto& m) { return m.first == tokens_[end].lower; });
+    return measured && !symbol_of_capability(tokens_[k]);
+  }
+
+  // "dischrage", "coeficient": one of the capability's words with one letter
+  // left out, added, changed or two swapped, in a word long enough to tell.
+  bool misspelt_own(const Token& t) const {
+    const std::string stem = word_stem(t.word.normal);
+    if (stem.size() < 6) return false;
+    return std::any_of(own_.begin(), own_.end(), [&](const std::string& w) { return one_edit_apart(stem, w); });
+  }
+
+  // A sentence that closed evidence shows is context: a greeting, a
+  // sign-off or a line of names; or one that places no number, names
+  // nothing of any capability, points back at neither the thing nor the
+  // calculation and names no one the model does not know.
+  bool context_sentence(std::size_t from, std::size_t to) const {
+    std::size_t first = from;
+    while (first < to && tokens_[first].kind == TokenKind::Punct) ++first;
+    if (first == to) return true;
+    if (placed_in(from, to)) return false;
+    const bool greeting = tokens_[first].kind == TokenKind::Word &&
+                          ModelWords::holds(words().greeting_words, tokens_[first].word.bare);
+    bool names_only = true;
+    bool unknown_name = false;
+    for (std::size_t k = first; k < to; ++k) {
+      const Token& t = tokens_[k];
+      if (t.kind == TokenKind::List && !has_role(k)) return false;
+      if (t.kind != TokenKind::Word || t.unit) continue;
+      const std::span<const WordForm> pieces = word_pieces(t);
+      const auto named = [&](const std::string& w) { return sets_.capability_named.contains(word_stem(w)); };
+      const bool names = std::any_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return named(f.normal); }) ||
+                         named(t.word.normal) || way_noun(t);
+      if (pointing(t) || (names && !grammar_word(t))) return false;
+      const bool framing = ModelWords::holds(words().greeting_words, t.word.bare);
+      names_only = names_only && (capitalised_word(t) || grammar_word(t) || framing || has_digit(t) ||
+                                  sets_.story.contains(word_stem(t.word.normal)));
+      // A name the model does not know may be a method's.
+      const bool story = grammar_word(t) || sets_.story.contains(word_stem(t.word.normal));
+      unknown_name = unknown_name || (capitalised_word(t) && k != first && !held_[k] && !story);
+    }
+    return greeting || names_only || !unknown_name;
+  }
+
+  // "it", "this version", "per", "apply", "Our spec requires laser
+  // diffraction": a word that points back at the thing or the calculation,
+  // or says how to work.
+  bool pointing(const Token& t) const {
+    const MethodTelling& telling = words().method_telling;
+    return ModelWords::holds(words().pointing_words, t.word.bare) || ModelWords::holds(words().pointing_words, t.word.normal) ||
+           ModelWords::holds(words().way_words, t.word.normal) || ModelWords::holds(telling.wanting, t.lower) ||
+           ModelWords::holds(telling.doing, t.lower);
+  }
+
+  bool placed_in(std::size_t from, std::size_t to) const {
+    for (std::size_t k = from; k < to; ++k) {
+      if ((tokens_[k].kind == TokenKind::Number || tokens_[k].kind == TokenKind::List) && placed(k)) return true;
+    }
+    return false;
+  }
+
+};
+
+}  // namespace
+
+std::string word_stem(std::string_view word) {
+  std::string s(word);
+  const auto strip = [&](std::size_t n) { s.resize(s.size() - n); };
+  const auto vowel = [](char ch) { return ch == 'a' || ch == 'e' || ch == 'i' || ch == 'o' || ch == 'u'; };
+  if (s.size() > 4 && (s.ends_with("ies") || s.ends_with("ied"))) {
+    strip(3);
+    return s + "y";
+  }
+  if (s.size() > 5 && s.ends_with("ing")) {
+    strip(3);
+  } else if (s.size() > 4 && s.ends_with("ed")) {
+    strip(2);
+  } else if (s.size() > 4 && (s.ends_with("sses") || s.ends_with("shes") || s.ends_with("ches") || s.ends_with("xes"))) {
+    strip(2);
+  } else if (s.size() > 3 && s.ends_with('s') && !s.ends_with("ss") && !s.ends_with("us") && !s.ends_with("is")) {
+    strip(1);
+  }
+  // "planned", "running": the consonant doubled before the ending.
+  const std::size_t n = s.size();
+  if (n > 3 && s[n - 1] == s[n - 2] && !vowel(s[n - 1]) && s[n - 1] != 'l' && s[n - 1] != 's' && s[n - 1] != 'f') {
+    strip(1);
+  }
+  if (s.size() > 3 && s.back() == 'e') strip(1);
+  return s;
+}
+
+bool one_edit_apart(std::string_view a, std::string_view b) {
+  if (a.size() < b.size()) std::swap(a, b);
+  if (a.size() - b.size() > 1 || b.size() < 5) return false;
+  std::size_t i = 0;
+  while (i < b.size() && a[i] == b[i]) ++i;
+  if (i == b.size()) return a.size() != b.size();
+  if (a.size() != b.size()) return a.substr(i + 1) == b.substr(i);
+  if (a.substr(i + 1) == b.substr(i + 1)) return true;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] && a.substr(i + 2) == b.substr(i + 2);
+}
+
+std::string plain_symbol(std::string_view text) {
+  static const std::pair<std::string_view, std::string_view> SUBSCRIPTS[] = {
+      {"ₐ", "a"}, {"ₑ", "e"}, {"ₒ", "o"}, {"ₓ", "x"}, {"ₕ", "h"}, {"ₖ", "k"}, {"ₗ", "l"}, {"ₘ", "m"},
+      {"ₙ", "n"}, {"ₚ", "p"}, {"ₛ", "s"}, {"ₜ", "t"}, {"ᵢ", "i"}, {"ⱼ", "j"}, {"ᵣ", "r"}, {"ᵤ", "u"},
+      {"ᵥ", "v"}, {"꜀", "c"}, {"₀", "0"}, {"₁", "1"}, {"₂", "2"}, {"₃", "3"}, {"₄", "4"}, {"₅", "5"},
+      {"₆", "6"}, {"₇", "7"}, {"₈", "8"}, {"₉", "9"}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    bool done = false;
+    for (const auto& [from, to] : SUBSCRIPTS) {
+      if (text.substr(i).starts_with(from)) {
+        out += to;
+        i += from.size();
+        done = true;
+        break;
+      }
+    }
+    if (done) continue;
+    if (text[i] != '_') out += text[i];
+    ++i;
+  }
+  return out;
+}
+
+
+namespace {
+
+// The lower-case letters of a symbol, its Greek letters by name ("Δ" as "d").
+std::string symbol_letters(std::string_view text, bool initials = false) {
+  static const std::pair<std::string_view, std::string_view> GREEK[] = {
+      {"α", "alpha"}, {"β", "beta"}, {"γ", "gamma"}, {"δ", "delta"}, {"Δ", "d"}, {"ε", "epsilon"}, {"θ", "theta"},
+      {"λ", "lambda"}, {"μ", "mu"}, {"ρ", "rho"}, {"σ", "sigma"}, {"τ", "tau"}, {"φ", "phi"}, {"ϕ", "phi"}, {"ψ", "psi"}};
+  std::string plain = plain_symbol(text);
+  std::erase(plain, '\'');
+  std::string named;
+  for (std::size_t i = 0; i < plain.size();) {
+    const auto greek = std::find_if(std::begin(GREEK), std::end(GREEK),
+                                    [&](const auto& g) { return std::string_view(plain).substr(i).starts_with(g.first); });
+    if (greek != std::end(GREEK)) {
+      named += initials ? greek->second.substr(0, 1) : greek->second;
+      i += greek->first.size();
+    } else {
+      named += plain[i++];
+    }
+  }
+  return to_lower_full(named);
+}
+
+}  // namespace
+
+bool ends_sentence(std::span<const Token> tokens, std::size_t k) {
+  if (!closes_sentence(tokens[k])) return false;
+  return !(tokens[k].text == "?" && k > 0 && k + 1 < tokens.size() && tokens[k - 1].text == "(" && tokens[k + 1].text == ")");
+}
+
+bool symbol_matches(std::string_view written, std::string_view symbol) {
+  if (written == symbol) return true;
+  // "Δσ" of "ds", "σ'p" of "sp": Greek letters as the model's symbols write them, by their first letter.
+  if (symbol_letters(written, true) == symbol_letters(symbol) && plain_symbol(written).size() > 1) return true;
+  const std::string asked = symbol_letters(written);
+  const std::string own = symbol_letters(symbol);
+  // One letter is a symbol only as written: "n" is not "N".
+  if (asked == own) return plain_symbol(written).size() > 1 || plain_symbol(written) == plain_symbol(symbol);
+  // "Δσz" of "dsigma": a component's letter after a longer symbol.
+  if (own.size() >= 3 && asked.size() == own.size() + 1 && asked.starts_with(own)) return true;
+  // "T_r" of "T", "z_c" of "z_crack": a subscript written after the symbol, or the start of its own.
+  const std::size_t mark = written.find('_');
+  if (mark != std::string_view::npos && mark > 0) {
+    if (symbol_letters(written.substr(0, mark)) == own && own.size() == 1) return true;
+    if (asked.size() >= 2 && own.starts_with(asked) && symbol.find('_') != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> unaccounted_words(const AuditContext& c, const ProcedureSpec& p, const Reading& r) {
+  // A model whose data gives words no roles cannot account for them.
+  if (c.question.model_words->word_roles.empty()) return {};
+  WordAccount body(c, p, r, false);
+  WordAccount letter(c, p, r, true);
+  const std::vector<std::size_t> words = body.unaccounted();
+  const std::vector<std::size_t> signed_words = letter.unaccounted();
+  if (const char* debug = std::getenv("QV_ASK_DEBUG"); debug != nullptr && std::string_view(debug) == "3") {
+    if (std::getenv("QV_ASK_TOKENS") != nullptr) {
+      std::cerr << "tokens:";
+      for (const Token& t : c.question.tokens) std::cerr << (t.after_line ? " / " : " ") << t.text;
+      std::cerr << "\nletter:";
+      for (const Token& t : c.question.letter) std::cerr << (t.after_line ? " / " : " ") << t.text;
+      std::cerr << "\n";
+    }
+    if (std::getenv("QV_ASK_WHY") != nullptr) {
+      std::cerr << "roles " << p.key << ":";
+      for (std::size_t k = 0; k < c.question.tokens.size(); ++k) {
+        if (c.question.tokens[k].kind == TokenKind::Word) std::cerr << " " << c.question.tokens[k].text << "=" << body.role_of(k);
+      }
+      std::cerr << "\n";
+    }
+    std::cerr << "words " << p.key << ":";
+    for (const std::size_t k : words) std::cerr << " [" << c.question.tokens[k].text << "]";
+    for (const std::size_t k : signed_words) std::cerr << " [" << c.question.letter[k].text << "]";
+    std::cerr << "\n";
+  }
+  std::vector<std::string> out = body.quoted(words);
+  for (std::string& phrase : letter.quoted(signed_words)) out.push_back(std::move(phrase));
+  return out;
+}
+
+}  // namespace qv
