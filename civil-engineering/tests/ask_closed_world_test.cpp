@@ -40,7 +40,7 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Chezy C = 62 m^0.5/s, R = 0.9 m, S = 0.0006.\nf=?", "'f'"},
       {"Coulomb active case: H 5 m, phi 32 deg, delta 20 deg, beta 0, gamma 19 kN/m3. Kp & Pa?", "'Kp'"},
       {"Rectangular channel b = 4 m, y = 1.2 m, n = 0.015, S = 0.001.\nfind T:", "'T'"},
-      {"Froude number for 6 m3/s in a 3 m wide rectangular channel 0.8 m deep; also the Weber number?", "'Weber'"},
+      {"Froude number for 6 m3/s in a 3 m wide rectangular channel 0.8 m deep; also the Weber number?", "Weber"},
       {"Return periods by Weibull for peaks 120, 340, 210, 95, 180 m3/s. Q_100 only.", "'Q_100'"},
       {"Manning n 0.014, hydraulic radius 0.7 m, slope 0.001. What Darcy friction factor does that give?", "factor"},
       {"Rectangular concrete channel 2.5 m wide, flowing 0.75 m deep, bed slope 0.0015, n = 0.013. -> P?", "'P'"},
@@ -51,24 +51,24 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Hazen-Williams: 1.5 km of 250 mm pipe, C 110, 60 L/s. Reynolds number?", "'Reynolds"},
       {"Triaxial: s3 100, 200 kPa; s1 at failure 310, 560 kPa. Residual cohesion?", "'Residual"},
       {"Chezy C 48, R 1.6 m, S 0.0003. How rough is that channel?", "How rough"},
-      {"Cut areas 14, 22, 19 m2 at 20 m spacing. How many lorry loads is that?", "How many lorry loads"},
+      {"Cut areas 14, 22, 19 m2 at 20 m spacing. How many lorry loads is that?", "lorry loads"},
       {"Pipe 750 mm across, water 0.5 m deep in it. How many litres per second is it carrying?",
        "How many litres per second"},
       {"Kirpich: flow path 1200 m, slope 0.02. How intense is the design storm?", "How intense"},
       // An of-phrase, a sorting adjective or a symbol said with the result, a
       // property asked yes or no, and a distance where the ask is asked.
       {"Consolidation test: Hdr 9 mm, U 50 % reached after 300 s. Coefficient of permeability k?", "permeability"},
-      {"Q 4 m3/s, b 2 m, y 0.8 m. Give me the densimetric Froude number.", "'densimetric Froude'"},
+      {"Q 4 m3/s, b 2 m, y 0.8 m. Give me the densimetric Froude number.", "densimetric"},
       {"Strip load 2 m wide, 150 kPa. What is the horizontal stress σx at 3 m depth under the centre?", "σx"},
       {"Sand 19 kN/m3 throughout, water table 2 m down. Horizontal effective stress at 6 m?", "'Horizontal"},
       {"Thiem: Q 1500 m3/d, wells at 10 m and 60 m, drawdowns 2.8 m and 1.1 m, confined. Can I get the storativity "
        "out of this?",
-       "'storativity'"},
-      {"600 mm sewer at 0.3 %, running 250 mm deep, n 0.013. Is it self-cleansing?", "'self-cleansing'"},
+       "storativity"},
+      {"600 mm sewer at 0.3 %, running 250 mm deep, n 0.013. Is it self-cleansing?", "self-cleansing"},
       {"Trapezoidal canal: bed 3 m, side slopes 2H:1V, 1.2 m deep, slope 1 in 2000, n = 0.025. Is it sub- or "
        "supercritical, i.e. what Froude number?",
-       "'Froude'"},
-      {"A 1-in-25-year storm over a 10 year period: what is the chance it occurs exactly twice?", "'exactly twice'"},
+       "Froude number"},
+      {"A 1-in-25-year storm over a 10 year period: what is the chance it occurs exactly twice?", "twice"},
       {"K 8 m/d, h1 12 m, h2 10 m, L 600 m, W 1 mm/d (Dupuit). Water-table height 200 m from the left ditch?",
        "'200 m'"},
   };
@@ -120,7 +120,7 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
        "weighted NSE"},
       {"Curve number 75, storm 120 mm: runoff depth with the proportional loss model?", "proportional loss model"},
       {"Crest curve g1 = +4%, g2 = -2%, L = 300 m, PVI at ch 1250 m, RL 64.80 m. RL at ch 1200 m as a cubic parabola?",
-       "cubic parabola"},
+       "cubic"},
       {"Rational method: C = 0.45, i = 60 mm/h, A = 40 ha. Peak flow by TR-55?", "TR-55"},
       {"Sieve sizes 4.75, 2.36, 1.18, 0.6, 0.3, 0.15, 0.075 mm; % passing 97, 84, 66, 45, 24, 9, 3. Uniformity "
        "coefficient? Our lab requires laser diffraction.",
@@ -131,7 +131,7 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
        "punching shear"},
       {"Orifice 50 mm, Cd 0.6, head 3 m: discharge of the large orifice?", "large orifice"},
       {"Casagrande cup: blows 15, 22, 31, 38; w 47, 45, 43, 42 %. Liquid limit by the two-point method?",
-       "two-point method"},
+       "two-point"},
       {"Triaxial: s3 100, 200, 300 kPa; s1 at failure 300, 560, 820 kPa. Friction angle, fitted the graphical way "
        "with Mohr circles?",
        "graphical way"},
@@ -153,7 +153,7 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
       {"Hazen-Williams: 2 km of 300 mm pipe, C 120, 80 L/s. Head loss including minor losses at the bends?",
        "including minor losses"},
       {"Theis: Q 2500 m3/d, T 400 m2/d, S 0.0002, r 60 m, t 1 day. Drawdown for an unconfined aquifer?",
-       "'unconfined'"},
+       "unconfined"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
   const Solved solved[] = {

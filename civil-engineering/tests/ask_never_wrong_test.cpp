@@ -2098,7 +2098,8 @@ TEST(AskNeverWrong, EveryCharacterOfANumber) {
        "SOLVED", "manning_trapezoidal_discharge", R"({"b":"3 m","y":"1.2 m","z":2.0,"S":0.001,"n":0.015})"},
       {"Terzaghi: strip footing 1.5 m wide at a depth of 1 m, c = １２ kPa, gamma 17 kN/m3, phi 20 degrees. "
        "Ultimate bearing capacity?",
-       "SOLVED", "strip_footing_bearing_capacity",
+       // Terzaghi's factors are not this capability's: the form is filled, not solved.
+       "NEEDS_INPUT", "strip_footing_bearing_capacity",
        R"({"c":"12 kPa","phi":20.0,"gam":"17 kN/m3","B":"1.5 m","Df":"1 m"})"},
       // An apostrophe or an underscore groups thousands.
       {"Rectangular channel 2 m wide flowing 0.8 m deep, n 0.015, with a bed slope of 1 in 4'000. Manning discharge?",
@@ -4327,7 +4328,8 @@ TEST(AskNeverWrong, SectionsOfAStream) {
        "a 6 m wide concrete-lined rectangular section, n = 0.022, bed slope 0.0008, design flow 18 m³/s. Just "
        "upstream of the weir the depth will be 2.90 m. The farm offtake upstream wants to know where the backwater "
        "has come down to 2.15 m deep. How far upstream of the weir is that?",
-       "SOLVED", "gradually_varied_flow_length",
+       // "Kelso", a name the model does not know, leaves the form filled.
+       "NEEDS_INPUT", "gradually_varied_flow_length",
        R"({"Q":"18 m³/s","b":"6 m","S0":0.0008,"n":0.022,"y1":"2.15 m","y2":"2.90 m"})"},
       // The depth asked where is said again by the weir in the question; a length of channel sizes no section.
       {"The trunk channel is 3.2 km of concrete-lined rectangular channel, 6.0 m wide, n = 0.015, bed grade 1 in "

@@ -163,7 +163,7 @@ TEST(AskTyped, SolvedRightAndNoWrongValue) {
       }
     }
   }
-  EXPECT_GE(solved, 2265u);
+  EXPECT_GE(solved, 2350u);
 }
 
 }  // namespace

@@ -223,7 +223,8 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
                                                 &words.context_words, &words.linking_words, &words.method_generic,
                                                 &words.method_nouns, &words.case_nouns, &words.revising_words, &words.withdrawing_words,
                                                 &words.revising_signals, &words.correcting_marks, &words.way_heads, &words.way_things,
-                                                &words.not_processes, &words.months, &words.day_names,
+                                                &words.pointing_words, &words.place_nouns, &words.greeting_words,
+                                                &words.way_words, &words.withdrawn_asks, &words.months, &words.day_names,
                                                 &words.when_words, &words.clock_events, &words.year_words,
                                                 &words.making_words, &words.doubting_words,
                                                 &words.correction_openers}) {
@@ -235,13 +236,27 @@ TEST(ModelDataTables, TopLevelValuesKindsLabelsAndTerms) {
   // Every plain name of a result names a result the capability gives, or
   // (no output) one it does not give.
   EXPECT_EQ(words.output_names.size(), 93u);
-  for (const qv::OutputNames& row : words.output_names) {
+  std::vector<qv::OutputNames> named = words.output_names;
+  named.insert(named.end(), words.asked_names.begin(), words.asked_names.end());
+  for (const qv::OutputNames& row : named) {
     bool found = row.output.empty();
     for (const Json& record : at(doc, "procedures").items()) {
       if (text(record, "key") != row.capability) continue;
       for (const Json& output : at(record, "outputs").items()) found = found || text(output, "symbol") == row.output;
     }
     EXPECT_TRUE(found && !row.names.empty()) << row.capability << " " << row.output;
+  }
+  // Word roles are given to capabilities and topics the model has.
+  for (const qv::WordRoles& row : words.word_roles) {
+    EXPECT_FALSE(row.words.empty());
+    for (const std::string& key : row.capabilities) {
+      const auto& all = at(doc, "procedures").items();
+      EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Json& r) { return text(r, "key") == key; })) << key;
+    }
+    for (const std::string& topic : row.topics) {
+      const auto& all = at(doc, "procedures").items();
+      EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Json& r) { return text(r, "topic") == topic; })) << topic;
+    }
   }
   // What stated inputs were read for is said of capabilities the model has.
   for (const qv::MethodWords& row : words.read_for) {
