@@ -198,3 +198,42 @@ TEST(AskClosedWorld, APartTheCapabilityAssumesAwayRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+// A made-up word ("drenmirt") put before a word of a question that solves:
+// it has no role, so the reading is not solved and names it.
+TEST(AskClosedWorld, AMadeUpWordIsNamedNotSkipped) {
+  static constexpr const char* SYLLABLES[] = {"dren", "mirt", "quo", "sarn", "plim", "vek", "tor", "zu", "bla", "fen"};
+  const char* questions[] = {
+      "A rectangular channel 3 m wide carries 9 m^3/s at a depth of 0.6 m. What is the alternate depth?",
+      "Manning n 0.013, hydraulic radius 0.5 m, slope 0.001. What is the mean velocity?",
+      "Rainfall of 80 mm on a catchment with curve number 75. What is the runoff depth?",
+      "Clay layer with a cv of 2 m2/yr and a drainage path of 3 m. What average degree of consolidation after 1 yr?",
+  };
+  unsigned seed = 7;
+  for (const char* question : questions) {
+    ASSERT_EQ(civil::ask(question).find("outcome")->as_string(), "SOLVED") << question;
+    const std::string text = question;
+    for (std::size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 12)) {
+      std::string word;
+      for (int s = 0; s < 3; ++s) word += SYLLABLES[(seed = seed * 1103515245u + 12345u) % 10];
+      const std::string changed = text.substr(0, at + 1) + word + " " + text.substr(at + 1);
+      const qv::Json answer = civil::ask(changed);
+      EXPECT_NE(answer.find("outcome")->as_string(), "SOLVED") << changed;
+      EXPECT_NE(answer.find("message")->as_string().find(word), std::string::npos) << changed;
+    }
+  }
+}
+
+// A placeholder where a value stands is never filled, and a symbol asked alone is asked.
+TEST(AskClosedWorld, PlaceholdersAndTerseAsks) {
+  const char* refused[] = {
+      "Rankine passive case: φ, c, γ and H are 26°, (?) kPa, 18 kN/m³ and 2.5 m respectively. Passive thrust?",
+      "Clay layer with cv = 3.2 m²/yr and a drainage path of 4 m. The ultimate settlement is ___ mm. Settlement after 2 yr?",
+      "A 1050 mm concrete sewer (n = 0.013) laid at 1 in 500 flows 0.7 m deep.\nP=?",
+  };
+  for (const char* q : refused) EXPECT_NE(civil::ask(q).find("outcome")->as_string(), "SOLVED") << q;
+}
+
+}  // namespace
