@@ -209,7 +209,7 @@ TEST(AskClosedWorld, AMadeUpWordIsNamedNotSkipped) {
       "A rectangular channel 3 m wide carries 9 m^3/s at a depth of 0.6 m. What is the alternate depth?",
       "Manning n 0.013, hydraulic radius 0.5 m, slope 0.001. What is the mean velocity?",
       "Rainfall of 80 mm on a catchment with curve number 75. What is the runoff depth?",
-      "Clay layer with a cv of 2 m2/yr and a drainage path of 3 m. What average degree of consolidation after 1 yr?",
+      "Clay layer with cv = 2 m2/yr and a drainage path of 3 m. What average degree of consolidation after 1 yr?",
   };
   unsigned seed = 7;
   for (const char* question : questions) {

@@ -75,13 +75,16 @@ bool has_digit(const Token& t) {
 // test's) is not taken for it.
 struct ModelMark {
   const Model* at = nullptr;
+  const ProcedureSpec* procedures = nullptr;
   std::vector<std::string> keys;
 
   bool renew(const Model& model) {
-    const bool same = at == &model && keys.size() == model.procedures.size() &&
-                      std::equal(keys.begin(), keys.end(), model.procedures.begin(),
-                                 [](const std::string& k, const ProcedureSpec& p) { return k == p.key; });
+    // The same vector of capabilities with the same ends is the same model;
+    // comparing every key on each call would cost more than the cache saves.
+    const bool same = at == &model && procedures == model.procedures.data() && keys.size() == model.procedures.size() &&
+                      (keys.empty() || (keys.front() == model.procedures.front().key && keys.back() == model.procedures.back().key));
     if (same) return false;
+    procedures = model.procedures.data();
     at = &model;
     keys.clear();
     for (const ProcedureSpec& p : model.procedures) keys.push_back(p.key);
@@ -397,8 +400,14 @@ class WordAccount {
   // measure word; for one left out of the form, the thing it is said of.
   void mark_values() {
     for (const StatedValue& v : c_.question.values) {
-      for (std::size_t k = v.at; k < v.end && k < tokens_.size(); ++k) hold(k);
-      if (v.symbol != StatedValue::NONE) hold(v.symbol);
+      // "205, quoush 190": a word inside a value's span is no part of it unless it writes a unit.
+      for (std::size_t k = v.at; k < v.end && k < tokens_.size(); ++k) {
+        static constexpr std::string_view SCALES[] = {"hundred", "thousand", "million", "billion", "lakh", "crore"};
+        const Token& t = tokens_[k];
+        if (t.kind != TokenKind::Word || t.unit || grammar_word(t) || known_word(t) || is_one_of(t.lower, SCALES)) hold(k);
+      }
+      // "cv = 2", "K_sat = 3": a word before "=" is the value's symbol when it writes like one.
+      if (v.symbol != StatedValue::NONE && symbol_written(tokens_[v.symbol])) hold(v.symbol);
       if (v.measure != StatedValue::NONE) hold(v.measure);
       if (v.thing == StatedValue::NONE || held_value(v)) continue;
       // "a 30-degree spread method": a number that names a way of working says nothing of a thing.
@@ -714,6 +723,13 @@ class WordAccount {
     return after != nullptr && after->kind == TokenKind::Number && (next->text == ":" || next->lower == "to");
   }
 
+  bool symbol_written(const Token& t) const {
+    const bool marked = std::any_of(t.text.begin(), t.text.end(), [](char ch) {
+      return (ch >= '0' && ch <= '9') || ch == '_' || ch == '\'' || static_cast<unsigned char>(ch) >= 0x80;
+    });
+    return t.text.size() <= 4 || marked || symbol_of_capability(t);
+  }
+
   // A word with a role of its own, wherever it stands.
   bool has_role(std::size_t k) const {
     const Token& t = tokens_[k];
@@ -728,12 +744,12 @@ class WordAccount {
     }
     if (t.kind != TokenKind::Word || t.unit || held_[k] || claimed(k) || label(k) || has_digit(t)) return true;
     if (worded_value(k) || unit_without_number(k)) return false;
-    if (symbol_of_capability(t) || numbering(k) || way_head(k)) return true;
     // "cubic metres", "square feet": a unit's word; "a cubic parabola" is none.
     if ((t.lower == "cubic" || t.lower == "square") && !own_.contains(word_stem(t.lower))) {
       return k + 1 < tokens_.size() && (parse_unit_cached(tokens_[k + 1].text).ok() || unit_word(tokens_[k + 1]).has_value());
     }
-    if (known_word(t)) return true;
+    // The cheap lookups first: a symbol's forms take longest to match.
+    if (known_word(t) || numbering(k) || way_head(k) || symbol_of_capability(t)) return true;
     // "metres", "kPa", "m³/s": a unit said without a number where none is missing.
     return parse_unit_cached(t.text).ok() || parse_unit_cached(t.lower).ok();
   }
