@@ -4328,8 +4328,7 @@ TEST(AskNeverWrong, SectionsOfAStream) {
        "a 6 m wide concrete-lined rectangular section, n = 0.022, bed slope 0.0008, design flow 18 m³/s. Just "
        "upstream of the weir the depth will be 2.90 m. The farm offtake upstream wants to know where the backwater "
        "has come down to 2.15 m deep. How far upstream of the weir is that?",
-       // "Kelso", a name the model does not know, leaves the form filled.
-       "NEEDS_INPUT", "gradually_varied_flow_length",
+       "SOLVED", "gradually_varied_flow_length",
        R"({"Q":"18 m³/s","b":"6 m","S0":0.0008,"n":0.022,"y1":"2.15 m","y2":"2.90 m"})"},
       // The depth asked where is said again by the weir in the question; a length of channel sizes no section.
       {"The trunk channel is 3.2 km of concrete-lined rectangular channel, 6.0 m wide, n = 0.015, bed grade 1 in "

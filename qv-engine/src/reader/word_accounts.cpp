@@ -527,10 +527,13 @@ class WordAccount {
       const auto possessive = [&](const Token& w) { return w.text.ends_with("'s") && k > 0 && is_one_of(tokens_[k - 1].lower, PLACING); };
       if ((t.text.find('\'') != std::string::npos && !possessive(t)) || t.text.ends_with("s'")) continue;
       std::size_t end = k;
-      // A name the model knows ("Froude", "Hazen") names what it names.
+      // A name the model knows ("Froude", "Hazen") names what it names; after
+      // "at" or "near" a known word goes on the place's name ("at Carter's Cross").
+      const bool placing = k > 0 && is_one_of(tokens_[k - 1].lower, PLACING);
       while (end < tokens_.size() && capitalised_word(tokens_[end]) && !tokens_[end].after_line &&
-             (tokens_[end].text.find('\'') == std::string::npos || possessive(tokens_[end])) && !known_word(tokens_[end]) &&
-             !sets_.capability_said.contains(word_stem(tokens_[end].word.normal))) {
+             (tokens_[end].text.find('\'') == std::string::npos || possessive(tokens_[end])) &&
+             (placing || !known_word(tokens_[end])) &&
+             ((placing && end > k) || !sets_.capability_said.contains(word_stem(tokens_[end].word.normal)))) {
         ++end;
       }
       if (end == k) continue;
@@ -578,7 +581,20 @@ class WordAccount {
            ++j) {
         hold(j);
       }
-      for (std::size_t j = k; j-- > 0;) {
+      // "the Hosur rural water scheme", "Kingsmead pumping station": a name
+      // and up to two known words before the place's noun.
+      std::size_t named = k;
+      while (place && named > 0 && k - named < 2 && tokens_[named - 1].kind == TokenKind::Word &&
+             !capitalised_word(tokens_[named - 1]) && !grammar_word(tokens_[named - 1]) && known_word(tokens_[named - 1])) {
+        --named;
+      }
+      if (named < k && named > 0 && capitalised_word(tokens_[named - 1]) &&
+          !sets_.capability_said.contains(word_stem(tokens_[named - 1].word.normal))) {
+        for (std::size_t j = named; j < k; ++j) hold(j);
+      } else {
+        named = k;
+      }
+      for (std::size_t j = named; j-- > 0;) {
         const Token& before = tokens_[j];
         const bool noun = before.kind == TokenKind::Word && ModelWords::holds(words().label_nouns, before.word.normal);
         const bool name = capitalised_word(before) && !sets_.capability_said.contains(word_stem(before.word.normal));
