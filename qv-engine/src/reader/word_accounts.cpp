@@ -573,7 +573,7 @@ class WordAccount {
              !tokens_[town].after_line && !sets_.capability_said.contains(word_stem(tokens_[town].word.normal))) {
         ++town;
       }
-      const bool town_ends = town == tokens_.size() || tokens_[town].kind == TokenKind::Punct || tokens_[town].after_line;
+      const bool town_ends = town >= tokens_.size() || tokens_[town].kind == TokenKind::Punct || tokens_[town].after_line;
       for (std::size_t j = k + 2; town_ends && j < town; ++j) hold(j);
       // "River Tamar", "Lake Taupo": a place noun that opens the name.
       for (std::size_t j = k + 1; place && capitalised_word(t) && j < tokens_.size() && !tokens_[j].after_line &&
