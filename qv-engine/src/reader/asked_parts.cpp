@@ -195,6 +195,16 @@ class AskedParts {
     return tokens_[k].text == "→" || (tokens_[k].text == ">" && k > 0 && tokens_[k - 1].text == "-" && !tokens_[k].after_space);
   }
 
+  // "work out the following", "solve these", "answer the below": the ask
+  // points at the sentences that say what is asked.
+  bool points_ahead(std::size_t from, std::size_t to) const {
+    static constexpr std::string_view POINTING[] = {"following", "below", "these", "this", "those", "next"};
+    while (from < to && word_is(from, std::array<std::string_view, 6>{"out", "up", "me", "us", "the", "for"})) ++from;
+    std::size_t end = to;
+    while (end > from && tokens_[end - 1].kind == TokenKind::Punct) --end;
+    return end == from + 1 && word_is(from, POINTING);
+  }
+
   bool opener(std::size_t k) const {
     static constexpr std::string_view OPENERS[] = {"please", "pls", "plz", "can", "could", "would", "will", "you", "u",
                                                    "kindly", "i", "we", "need", "needs", "want", "wants", "to", "also",
@@ -277,10 +287,11 @@ class AskedParts {
       how(*asking, to);
       return;
     }
-    if (asking) {
+    if (asking && !points_ahead(*asking + 1, to)) {
       parts(*asking + 1, to);
       return;
     }
+    if (asking) return;
     // "Is the flow supercritical?": a question of yes or no asks what its last word names.
     if (word_is(from, YES_OR_NO)) {
       // Only "is the flow X?" / "is it X?": a thing and what it is said to be.

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "qv/question/lexicon.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/question/search_words.hpp"
@@ -205,6 +206,7 @@ struct RoleSets {
   WordSet capability_said;  // a word of some capability's own texts
   WordSet capability_named;  // a word that names something of some capability
   std::unordered_map<const ProcedureSpec*, WordSet> own;
+  std::unordered_map<const ProcedureSpec*, WordSet> ways;  // the words of its own ways of working
 };
 
 RoleSets& role_sets(const AuditContext& c) {
@@ -231,6 +233,21 @@ RoleSets& role_sets(const AuditContext& c) {
   return sets;
 }
 
+// The words that name the capability's own ways of working: its name, its
+// method and the model's names of its methods.
+const WordSet& way_stems(const AuditContext& c, const ProcedureSpec& p) {
+  RoleSets& sets = role_sets(c);
+  auto [found, made] = sets.ways.try_emplace(&p);
+  if (!made) return found->second;
+  add_text_stems(found->second, p.name);
+  add_text_stems(found->second, p.method);
+  for (const MethodWords& m : c.question.model_words->methods) {
+    if (!ModelWords::holds(m.capabilities, p.key)) continue;
+    for (const std::string& name : m.names) add_text_stems(found->second, name);
+  }
+  return found->second;
+}
+
 const WordSet& own_stems(const AuditContext& c, const ProcedureSpec& p) {
   RoleSets& sets = role_sets(c);
   auto [found, made] = sets.own.try_emplace(&p);
@@ -245,7 +262,7 @@ class WordAccount {
   // no input takes.
   WordAccount(const AuditContext& c, const ProcedureSpec& p, const Reading& r, bool letter)
       : c_(c), p_(p), r_(r), tokens_(letter ? c.question.letter : c.question.tokens), letter_(letter),
-        own_(own_stems(c, p)), sets_(role_sets(c)), held_(tokens_.size(), false) {}
+        own_(own_stems(c, p)), ways_(way_stems(c, p)), sets_(role_sets(c)), held_(tokens_.size(), false) {}
 
   std::span<const Token> tokens() const { return tokens_; }
 
@@ -277,6 +294,13 @@ class WordAccount {
     mark_greetings();
     mark_names();
     mark_denied();
+    mark_own_ways();
+    mark_settings();
+    mark_sign_offs();
+    mark_framing();
+    mark_asking_verbs();
+    mark_flow_verbs();
+    mark_compound_things();
     std::vector<std::size_t> out;
     std::size_t from = 0;
     for (std::size_t k = 0; k <= tokens_.size(); ++k) {
@@ -326,6 +350,7 @@ class WordAccount {
   std::span<const Token> tokens_;
   bool letter_;
   const WordSet& own_;
+  const WordSet& ways_;
   const RoleSets& sets_;
   std::vector<bool> held_;  // by token: a word of a stated value's account
 
@@ -503,6 +528,320 @@ class WordAccount {
     return !aside && std::find(c_.question.aside.begin(), c_.question.aside.end(), tokens_[k].text) == c_.question.aside.end();
   }
 
+  // ---- roles by grammar: words the lexicon knows, where they stand ----
+
+  bool clause_mark(std::size_t k) const {
+    const Token& t = tokens_[k];
+    return t.after_line || (t.kind == TokenKind::Punct && t.text != "-" && t.text != "'" && t.text != "&" && t.text != "/");
+  }
+
+  bool opens_clause(std::size_t k) const { return k == 0 || clause_mark(k - 1) || tokens_[k].after_line; }
+
+  // The word as the lexicon knows it, by its lower-case form or its pieces
+  // read as one ("cross-section").
+  std::uint8_t parts_of(const Token& t) const {
+    if (t.kind != TokenKind::Word) return 0;
+    std::string word = t.lower;
+    std::erase(word, '\'');
+    if (word.ends_with("s") && t.text.ends_with("'s")) word.pop_back();
+    return lexicon_parts(word);
+  }
+
+  bool lexicon_word(const Token& t) const { return parts_of(t) != 0; }
+
+  // "modified", "drowned", "heated": a word made from a verb describes what
+  // was done to the thing, or how it stands.
+  static bool participle(const Token& t) {
+    if (t.kind != TokenKind::Word || t.lower.size() < 5) return false;
+    if (!(t.lower.ends_with("ed") || t.lower.ends_with("ing") || t.lower.ends_with("en"))) return false;
+    const LexiconWord w = look_up_word(t.lower);
+    return w.is(VERB) && w.verb_base != t.lower;
+  }
+
+  // A name: a capitalised word that is no word of any capability.
+  bool name_word(const Token& t) const {
+    return capitalised_word(t) && !sets_.capability_named.contains(word_stem(t.word.normal)) && !grammar_word(t);
+  }
+
+  // A name of the capability's own way ("Manning", "Hazen-Williams",
+  // "Kirpich's"); a capitalised word made from a verb ("Modified") names none.
+  bool own_name(const Token& t) const {
+    if (t.kind != TokenKind::Word || !capitalised_word(t)) return false;
+    const std::span<const WordForm> pieces = word_pieces(t);
+    const bool own = ways_.contains(word_stem(t.word.normal)) ||
+                     std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return ways_.contains(word_stem(f.normal)); });
+    if (!own) return false;
+    const LexiconWord w = look_up_word(t.lower);
+    return (w.written_parts & ADJECTIVE) == 0 && !(t.lower.ends_with("ed") && w.is(VERB));
+  }
+
+  // A word that may stand in the name of a way of working: a determiner,
+  // its own words, a way's noun, an adjective or noun the lexicon knows in
+  // its plain form; a compound whose pieces are known.
+  bool way_word(const Token& t) const {
+    static constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their", "this", "that", "our", "your"};
+    if (t.kind != TokenKind::Word) return false;
+    if (is_one_of(t.lower, DETERMINERS) || t.lower == "of") return true;
+    if (grammar_word(t)) return false;
+    if (own_.contains(word_stem(t.word.normal)) || way_noun(t) || symbol_of_capability(t)) return true;
+    if (capitalised_word(t)) return own_name(t);
+    const std::span<const WordForm> pieces = word_pieces(t);
+    if (pieces.size() > 1) {
+      return std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) {
+        return f.normal.size() == 1 || own_.contains(word_stem(f.normal)) || lexicon_parts(f.normal) != 0;
+      });
+    }
+    const LexiconWord w = look_up_word(t.lower);
+    // "the older formula": a comparison says which way.
+    const bool compared = w.is(ADJECTIVE) && w.adjective_base != t.lower && !w.is(NOUN);
+    return (w.parts & (NOUN | ADJECTIVE)) != 0 && !participle(t) && !compared;
+  }
+
+  // Whether [from, to) names the capability's own way: one of its names, or
+  // a method's noun after words all of its own ways ("the peak-runoff
+  // rational formula").
+  bool names_own_way(std::size_t from, std::size_t to) const {
+    bool described = false;
+    for (std::size_t j = from; j < to; ++j) {
+      const Token& w = tokens_[j];
+      if (own_name(w)) return true;
+      if (ModelWords::holds(words().method_nouns, w.word.normal)) return described;
+      if (grammar_word(w)) continue;
+      const std::span<const WordForm> pieces = word_pieces(w);
+      const bool own = std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return ways_.contains(word_stem(f.normal)); });
+      if (!own) return false;
+      described = true;
+    }
+    return false;
+  }
+
+  // "Following Manning's n-based formula variant", "use the Thiem
+  // equilibrium equation", "Kirpich's formula applies here", "per the
+  // current edition of the handbook": a way of working, or a source, that
+  // names no way but the capability's own is no other way.
+  void mark_own_ways() {
+    static constexpr std::string_view TAKING[] = {"use", "using", "uses", "used", "follow", "following", "follows",
+                                                  "followed", "per", "via", "apply", "applying", "adopt", "adopting",
+                                                  "with", "by", "according", "under"};
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      const Token& t = tokens_[k];
+      if (t.kind != TokenKind::Word) continue;
+      const bool taking = is_one_of(t.lower, TAKING);
+      if (!taking && !way_noun(t)) continue;
+      std::size_t from = taking ? k + 1 : k;
+      if (taking && from < tokens_.size() && tokens_[from].lower == "to") ++from;  // "according to"
+      std::size_t to = taking ? from : k + 1;
+      if (!taking) {
+        while (from > 0 && !clause_mark(from - 1) && !tokens_[from].after_line && way_word(tokens_[from - 1]) &&
+               !is_one_of(tokens_[from - 1].lower, TAKING)) {
+          --from;
+        }
+        // The whole phrase, or none: "Expected Moments Algorithm version" is more than its last words.
+        if (from > 0 && !clause_mark(from - 1) && !tokens_[from].after_line && !grammar_word(tokens_[from - 1])) continue;
+      }
+      while (to < tokens_.size() && !clause_mark(to) && !tokens_[to].after_line && way_word(tokens_[to])) ++to;
+      // "... applies here": the verb that says it is the way taken.
+      std::size_t end = to;
+      if (end < tokens_.size() && is_one_of(tokens_[end].lower, std::array<std::string_view, 3>{"applies", "apply", "holds"})) {
+        ++end;
+        if (end < tokens_.size() && tokens_[end].lower == "here") ++end;
+      }
+      if (to == from || !clause_end(end)) continue;
+      bool source = false;
+      bool ways = false;
+      for (std::size_t j = from; j < to; ++j) {
+        const Token& w = tokens_[j];
+        ways = ways || way_noun(w);
+        source = source || (!capitalised_word(w) && !own_.contains(word_stem(w.word.normal)) &&
+                            look_up_word(w.lower).names(NounKind::Communication));
+      }
+      if (!names_own_way(from, to) && !(taking && source && !ways)) continue;
+      for (std::size_t j = taking ? k : from; j < end; ++j) hold(j);
+      k = end;
+    }
+  }
+
+  bool clause_end(std::size_t k) const { return k >= tokens_.size() || clause_mark(k); }
+
+  // "At Brookfield solar farm:", "for the Ashby estate,", "Hi from the Kelby
+  // office": a phrase that says where, or for whom, with a name in it; its
+  // other words plain nouns and adjectives the lexicon knows.
+  void mark_settings() {
+    static constexpr std::string_view PLACING[] = {"at", "for", "on", "in", "near", "from", "around", "outside", "behind",
+                                                   "beside", "within", "across", "along", "past"};
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      if (tokens_[k].kind != TokenKind::Word || !is_one_of(tokens_[k].lower, PLACING)) continue;
+      std::size_t to = k + 1;
+      bool named = false;
+      bool plain = true;
+      for (; to < tokens_.size() && !clause_mark(to); ++to) {
+        const Token& w = tokens_[to];
+        if (w.kind == TokenKind::Punct && (w.text == "&" || w.text == "'" || w.text == "-")) continue;
+        if (w.kind != TokenKind::Word || w.unit || way_noun(w) || own_name(w)) {
+          plain = false;
+          break;
+        }
+        if (name_word(w) && !sets_.capability_said.contains(word_stem(w.word.normal))) {
+          named = true;
+          continue;
+        }
+        // "the leaky Brookfield main": the thing itself, described, is no setting.
+        if (own_.contains(word_stem(w.word.normal))) {
+          plain = false;
+          break;
+        }
+        const bool joins = is_one_of(w.lower, std::array<std::string_view, 7>{"the", "a", "an", "our", "your", "of", "and"});
+        if (!joins && (!lexicon_word(w) || participle(w) || (parts_of(w) & (NOUN | ADJECTIVE)) == 0)) {
+          plain = false;
+          break;
+        }
+      }
+      if (!named || !plain || to == k + 1) continue;
+      // A setting stands apart: at a clause's start or end.
+      if (!opens_clause(k) && !clause_end(to)) continue;
+      if (!clause_end(to)) continue;
+      for (std::size_t j = k; j < to; ++j) hold(j);
+      k = to;
+    }
+  }
+
+  // "Regards, Anna Kowalczyk, Hydraulics team", "Best regards, Anna", "Thanks
+  // - Tom": a sign-off and the names after it, to the line's end.
+  void mark_sign_offs() {
+    static constexpr std::string_view SIGNING[] = {"regards", "cheers", "thanks", "best", "sincerely", "yours", "ta",
+                                                   "respectfully", "wishes", "cordially", "kind", "warm", "many", "warmest"};
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      if (tokens_[k].kind != TokenKind::Word || !opens_clause(k) || !is_one_of(tokens_[k].lower, SIGNING)) continue;
+      std::size_t j = k;
+      while (j < tokens_.size() && tokens_[j].kind == TokenKind::Word &&
+             (is_one_of(tokens_[j].lower, SIGNING) || tokens_[j].lower == "all" || tokens_[j].lower == "the" ||
+              tokens_[j].lower == "thank" || tokens_[j].lower == "you")) {
+        ++j;
+      }
+      const bool signs = is_one_of(tokens_[j - 1].lower, std::array<std::string_view, 6>{"regards", "cheers", "thanks", "best", "wishes", "you"}) ||
+                         is_one_of(tokens_[j - 1].lower, std::array<std::string_view, 3>{"sincerely", "yours", "ta"});
+      if (!signs) continue;
+      // Names, and a plain noun after one ("Hydraulics team"); a way of
+      // working or a bracket is something more than a name.
+      std::size_t to = j;
+      const auto signing = [&](std::size_t i) {
+        const Token& w = tokens_[i];
+        if (w.kind == TokenKind::Punct) return is_one_of(w.text, std::array<std::string_view, 5>{",", "-", "|", "&", "/"});
+        if (w.kind != TokenKind::Word || way_noun(w)) return false;
+        if (capitalised_word(w)) return !grammar_word(w) || w.lower == "i";
+        return i > j && capitalised_word(tokens_[i - 1]) && (parts_of(w) & NOUN) != 0 && !own_.contains(word_stem(w.word.normal));
+      };
+      while (to < tokens_.size() && signing(to)) ++to;
+      if (to < tokens_.size() && tokens_[to].text == ".") ++to;
+      if (to != tokens_.size()) continue;
+      for (std::size_t i = k; i < to; ++i) hold(i);
+      return;
+    }
+  }
+
+  // "For comparison,", "As a check,", "For reference:": a clause that frames
+  // what follows, a preposition and a plain noun before a comma or colon.
+  void mark_framing() {
+    for (std::size_t k = 0; k + 2 < tokens_.size(); ++k) {
+      if (!opens_clause(k) || !is_one_of(tokens_[k].lower, std::array<std::string_view, 3>{"for", "as", "by"})) continue;
+      std::size_t noun = k + 1;
+      if (is_one_of(tokens_[noun].lower, std::array<std::string_view, 3>{"a", "an", "the"})) ++noun;
+      if (noun + 1 >= tokens_.size() || (tokens_[noun + 1].text != "," && tokens_[noun + 1].text != ":")) continue;
+      const LexiconWord w = look_up_word(tokens_[noun].lower);
+      const bool framing = w.names(NounKind::Act) || w.names(NounKind::Communication) || w.names(NounKind::Cognition);
+      if (!framing || capitalised_word(tokens_[noun]) || participle(tokens_[noun])) continue;
+      for (std::size_t j = k; j <= noun; ++j) hold(j);
+    }
+  }
+
+  // "What head does friction eat up?", "What Froude number does it reach?",
+  // "How far will it settle?": in a clause that asks, the verb of what the
+  // asked quantity does, its particle and its adverbs, and the plain nouns
+  // of its subject.
+  void mark_asking_verbs() {
+    static constexpr std::string_view AUXILIARY[] = {"does", "do", "did", "will", "would", "can", "could", "should",
+                                                     "might", "may", "must", "shall"};
+    static constexpr std::string_view ASKING[] = {"what", "which", "how", "whats", "what's"};
+    for (std::size_t k = 0; k < tokens_.size(); ++k) {
+      if (!opens_clause(k) || !is_one_of(tokens_[k].lower, ASKING)) continue;
+      std::size_t aux = k + 1;
+      while (aux < tokens_.size() && !clause_mark(aux) && !is_one_of(tokens_[aux].lower, AUXILIARY)) ++aux;
+      if (aux >= tokens_.size() || clause_mark(aux)) continue;
+      // The subject, then its verb: the last word before the clause's end that the lexicon has as a verb.
+      std::size_t end = aux + 1;
+      while (end < tokens_.size() && !clause_mark(end)) ++end;
+      std::size_t verb = end;
+      static constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "this", "that", "their", "our", "your", "each"};
+      for (std::size_t j = aux + 2; j < end; ++j) {
+        if ((parts_of(tokens_[j]) & VERB) != 0 && !capitalised_word(tokens_[j]) && !is_one_of(tokens_[j - 1].lower, DETERMINERS)) {
+          verb = j;
+          break;
+        }
+      }
+      if (verb == end) continue;
+      for (std::size_t j = aux + 1; j < verb; ++j) {
+        const Token& w = tokens_[j];
+        // "the water", "friction", "the tailrace": nouns, no word that describes them.
+        if ((parts_of(w) & NOUN) != 0 && (parts_of(w) & ADJECTIVE) == 0 && !participle(w) && !capitalised_word(w)) hold(j);
+      }
+      hold(verb);
+      for (std::size_t j = verb + 1; j < end; ++j) {
+        const std::uint8_t parts = parts_of(tokens_[j]);
+        if (grammar_word(tokens_[j]) || parts == ADVERB) hold(j);
+      }
+    }
+  }
+
+  // "Water rushes down the chute", "the flow pours over the crest": a verb
+  // of motion, said of the water along its path, says where it goes.
+  void mark_flow_verbs() {
+    static constexpr std::string_view PATH[] = {"down", "along", "through", "into", "over", "across", "past", "around",
+                                                "under", "out", "onto", "towards", "toward", "up"};
+    for (std::size_t k = 1; k + 1 < tokens_.size(); ++k) {
+      const Token& verb = tokens_[k];
+      if (verb.kind != TokenKind::Word || capitalised_word(verb) || !is_one_of(tokens_[k + 1].lower, PATH)) continue;
+      const LexiconWord v = look_up_word(verb.lower);
+      if (!v.does(VerbKind::Motion) || participle(verb)) continue;
+      const LexiconWord subject = look_up_word(tokens_[k - 1].lower);
+      const bool water = subject.names(NounKind::Substance) || subject.names(NounKind::Phenomenon) ||
+                         tokens_[k - 1].lower == "it";
+      if (water && tokens_[k - 1].kind == TokenKind::Word) {
+        hold(k - 1);
+        hold(k);
+      }
+    }
+  }
+
+  // "box", "concrete", "diameter": a noun that says the thing's shape, its
+  // stuff, its state or a quantity of it, or names what some capability takes.
+  bool describes(const Token& t) const {
+    const LexiconWord w = look_up_word(t.lower);
+    return w.names(NounKind::Shape) || w.names(NounKind::Attribute) || w.names(NounKind::Quantity) ||
+           w.names(NounKind::Substance) || w.names(NounKind::State) || sets_.capability_named.contains(word_stem(t.word.normal));
+  }
+
+  // "the mill race", "a rect mill leat", "the spillway chute": plain nouns
+  // before a noun that names the thing name it with it.
+  void mark_compound_things() {
+    for (std::size_t k = tokens_.size(); k-- > 1;) {
+      const Token& head = tokens_[k];
+      if (head.kind != TokenKind::Word || head.unit || capitalised_word(head)) continue;
+      const LexiconWord noun = look_up_word(head.lower);
+      const bool physical = noun.names(NounKind::Artifact) || noun.names(NounKind::Object) || noun.names(NounKind::Location);
+      const bool thing = physical && (held_[k] || own_.contains(word_stem(head.word.normal)));
+      if (!thing) continue;
+      for (std::size_t j = k; j-- > 0 && !clause_mark(j + 1) && !tokens_[j + 1].after_line;) {
+        const Token& w = tokens_[j];
+        const std::uint8_t parts = parts_of(w);
+        if (w.kind != TokenKind::Word || w.unit || grammar_word(w) || capitalised_word(w) || parts == 0 ||
+            (parts & NOUN) == 0 || (parts & ADJECTIVE) != 0 || participle(w) || describes(w)) {
+          break;
+        }
+        hold(j);
+      }
+    }
+  }
+
   // A noun after which a name names a way of working ("the Kötter equation",
   // "the Hazen plotting position", "the Clark unit hydrograph").
   bool way_noun(const Token& t) const {
@@ -563,7 +902,9 @@ class WordAccount {
   void mark_places() {
     for (std::size_t k = 0; k < tokens_.size(); ++k) {
       const Token& t = tokens_[k];
-      const bool place = t.kind == TokenKind::Word && ModelWords::holds(words().place_nouns, t.word.normal);
+      // "Kingsmead Way" is a street; "the Dunstervold way" a way of working.
+      const bool place = t.kind == TokenKind::Word && ModelWords::holds(words().place_nouns, t.word.normal) &&
+                         (capitalised_word(t) || !way_noun(t));
       const bool labelled = t.kind == TokenKind::Number && label(k);
       if (!place && !labelled) continue;
       if (place) hold(k);
