@@ -207,6 +207,7 @@ struct RoleSets {
   WordSet capability_named;  // a word that names something of some capability
   std::unordered_map<const ProcedureSpec*, WordSet> own;
   std::unordered_map<const ProcedureSpec*, WordSet> ways;  // the words of its own ways of working
+  std::unordered_map<const ProcedureSpec*, WordSet> texts;  // the words of its own texts
 };
 
 RoleSets& role_sets(const AuditContext& c) {
@@ -248,6 +249,24 @@ const WordSet& way_stems(const AuditContext& c, const ProcedureSpec& p) {
   return found->second;
 }
 
+// The words the capability's own texts say: its name, method, topic,
+// keywords, what it assumes and what its inputs and results are.
+const WordSet& text_stems(const AuditContext& c, const ProcedureSpec& p) {
+  RoleSets& sets = role_sets(c);
+  auto [found, made] = sets.texts.try_emplace(&p);
+  if (!made) return found->second;
+  WordSet& set = found->second;
+  for (const std::string* text : {&p.name, &p.method, &p.topic}) add_text_stems(set, *text);
+  for (const std::string& k : p.keywords) add_text_stems(set, k);
+  for (const std::string& a : p.assumptions) add_assumption_stems(set, a);
+  for (const InputSpec& i : p.inputs) {
+    add_text_stems(set, i.meaning);
+    for (const std::string& choice : i.choices) add_text_stems(set, choice);
+  }
+  for (const OutputSpec& o : p.outputs) add_text_stems(set, o.meaning);
+  return set;
+}
+
 const WordSet& own_stems(const AuditContext& c, const ProcedureSpec& p) {
   RoleSets& sets = role_sets(c);
   auto [found, made] = sets.own.try_emplace(&p);
@@ -262,7 +281,8 @@ class WordAccount {
   // no input takes.
   WordAccount(const AuditContext& c, const ProcedureSpec& p, const Reading& r, bool letter)
       : c_(c), p_(p), r_(r), tokens_(letter ? c.question.letter : c.question.tokens), letter_(letter),
-        own_(own_stems(c, p)), ways_(way_stems(c, p)), sets_(role_sets(c)), held_(tokens_.size(), false) {}
+        own_(own_stems(c, p)), ways_(way_stems(c, p)), texts_(text_stems(c, p)), sets_(role_sets(c)),
+        held_(tokens_.size(), false) {}
 
   std::span<const Token> tokens() const { return tokens_; }
 
@@ -301,7 +321,8 @@ class WordAccount {
     mark_asking_verbs();
     mark_flow_verbs();
     mark_compound_things();
-    std::vector<std::size_t> out;
+    if (!letter_) mark_other_things();
+    std::vector<std::size_t> out = letter_ ? std::vector<std::size_t>{} : stated_conditions();
     std::size_t from = 0;
     for (std::size_t k = 0; k <= tokens_.size(); ++k) {
       const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
@@ -312,12 +333,13 @@ class WordAccount {
               (letter_ && tokens_[j].kind == TokenKind::Number && !contextual_number(j))) {
             // "(406) 555-0143": a list of digits in a signature is a telephone's.
             if (letter_ && tokens_[j].kind == TokenKind::List && has_role(j)) continue;
-            out.push_back(j);
+            if (std::find(out.begin(), out.end(), j) == out.end()) out.push_back(j);
           }
         }
       }
       from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
     }
+    std::sort(out.begin(), out.end());
     return out;
   }
 
@@ -351,6 +373,7 @@ class WordAccount {
   bool letter_;
   const WordSet& own_;
   const WordSet& ways_;
+  const WordSet& texts_;
   const RoleSets& sets_;
   std::vector<bool> held_;  // by token: a word of a stated value's account
 
@@ -818,6 +841,92 @@ class WordAccount {
     const LexiconWord w = look_up_word(t.lower);
     return w.names(NounKind::Shape) || w.names(NounKind::Attribute) || w.names(NounKind::Quantity) ||
            w.names(NounKind::Substance) || w.names(NounKind::State) || sets_.capability_named.contains(word_stem(t.word.normal));
+  }
+
+  // "Nearby, a 51 m tall gum tree shades the bank.": a sentence whose
+  // numbers are another thing's, none placed, says nothing of this one; its
+  // words the lexicon knows are that thing's story.
+  void mark_other_things() {
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= tokens_.size(); ++k) {
+      const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
+      if (!ends) continue;
+      const bool other = !placed_in(from, k) && std::any_of(c_.question.values.begin(), c_.question.values.end(), [&](const StatedValue& v) {
+        return v.at >= from && v.at < k && v.thing < held_.size() && held_[v.thing] && !held_value(v) &&
+               !own_.contains(word_stem(tokens_[v.thing].word.normal));
+      });
+      const bool points = std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(k),
+                                      [&](const Token& t) { return t.kind == TokenKind::Word && pointing(t); });
+      for (std::size_t j = from; other && !points && j < k; ++j) {
+        if (tokens_[j].kind == TokenKind::Word && (grammar_word(tokens_[j]) || lexicon_word(tokens_[j]))) hold(j);
+      }
+      from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
+    }
+  }
+
+  // "The pipe", "the water table", "the old mill race": a thing named by
+  // nouns and the words before them, and no way of working; "Rankine",
+  // "The contractor wants to know" are none.
+  bool thing_phrase(std::size_t from, std::size_t to) const {
+    static constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their", "this", "that", "our", "your", "each"};
+    if (to <= from || to - from > 5) return false;
+    for (std::size_t j = from; j < to; ++j) {
+      const Token& t = tokens_[j];
+      if (t.kind != TokenKind::Word || own_name(t) || ModelWords::holds(words().method_nouns, t.word.normal) || pointing(t)) return false;
+      if (grammar_word(t) ? !is_one_of(t.lower, DETERMINERS) : (parts_of(t) & (NOUN | ADJECTIVE)) == 0) return false;
+    }
+    return true;
+  }
+
+  // "The pipe is part full.", "The water table is at the footing base.",
+  // "..., with groundwater at founding level?": a state said of the thing
+  // changes what is computed unless the capability's own texts say it; the
+  // words they do not say.
+  std::vector<std::size_t> stated_conditions() const {
+    static constexpr std::string_view BEING[] = {"is", "are", "was", "were", "remains", "stands", "lies", "sits", "runs", "flows"};
+    std::vector<std::size_t> out;
+    const auto unsaid = [&](std::size_t from, std::size_t to) {
+      std::vector<std::size_t> words;
+      for (std::size_t j = from; j < to; ++j) {
+        const Token& t = tokens_[j];
+        if (t.kind != TokenKind::Word || t.unit || held_[j] || grammar_word(t) || capitalised_word(t) || symbol_of_capability(t)) continue;
+        const std::span<const WordForm> pieces = word_pieces(t);
+        const bool said = texts_.contains(word_stem(t.word.normal)) ||
+                          std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return texts_.contains(word_stem(f.normal)); });
+        if (!said) words.push_back(j);
+      }
+      return words;
+    };
+    const auto number_in = [&](std::size_t from, std::size_t to) {
+      return std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(to),
+                         [](const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::List; });
+    };
+    std::size_t from = 0;
+    for (std::size_t k = 0; k <= tokens_.size(); ++k) {
+      const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
+      if (!ends) continue;
+      if (k == from) continue;
+      const bool asks = (k < tokens_.size() && tokens_[k].text == "?") || is_asking_at(tokens_, from);
+      // A sentence of its own: the thing, a verb of being, how it stands.
+      std::size_t verb = from + 1;
+      while (verb < k && !is_one_of(tokens_[verb].lower, BEING)) ++verb;
+      if (!asks && verb + 1 < k && !number_in(from, k) && thing_phrase(from, verb) && !context_sentence(from, k)) {
+        for (const std::size_t j : unsaid(from, k)) out.push_back(j);
+      }
+      // "with the main running part full": a clause of its own inside another.
+      for (std::size_t w = from; w + 2 < k; ++w) {
+        if (tokens_[w].lower != "with") continue;
+        std::size_t end = w + 1;
+        while (end < k && !clause_mark(end)) ++end;
+        const bool state = std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(w + 2), tokens_.begin() + static_cast<std::ptrdiff_t>(end),
+                                       [&](const Token& t) { return participle(t) || t.lower == "at"; });
+        if (state && !number_in(w, end)) {
+          for (const std::size_t j : unsaid(w + 1, end)) out.push_back(j);
+        }
+      }
+      from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
+    }
+    return out;
   }
 
   // "the mill race", "a rect mill leat", "the spillway chute": plain nouns
