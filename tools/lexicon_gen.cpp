@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "question/lexicon_image.hpp"
@@ -24,7 +25,6 @@ namespace {
 
 using qv::lexicon_image::ExceptionRecord;
 using qv::lexicon_image::Header;
-using qv::lexicon_image::LemmaRecord;
 
 // WordNet's lex files: nouns 03..28, verbs 29..43 (lexnames(5WN)).
 constexpr int FIRST_NOUN_FILE = 3, LAST_NOUN_FILE = 28, FIRST_VERB_FILE = 29, LAST_VERB_FILE = 43;
@@ -185,54 +185,83 @@ void append(std::string& image, const T& value) {
   image.append(bytes, sizeof(T));
 }
 
-std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<Exception> exceptions) {
-  std::string pool;
-  std::map<std::string_view, std::uint32_t> placed;
-  std::map<std::string_view, std::uint32_t> index_of;
-  std::vector<LemmaRecord> lemma_records;
-  std::size_t longest = 0;
+// The lemmas' classes, heads and front-coded blocks.
+struct LemmaPart {
+  std::vector<qv::lexicon_image::ClassRecord> classes;
+  std::vector<qv::lexicon_image::BlockRecord> blocks;
+  std::string heads, coded;
+};
+
+LemmaPart code_lemmas(const std::map<std::string, Lemma>& lemmas) {
+  LemmaPart out;
+  std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint8_t>, std::uint16_t> class_of;
+  std::string_view previous;
+  std::uint32_t n = 0;
   for (const auto& [text, lemma] : lemmas) {
-    const auto at = static_cast<std::uint32_t>(pool.size());
-    placed.emplace(text, at);
-    index_of.emplace(text, static_cast<std::uint32_t>(lemma_records.size()));
-    pool += text;
-    longest = std::max(longest, text.size());
-    LemmaRecord record{};
-    record.text = at;
-    record.noun_kinds = lemma.noun_kinds | (lemma.proper_only ? qv::lexicon_image::PROPER_ONLY : 0u);
-    record.verb_kinds = lemma.verb_kinds;
-    record.length = static_cast<std::uint8_t>(text.size());
-    record.parts = lemma.parts;
-    lemma_records.push_back(record);
+    const std::uint32_t nouns = lemma.noun_kinds | (lemma.proper_only ? qv::lexicon_image::PROPER_ONLY : 0u);
+    const auto key = std::make_tuple(nouns, lemma.verb_kinds, lemma.parts);
+    auto found = class_of.find(key);
+    if (found == class_of.end()) {
+      if (out.classes.size() > 0xFFFF) fail("more kinds of lemma than a class number holds");
+      found = class_of.emplace(key, static_cast<std::uint16_t>(out.classes.size())).first;
+      out.classes.push_back({nouns, lemma.verb_kinds, lemma.parts, 0});
+    }
+    if (n++ % qv::lexicon_image::BLOCK_LEMMAS == 0) {
+      out.blocks.push_back({static_cast<std::uint32_t>(out.heads.size()), static_cast<std::uint32_t>(out.coded.size())});
+      out.heads += text;
+      previous = text;
+    }
+    std::size_t shared = 0;
+    while (shared < previous.size() && shared < text.size() && previous[shared] == text[shared]) ++shared;
+    out.coded += static_cast<char>(shared);
+    out.coded += static_cast<char>(text.size() - shared);
+    out.coded.append(text, shared);
+    append(out.coded, found->second);
+    previous = text;
   }
+  return out;
+}
+
+std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<Exception> exceptions) {
+  const LemmaPart coded = code_lemmas(lemmas);
+  std::map<std::string_view, std::uint32_t> number_of;
+  for (const auto& [text, lemma] : lemmas) number_of.emplace(text, static_cast<std::uint32_t>(number_of.size()));
   std::stable_sort(exceptions.begin(), exceptions.end(), [](const Exception& a, const Exception& b) {
     return a.form != b.form ? a.form < b.form : a.part < b.part;
   });
+  std::string forms;
+  std::map<std::string_view, std::uint32_t> placed;
   std::vector<ExceptionRecord> exception_records;
   for (const Exception& e : exceptions) {
     auto at = placed.find(e.form);
     if (at == placed.end()) {
-      at = placed.emplace(e.form, static_cast<std::uint32_t>(pool.size())).first;
-      pool += e.form;
+      at = placed.emplace(e.form, static_cast<std::uint32_t>(forms.size())).first;
+      forms += e.form;
     }
     ExceptionRecord record{};
     record.form = at->second;
-    record.base = index_of.at(e.base);
+    record.base = number_of.at(e.base);
     record.length = static_cast<std::uint8_t>(e.form.size());
     record.part = e.part;
     exception_records.push_back(record);
   }
   Header header{};
   std::memcpy(header.magic, qv::lexicon_image::MAGIC, sizeof header.magic);
-  header.lemma_count = static_cast<std::uint32_t>(lemma_records.size());
+  header.lemma_count = static_cast<std::uint32_t>(lemmas.size());
+  header.class_count = static_cast<std::uint32_t>(coded.classes.size());
+  header.block_count = static_cast<std::uint32_t>(coded.blocks.size());
+  header.heads_size = static_cast<std::uint32_t>(coded.heads.size());
+  header.blocks_size = static_cast<std::uint32_t>(coded.coded.size());
   header.exception_count = static_cast<std::uint32_t>(exception_records.size());
-  header.pool_size = static_cast<std::uint32_t>(pool.size());
-  header.max_lemma_length = static_cast<std::uint32_t>(longest);
+  header.forms_size = static_cast<std::uint32_t>(forms.size());
   std::string image;
   append(image, header);
-  for (const LemmaRecord& r : lemma_records) append(image, r);
+  for (const auto& r : coded.classes) append(image, r);
+  for (const auto& r : coded.blocks) append(image, r);
+  image += coded.heads;
+  image += coded.coded;
   for (const ExceptionRecord& r : exception_records) append(image, r);
-  return image + pool;
+  return image + forms;
 }
 
 }  // namespace

@@ -6,49 +6,71 @@
 // time and the engine embeds. Numbers are in the host's byte order: the image
 // is built on the machine that builds the program.
 //
+// The lemmas, sorted bytewise, are front-coded in blocks of BLOCK_LEMMAS,
+// and a search reads the blocks' first lemmas (the heads, side by side)
+// and then one block: a lookup touches few pages, which a process that
+// looks up a question's words once pays for in page faults.
+//
 //   Header
-//   LemmaRecord[lemma_count]          sorted by text, bytewise
+//   ClassRecord[class_count]          what a lemma is; lemmas share them
+//   BlockRecord[block_count]
+//   heads                             each block's first lemma, unseparated
+//   blocks                            per lemma: shared prefix length (u8),
+//                                     suffix length (u8), suffix, class (u16)
 //   ExceptionRecord[exception_count]  sorted by form bytewise, then part
-//   pool                              the texts the records point into
+//   forms                             the exceptions' texts
+//
+// A lemma's number is its place in the sorted order; a block's first
+// lemma shares all of its head.
 namespace qv::lexicon_image {
 
-inline constexpr char MAGIC[8] = {'Q', 'V', 'L', 'E', 'X', '0', '0', '1'};
+inline constexpr char MAGIC[8] = {'Q', 'V', 'L', 'E', 'X', '0', '0', '2'};
+
+inline constexpr std::uint32_t BLOCK_LEMMAS = 16;
+
+// The longest lemma or exception form the image may hold: the reader
+// inflects a word in a buffer of a fixed size.
+inline constexpr std::uint32_t MAX_TEXT = 120;
 
 struct Header {
   char magic[8];
   std::uint32_t lemma_count;
+  std::uint32_t class_count;
+  std::uint32_t block_count;
+  std::uint32_t heads_size;
+  std::uint32_t blocks_size;
   std::uint32_t exception_count;
-  std::uint32_t pool_size;
-  std::uint32_t max_lemma_length;
+  std::uint32_t forms_size;
+  std::uint32_t unused;
 };
 
-// A lemma: a word or a collocation, lower case, its words joined by one space.
-struct LemmaRecord {
-  std::uint32_t text;        // offset into the pool
+struct ClassRecord {
   std::uint32_t noun_kinds;  // bit per noun lex file 03..28, and PROPER_ONLY
   std::uint16_t verb_kinds;  // bit per verb lex file 29..43
-  std::uint8_t length;
   std::uint8_t parts;        // PartOfSpeech bits
+  std::uint8_t unused;
+};
+
+struct BlockRecord {
+  std::uint32_t head;   // offset into the heads; its end is the next block's
+  std::uint32_t lemmas; // offset into the blocks
 };
 
 // An irregular form from WordNet's exception lists with one base of one
 // part; a form with several bases has a record for each, in the list's order.
 // Only bases that are lemmas of that part are kept.
 struct ExceptionRecord {
-  std::uint32_t form;  // offset into the pool
-  std::uint32_t base;  // index of the base's LemmaRecord
+  std::uint32_t form;  // offset into the forms
+  std::uint32_t base;  // the base's lemma number
   std::uint8_t length;
   std::uint8_t part;   // one PartOfSpeech bit
   std::uint8_t unused[2];
 };
 
-// The longest lemma or exception form the image may hold: the reader
-// inflects a word in a buffer of a fixed size.
-inline constexpr std::uint32_t MAX_TEXT = 120;
-
 // Every noun sense of the lemma is written with a capital: a proper name.
 inline constexpr std::uint32_t PROPER_ONLY = 1u << 31;
 
-static_assert(sizeof(Header) == 24 && sizeof(LemmaRecord) == 12 && sizeof(ExceptionRecord) == 12);
+static_assert(sizeof(Header) == 40 && sizeof(ClassRecord) == 8 && sizeof(BlockRecord) == 8 &&
+              sizeof(ExceptionRecord) == 12);
 
 }  // namespace qv::lexicon_image

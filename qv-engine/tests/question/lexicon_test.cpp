@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +96,42 @@ TEST(QuestionsLexicon, LemmasAsWritten) {
   EXPECT_FALSE(qv::lexicon_has("reaches"));
   EXPECT_FALSE(qv::lexicon_has("florp"));
   EXPECT_FALSE(qv::lexicon_has(""));
+}
+
+// Every lemma of WordNet's index files is held with exactly its parts, and
+// a lemma with a letter more or less is not held unless WordNet has it too.
+TEST(QuestionsLexicon, HoldsEveryWordNetLemma) {
+  std::map<std::string, std::uint8_t> parts;
+  const std::pair<const char*, std::uint8_t> files[] = {
+      {"index.noun", NOUN}, {"index.verb", VERB}, {"index.adj", ADJECTIVE}, {"index.adv", ADVERB}};
+  for (const auto& [name, part] : files) {
+    std::ifstream in(std::string(QV_WORDNET_DIR) + "/" + name);
+    ASSERT_TRUE(in) << name;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == ' ') continue;
+      std::string lemma = line.substr(0, line.find(' '));
+      for (char& c : lemma)
+        if (c == '_') c = ' ';
+      parts[lemma] |= part;
+    }
+  }
+  ASSERT_GT(parts.size(), 140000u);
+  std::vector<std::string> wrong;
+  const auto check = [&](const std::string& text, std::uint8_t expected) {
+    for (const std::uint8_t p : {NOUN, VERB, ADJECTIVE, ADVERB})
+      if (qv::lexicon_has(text, p) != ((expected & p) != 0)) wrong.push_back(text);
+  };
+  for (const auto& [lemma, expected] : parts) {
+    // A hyphen also reads as a space; those lemmas are checked above.
+    if (lemma.find('-') != std::string::npos) continue;
+    check(lemma, expected);
+    for (const std::string& near : {lemma + "q", lemma.substr(0, lemma.size() - 1), lemma + " "}) {
+      const auto found = parts.find(near);
+      if (near.find('-') == std::string::npos) check(near, found == parts.end() ? 0 : found->second);
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " wrong, the first: \"" << wrong.front() << '"';
 }
 
 }  // namespace
