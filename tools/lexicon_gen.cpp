@@ -256,6 +256,13 @@ std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<
   header.forms_size = static_cast<std::uint32_t>(forms.size());
   std::string image;
   append(image, header);
+  std::string filter(qv::lexicon_image::FORM_FILTER_BITS / 8, '\0');
+  for (const Exception& e : exceptions)
+    for (const bool second : {false, true}) {
+      const std::uint32_t bit = qv::lexicon_image::form_bits(e.form, second);
+      filter[bit / 8] = static_cast<char>(filter[bit / 8] | (1 << (bit % 8)));
+    }
+  image += filter;
   for (const auto& r : coded.classes) append(image, r);
   for (const auto& r : coded.blocks) append(image, r);
   image += coded.heads;

@@ -40,15 +40,17 @@ class Table {
     Header h{};
     if (bytes.size() < sizeof h) return;
     std::memcpy(&h, bytes.data(), sizeof h);
+    const std::size_t filter = lexicon_image::FORM_FILTER_BITS / 8;
     const std::size_t classes = std::size_t{h.class_count} * sizeof(ClassRecord);
     const std::size_t blocks = std::size_t{h.block_count} * sizeof(BlockRecord);
     const std::size_t exceptions = std::size_t{h.exception_count} * sizeof(ExceptionRecord);
     // A damaged image reads as an empty lexicon (the tests look words up).
     if (std::memcmp(h.magic, lexicon_image::MAGIC, sizeof h.magic) != 0 ||
-        bytes.size() != sizeof h + classes + blocks + h.heads_size + h.blocks_size + exceptions + h.forms_size ||
+        bytes.size() != sizeof h + filter + classes + blocks + h.heads_size + h.blocks_size + exceptions + h.forms_size ||
         h.block_count != (h.lemma_count + BLOCK_LEMMAS - 1) / BLOCK_LEMMAS)
       return;
-    classes_ = bytes.data() + sizeof h;
+    filter_ = bytes.data() + sizeof h;
+    classes_ = filter_ + filter;
     blocks_ = classes_ + classes;
     heads_ = reinterpret_cast<const char*>(blocks_ + blocks);
     lemmas_ = blocks_ + blocks + h.heads_size;
@@ -100,6 +102,11 @@ class Table {
 
   // The first base the exception lists give `form` as `part`.
   Lemma listed_base(std::string_view form, std::uint8_t part) const {
+    if (filter_ == nullptr) return {};
+    for (const bool second : {false, true}) {
+      const std::uint32_t bit = lexicon_image::form_bits(form, second);
+      if ((filter_[bit / 8] & (1u << (bit % 8))) == 0) return {};
+    }
     std::uint32_t low = 0, high = exception_count_;
     while (low < high) {
       const std::uint32_t middle = low + (high - low) / 2;
@@ -187,6 +194,7 @@ class Table {
     }
   }
 
+  const unsigned char* filter_ = nullptr;
   const unsigned char* classes_ = nullptr;
   const unsigned char* blocks_ = nullptr;
   const char* heads_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The layout of the lexicon's image, which tools/lexicon_gen writes at build
 // time and the engine embeds. Numbers are in the host's byte order: the image
@@ -12,6 +13,7 @@
 // looks up a question's words once pays for in page faults.
 //
 //   Header
+//   form filter                       FORM_FILTER_BITS bits
 //   ClassRecord[class_count]          what a lemma is; lemmas share them
 //   BlockRecord[block_count]
 //   heads                             each block's first lemma, unseparated
@@ -21,12 +23,23 @@
 //   forms                             the exceptions' texts
 //
 // A lemma's number is its place in the sorted order; a block's first
-// lemma shares all of its head.
+// lemma shares all of its head. The form filter has the two bits of
+// form_bits set for every exception's form: most words are none, and the
+// filter spares their search.
 namespace qv::lexicon_image {
 
-inline constexpr char MAGIC[8] = {'Q', 'V', 'L', 'E', 'X', '0', '0', '2'};
+inline constexpr char MAGIC[8] = {'Q', 'V', 'L', 'E', 'X', '0', '0', '3'};
 
 inline constexpr std::uint32_t BLOCK_LEMMAS = 16;
+
+inline constexpr std::uint32_t FORM_FILTER_BITS = 1u << 16;
+
+// The form's two bits in the filter (from its FNV-1a hash).
+constexpr std::uint32_t form_bits(std::string_view form, bool second) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : form) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return second ? h >> 16 : h & 0xFFFFu;
+}
 
 // The longest lemma or exception form the image may hold: the reader
 // inflects a word in a buffer of a fixed size.
@@ -52,8 +65,8 @@ struct ClassRecord {
 };
 
 struct BlockRecord {
-  std::uint32_t head;   // offset into the heads; its end is the next block's
-  std::uint32_t lemmas; // offset into the blocks
+  std::uint32_t head;    // offset into the heads; its end is the next block's
+  std::uint32_t lemmas;  // offset into the blocks
 };
 
 // An irregular form from WordNet's exception lists with one base of one
