@@ -159,9 +159,10 @@ void read_index(const std::string& dir, const Part& part, std::map<std::string, 
   });
 }
 
-// "form base1 base2 ...": kept for the bases that are lemmas of the part.
-void read_exceptions(const std::string& dir, const Part& part, const std::map<std::string, Lemma>& lemmas,
-                     std::vector<Exception>& out) {
+// "form base1 base2 ...". A form listed as its own base ("bed bed") or
+// with bases that are no lemmas of the part is kept too: WordNet applies no
+// suffix rule to a listed form, so that "bed" is not read as "be" + "d".
+void read_exceptions(const std::string& dir, const Part& part, std::vector<Exception>& out) {
   const std::string path = dir + "/" + part.name + ".exc";
   for_each_line(read_file(path), [&](std::string_view line) {
     const std::vector<std::string_view> f = fields(line);
@@ -169,12 +170,7 @@ void read_exceptions(const std::string& dir, const Part& part, const std::map<st
     if (f.size() < 2) fail(path + ": " + std::string(f[0]) + ": no base form");
     const std::string form = lemma_text(f[0]);
     if (form.size() > qv::lexicon_image::MAX_TEXT) fail(path + ": " + form + ": a form too long for the lexicon");
-    for (std::size_t i = 1; i < f.size(); ++i) {
-      std::string base = lemma_text(f[i]);
-      const auto found = lemmas.find(base);
-      if (base != form && found != lemmas.end() && (found->second.parts & part.bit) != 0)
-        out.push_back({form, std::move(base), part.bit});
-    }
+    for (std::size_t i = 1; i < f.size(); ++i) out.push_back({form, lemma_text(f[i]), part.bit});
   });
 }
 
@@ -222,6 +218,24 @@ LemmaPart code_lemmas(const std::map<std::string, Lemma>& lemmas) {
   return out;
 }
 
+// The number of the exception's base, which the lists may spell otherwise
+// than the index: "back-pedal" is "backpedal", "billet-doux" "billet doux".
+std::uint32_t base_number(const Exception& e, const std::map<std::string, Lemma>& lemmas,
+                          const std::map<std::string_view, std::uint32_t>& number_of) {
+  std::string spaced = e.base, joined, hyphened = e.base;
+  for (char& c : spaced)
+    if (c == '-') c = ' ';
+  for (const char c : e.base)
+    if (c != '-') joined += c;
+  for (char& c : hyphened)
+    if (c == ' ') c = '-';
+  for (const std::string& spelling : {e.base, spaced, joined, hyphened}) {
+    const auto lemma = lemmas.find(spelling);
+    if (lemma != lemmas.end() && (lemma->second.parts & e.part) != 0) return number_of.at(spelling);
+  }
+  return qv::lexicon_image::NO_BASE;
+}
+
 std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<Exception> exceptions) {
   const LemmaPart coded = code_lemmas(lemmas);
   std::map<std::string_view, std::uint32_t> number_of;
@@ -240,7 +254,7 @@ std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<
     }
     ExceptionRecord record{};
     record.form = at->second;
-    record.base = number_of.at(e.base);
+    record.base = base_number(e, lemmas, number_of);
     record.length = static_cast<std::uint8_t>(e.form.size());
     record.part = e.part;
     exception_records.push_back(record);
@@ -282,7 +296,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Lemma> lemmas;
   for (const Part& part : PARTS) read_index(dir, part, lemmas);
   std::vector<Exception> exceptions;
-  for (const Part& part : PARTS) read_exceptions(dir, part, lemmas, exceptions);
+  for (const Part& part : PARTS) read_exceptions(dir, part, exceptions);
   const std::string image = write_image(lemmas, std::move(exceptions));
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(image.data(), static_cast<std::streamsize>(image.size()));

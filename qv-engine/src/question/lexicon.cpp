@@ -100,8 +100,13 @@ class Table {
     return out;
   }
 
-  // The first base the exception lists give `form` as `part`.
-  Lemma listed_base(std::string_view form, std::uint8_t part) const {
+  // Whether the exception lists give `form` as `part`, and its first base
+  // that is a lemma of that part.
+  struct Listed {
+    bool listed = false;
+    Lemma base;
+  };
+  Listed listed_base(std::string_view form, std::uint8_t part) const {
     if (filter_ == nullptr) return {};
     for (const bool second : {false, true}) {
       const std::uint32_t bit = lexicon_image::form_bits(form, second);
@@ -117,10 +122,17 @@ class Table {
       else
         high = middle;
     }
-    if (low == exception_count_) return {};
-    const ExceptionRecord r = exception(low);
-    if (r.part != part || std::string_view(forms_ + r.form, r.length) != form) return {};
-    return lemma(static_cast<std::int32_t>(r.base));
+    Listed out;
+    for (; low < exception_count_; ++low) {
+      const ExceptionRecord r = exception(low);
+      if (r.part != part || std::string_view(forms_ + r.form, r.length) != form) break;
+      out.listed = true;
+      if (r.base != lexicon_image::NO_BASE) {
+        out.base = lemma(static_cast<std::int32_t>(r.base));
+        break;
+      }
+    }
+    return out;
   }
 
  private:
@@ -228,10 +240,39 @@ std::span<const Rule> rules_of(std::uint8_t part) {
   }
 }
 
+Lemma inflected_base(const Table& t, std::string_view word, std::uint8_t part);
+
+// The collocation with its word [begin, end) inflected, if a lemma of `part`.
+Lemma with_word_inflected(const Table& t, std::string_view words, std::size_t begin, std::size_t end,
+                          std::uint8_t part) {
+  const Lemma base = inflected_base(t, words.substr(begin, end - begin), part);
+  if (base.number < 0) return {};
+  char piece[CAPACITY], buffer[CAPACITY];
+  const std::string_view text = t.text(base.number, piece);
+  const std::size_t size = begin + text.size() + (words.size() - end);
+  if (size > CAPACITY) return {};
+  std::memcpy(buffer, words.data(), begin);
+  std::memcpy(buffer + begin, text.data(), text.size());
+  std::memcpy(buffer + begin + text.size(), words.data() + end, words.size() - end);
+  const Lemma found = t.find(std::string_view(buffer, size));
+  return found.is(part) ? found : Lemma{};
+}
+
 // The lemma of `part` that `word` inflects: WordNet's morphy.
 Lemma inflected_base(const Table& t, std::string_view word, std::uint8_t part) {
-  const Lemma listed = t.listed_base(word, part);
-  if (listed.number >= 0) return listed;
+  // A listed form takes no suffix rule: "bed" is no "be" + "d".
+  const Table::Listed listed = t.listed_base(word, part);
+  if (listed.listed) return listed.base;
+  // A collocation inflects one of its words: a phrasal verb its first
+  // ("reaches out", "ate up"), a noun its last ("football heroes"), else
+  // by the rules its end.
+  const std::size_t first_space = word.find(' ');
+  if (first_space != std::string_view::npos) {
+    if (part == VERB) return with_word_inflected(t, word, 0, first_space, VERB);
+    if (part != NOUN) return {};
+    const Lemma last = with_word_inflected(t, word, word.rfind(' ') + 1, word.size(), NOUN);
+    if (last.number >= 0) return last;
+  }
   // A noun in -ss ("stress") or of two letters is no plural.
   if (part == NOUN && (word.size() <= 2 || word.ends_with("ss"))) return {};
   char buffer[CAPACITY];
@@ -244,16 +285,7 @@ Lemma inflected_base(const Table& t, std::string_view word, std::uint8_t part) {
     const Lemma found = t.find(std::string_view(buffer, stem + rule.replacement.size()));
     if (found.is(part)) return found;
   }
-  // A phrasal verb inflects its first word: "reaches out", "ate up".
-  const std::size_t space = word.find(' ');
-  if (part != VERB || space == std::string_view::npos) return {};
-  const Lemma first = inflected_base(t, word.substr(0, space), VERB);
-  if (first.number < 0) return {};
-  const std::string_view head = t.text(first.number, buffer), rest = word.substr(space);
-  if (head.size() + rest.size() > CAPACITY) return {};
-  std::memcpy(buffer + head.size(), rest.data(), rest.size());
-  const Lemma found = t.find(std::string_view(buffer, head.size() + rest.size()));
-  return found.is(VERB) ? found : Lemma{};
+  return {};
 }
 
 constexpr std::uint8_t PARTS[] = {NOUN, VERB, ADJECTIVE, ADVERB};
@@ -276,18 +308,18 @@ struct Reading {
   }
 };
 
-Reading read_key(const Table& t, std::string_view key) {
+Reading read_key(const Table& t, std::string_view key, bool inflect) {
   Reading r;
   const Lemma found = t.find(key);
   for (std::size_t i = 0; i < 4; ++i) {
     if (found.is(PARTS[i])) r.written[i] = found;
-    r.inflects[i] = inflected_base(t, key, PARTS[i]);
+    if (inflect) r.inflects[i] = inflected_base(t, key, PARTS[i]);
   }
   return r;
 }
 
 // The word lower-cased (ASCII only: no lemma has other letters) in a buffer
-// of its own, where a hyphen can become a space.
+// of its own.
 struct Key {
   char text[CAPACITY];
   std::size_t size = 0;
@@ -302,25 +334,33 @@ struct Key {
     return true;
   }
   std::string_view view() const { return {text, size}; }
-  // "cross-section" as "cross section"; false when it has no hyphen.
-  bool unhyphenate() {
-    bool any = false;
-    for (std::size_t i = 0; i < size; ++i) {
-      if (text[i] != '-') continue;
-      text[i] = ' ';
-      any = true;
-    }
-    return any;
-  }
 };
 
-// A hyphenated word reads as written and as a collocation too:
-// "cross-section" is an adjective, "cross section" a noun.
-Reading read_word(const Table& t, std::string_view word) {
+// Calls each(spelling, inflect) for the word as written and, when it has a
+// hyphen, for WordNet's other spellings of it, the hyphens as spaces ("cross
+// section") and left out ("sidewall"), until each returns true. Only the
+// first two inflect: "part-timer" is no "parttime" + "r". Spaces are never
+// left out: "a head" is no "ahead".
+template <class Each>
+void for_each_spelling(std::string_view word, Each each) {
   Key key;
-  if (!key.take(word)) return {};
-  Reading r = read_key(t, key.view());
-  if (key.unhyphenate()) r.add(read_key(t, key.view()));
+  if (!key.take(word) || each(key.view(), true) || key.view().find('-') == std::string_view::npos) return;
+  Key joined;
+  for (std::size_t i = 0; i < key.size; ++i) {
+    if (key.text[i] != '-') joined.text[joined.size++] = key.text[i];
+    if (key.text[i] == '-') key.text[i] = ' ';
+  }
+  if (!each(key.view(), true) && joined.size > 0) each(joined.view(), false);
+}
+
+// Each spelling adds the parts the ones before lack: "cross-section" is an
+// adjective as written and a noun as "cross section".
+Reading read_word(const Table& t, std::string_view word) {
+  Reading r;
+  for_each_spelling(word, [&](std::string_view spelling, bool inflect) {
+    r.add(read_key(t, spelling, inflect));
+    return false;
+  });
   return r;
 }
 
@@ -370,10 +410,9 @@ std::uint8_t lexicon_parts(std::string_view word) {
 bool lexicon_has(std::string_view lemma, std::uint8_t parts) {
   using namespace lexicon_detail;
   const Table& t = table();
-  Key key;
-  if (!key.take(lemma)) return false;
-  const auto has = [&] { return t.find(key.view()).is(parts); };
-  return has() || (key.unhyphenate() && has());
+  bool has = false;
+  for_each_spelling(lemma, [&](std::string_view spelling, bool) { return has = t.find(spelling).is(parts); });
+  return has;
 }
 
 std::string_view wordnet_notice() {

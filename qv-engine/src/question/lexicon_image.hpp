@@ -28,7 +28,7 @@
 // filter spares their search.
 namespace qv::lexicon_image {
 
-inline constexpr char MAGIC[8] = {'Q', 'V', 'L', 'E', 'X', '0', '0', '3'};
+inline constexpr char MAGIC[8] = {'Q', 'V', 'L', 'E', 'X', '0', '0', '4'};
 
 inline constexpr std::uint32_t BLOCK_LEMMAS = 16;
 
@@ -71,14 +71,16 @@ struct BlockRecord {
 
 // An irregular form from WordNet's exception lists with one base of one
 // part; a form with several bases has a record for each, in the list's order.
-// Only bases that are lemmas of that part are kept.
+// The suffix rules do not apply to a listed form, whatever its bases.
 struct ExceptionRecord {
   std::uint32_t form;  // offset into the forms
-  std::uint32_t base;  // the base's lemma number
+  std::uint32_t base;  // the base's lemma number, NO_BASE when it is no lemma of the part
   std::uint8_t length;
   std::uint8_t part;   // one PartOfSpeech bit
   std::uint8_t unused[2];
 };
+
+inline constexpr std::uint32_t NO_BASE = 0xFFFFFFFFu;
 
 // Every noun sense of the lemma is written with a capital: a proper name.
 inline constexpr std::uint32_t PROPER_ONLY = 1u << 31;

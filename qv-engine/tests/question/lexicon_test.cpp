@@ -15,7 +15,7 @@ using qv::ADVERB;
 using qv::NOUN;
 using qv::VERB;
 
-// Parts and base forms as WordNet 3.0 gives them (wn <word> -over).
+// Parts and base forms as WordNet 3.0 gives them (its wn program agrees).
 TEST(QuestionsLexicon, PartsAndBaseForms) {
   const struct {
     const char* word;
@@ -29,6 +29,13 @@ TEST(QuestionsLexicon, PartsAndBaseForms) {
       // An adjective as written, a noun as the collocation.
       {"cross-section", NOUN | ADJECTIVE, NOUN | ADJECTIVE, "cross section", "", "cross-section", ""},
       {"cross-sections", NOUN, 0, "cross section", "", "", ""},
+      {"side-wall", NOUN, NOUN, "sidewall", "", "", ""},
+      // Left out, a hyphen does not make a new word to inflect.
+      {"part-timer", NOUN, NOUN, "part-timer", "", "", ""},
+      // A noun collocation inflects its last word, irregular ones too; the
+      // lists spell some bases otherwise than the lemmas.
+      {"football heroes", NOUN, 0, "football hero", "", "", ""},
+      {"back-pedalling", VERB, 0, "", "backpedal", "", ""},
       {"millrace", NOUN, NOUN, "millrace", "", "", ""},
       {"reaches", NOUN | VERB, 0, "reach", "reach", "", ""},
       {"geese", NOUN, 0, "goose", "", "", ""},
@@ -41,6 +48,9 @@ TEST(QuestionsLexicon, PartsAndBaseForms) {
       {"higher", ADJECTIVE, ADJECTIVE, "", "", "high", ""},
       {"glasses", NOUN | VERB, NOUN, "glass", "glass", "", ""},
       {"went", VERB, 0, "", "go", "", ""},
+      // Listed as its own base, so no suffix rule makes it "be" or "fee".
+      {"bed", NOUN | VERB, NOUN | VERB, "bed", "bed", "", ""},
+      {"feed", NOUN | VERB, NOUN | VERB, "feed", "feed", "", ""},
       {"stress", NOUN | VERB, NOUN | VERB, "stress", "stress", "", ""},
       {"Penstock", NOUN, NOUN, "penstock", "", "", ""},
       {"kelsworth", 0, 0, "", "", "", ""},
@@ -92,7 +102,11 @@ TEST(QuestionsLexicon, LemmasAsWritten) {
   EXPECT_FALSE(qv::lexicon_has("eat up", NOUN));
   EXPECT_TRUE(qv::lexicon_has("cross section", NOUN));
   EXPECT_TRUE(qv::lexicon_has("cross-section", NOUN));
+  EXPECT_TRUE(qv::lexicon_has("side-wall", NOUN));
   EXPECT_TRUE(qv::lexicon_has("millrace"));
+  // A space is never left out.
+  EXPECT_FALSE(qv::lexicon_has("mill race"));
+  EXPECT_FALSE(qv::lexicon_has("a head"));
   EXPECT_FALSE(qv::lexicon_has("reaches"));
   EXPECT_FALSE(qv::lexicon_has("florp"));
   EXPECT_FALSE(qv::lexicon_has(""));
