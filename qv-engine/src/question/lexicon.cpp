@@ -264,8 +264,8 @@ Lemma inflected_base(const Table& t, std::string_view word, std::uint8_t part) {
   const Table::Listed listed = t.listed_base(word, part);
   if (listed.listed) return listed.base;
   // A collocation inflects one of its words: a phrasal verb its first
-  // ("reaches out", "ate up"), a noun its last ("football heroes"), else
-  // by the rules its end.
+  // ("reaches out", "ate up"), a noun its last, as that word alone inflects
+  // ("football heroes") or else by the rules below.
   const std::size_t first_space = word.find(' ');
   if (first_space != std::string_view::npos) {
     if (part == VERB) return with_word_inflected(t, word, 0, first_space, VERB);

@@ -43,7 +43,8 @@ struct LexiconWord {
 // knows it; unknown gives parts 0. ASCII capitals read as lower case. Base
 // forms follow WordNet's morphy: the exception lists first, then the suffix
 // rules of each part, a candidate counting only when it is a lemma of that
-// part; a verb collocation also inflects its first word ("reaches out").
+// part; a collocation inflects one word, a verb its first ("reaches out"),
+// a noun its last ("cross sections").
 // A hyphenated word reads in WordNet's spellings too, each adding the parts
 // the ones before lack: as written, the hyphens as spaces, and the hyphens
 // left out ("cross-section" is an adjective as written and, as "cross
