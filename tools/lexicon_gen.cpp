@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "question/lexicon_image.hpp"
@@ -24,7 +25,6 @@ namespace {
 
 using qv::lexicon_image::ExceptionRecord;
 using qv::lexicon_image::Header;
-using qv::lexicon_image::LemmaRecord;
 
 // WordNet's lex files: nouns 03..28, verbs 29..43 (lexnames(5WN)).
 constexpr int FIRST_NOUN_FILE = 3, LAST_NOUN_FILE = 28, FIRST_VERB_FILE = 29, LAST_VERB_FILE = 43;
@@ -159,9 +159,10 @@ void read_index(const std::string& dir, const Part& part, std::map<std::string, 
   });
 }
 
-// "form base1 base2 ...": kept for the bases that are lemmas of the part.
-void read_exceptions(const std::string& dir, const Part& part, const std::map<std::string, Lemma>& lemmas,
-                     std::vector<Exception>& out) {
+// "form base1 base2 ...". A form listed as its own base ("bed bed") or
+// with bases that are no lemmas of the part is kept too: WordNet applies no
+// suffix rule to a listed form, so that "bed" is not read as "be" + "d".
+void read_exceptions(const std::string& dir, const Part& part, std::vector<Exception>& out) {
   const std::string path = dir + "/" + part.name + ".exc";
   for_each_line(read_file(path), [&](std::string_view line) {
     const std::vector<std::string_view> f = fields(line);
@@ -169,12 +170,7 @@ void read_exceptions(const std::string& dir, const Part& part, const std::map<st
     if (f.size() < 2) fail(path + ": " + std::string(f[0]) + ": no base form");
     const std::string form = lemma_text(f[0]);
     if (form.size() > qv::lexicon_image::MAX_TEXT) fail(path + ": " + form + ": a form too long for the lexicon");
-    for (std::size_t i = 1; i < f.size(); ++i) {
-      std::string base = lemma_text(f[i]);
-      const auto found = lemmas.find(base);
-      if (base != form && found != lemmas.end() && (found->second.parts & part.bit) != 0)
-        out.push_back({form, std::move(base), part.bit});
-    }
+    for (std::size_t i = 1; i < f.size(); ++i) out.push_back({form, lemma_text(f[i]), part.bit});
   });
 }
 
@@ -185,54 +181,108 @@ void append(std::string& image, const T& value) {
   image.append(bytes, sizeof(T));
 }
 
-std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<Exception> exceptions) {
-  std::string pool;
-  std::map<std::string_view, std::uint32_t> placed;
-  std::map<std::string_view, std::uint32_t> index_of;
-  std::vector<LemmaRecord> lemma_records;
-  std::size_t longest = 0;
+// The lemmas' classes, heads and front-coded blocks.
+struct LemmaPart {
+  std::vector<qv::lexicon_image::ClassRecord> classes;
+  std::vector<qv::lexicon_image::BlockRecord> blocks;
+  std::string heads, coded;
+};
+
+LemmaPart code_lemmas(const std::map<std::string, Lemma>& lemmas) {
+  LemmaPart out;
+  std::map<std::tuple<std::uint32_t, std::uint16_t, std::uint8_t>, std::uint16_t> class_of;
+  std::string_view previous;
+  std::uint32_t n = 0;
   for (const auto& [text, lemma] : lemmas) {
-    const auto at = static_cast<std::uint32_t>(pool.size());
-    placed.emplace(text, at);
-    index_of.emplace(text, static_cast<std::uint32_t>(lemma_records.size()));
-    pool += text;
-    longest = std::max(longest, text.size());
-    LemmaRecord record{};
-    record.text = at;
-    record.noun_kinds = lemma.noun_kinds | (lemma.proper_only ? qv::lexicon_image::PROPER_ONLY : 0u);
-    record.verb_kinds = lemma.verb_kinds;
-    record.length = static_cast<std::uint8_t>(text.size());
-    record.parts = lemma.parts;
-    lemma_records.push_back(record);
+    const std::uint32_t nouns = lemma.noun_kinds | (lemma.proper_only ? qv::lexicon_image::PROPER_ONLY : 0u);
+    const auto key = std::make_tuple(nouns, lemma.verb_kinds, lemma.parts);
+    auto found = class_of.find(key);
+    if (found == class_of.end()) {
+      if (out.classes.size() > 0xFFFF) fail("more kinds of lemma than a class number holds");
+      found = class_of.emplace(key, static_cast<std::uint16_t>(out.classes.size())).first;
+      out.classes.push_back({nouns, lemma.verb_kinds, lemma.parts, 0});
+    }
+    if (n++ % qv::lexicon_image::BLOCK_LEMMAS == 0) {
+      out.blocks.push_back({static_cast<std::uint32_t>(out.heads.size()), static_cast<std::uint32_t>(out.coded.size())});
+      out.heads += text;
+      previous = text;
+    }
+    std::size_t shared = 0;
+    while (shared < previous.size() && shared < text.size() && previous[shared] == text[shared]) ++shared;
+    out.coded += static_cast<char>(shared);
+    out.coded += static_cast<char>(text.size() - shared);
+    out.coded.append(text, shared);
+    append(out.coded, found->second);
+    previous = text;
   }
+  return out;
+}
+
+// The number of the exception's base, which the lists may spell otherwise
+// than the index: "back-pedal" is "backpedal", "billet-doux" "billet doux".
+std::uint32_t base_number(const Exception& e, const std::map<std::string, Lemma>& lemmas,
+                          const std::map<std::string_view, std::uint32_t>& number_of) {
+  std::string spaced = e.base, joined, hyphened = e.base;
+  for (char& c : spaced)
+    if (c == '-') c = ' ';
+  for (const char c : e.base)
+    if (c != '-') joined += c;
+  for (char& c : hyphened)
+    if (c == ' ') c = '-';
+  for (const std::string& spelling : {e.base, spaced, joined, hyphened}) {
+    const auto lemma = lemmas.find(spelling);
+    if (lemma != lemmas.end() && (lemma->second.parts & e.part) != 0) return number_of.at(spelling);
+  }
+  return qv::lexicon_image::NO_BASE;
+}
+
+std::string write_image(const std::map<std::string, Lemma>& lemmas, std::vector<Exception> exceptions) {
+  const LemmaPart coded = code_lemmas(lemmas);
+  std::map<std::string_view, std::uint32_t> number_of;
+  for (const auto& [text, lemma] : lemmas) number_of.emplace(text, static_cast<std::uint32_t>(number_of.size()));
   std::stable_sort(exceptions.begin(), exceptions.end(), [](const Exception& a, const Exception& b) {
     return a.form != b.form ? a.form < b.form : a.part < b.part;
   });
+  std::string forms;
+  std::map<std::string_view, std::uint32_t> placed;
   std::vector<ExceptionRecord> exception_records;
   for (const Exception& e : exceptions) {
     auto at = placed.find(e.form);
     if (at == placed.end()) {
-      at = placed.emplace(e.form, static_cast<std::uint32_t>(pool.size())).first;
-      pool += e.form;
+      at = placed.emplace(e.form, static_cast<std::uint32_t>(forms.size())).first;
+      forms += e.form;
     }
     ExceptionRecord record{};
     record.form = at->second;
-    record.base = index_of.at(e.base);
+    record.base = base_number(e, lemmas, number_of);
     record.length = static_cast<std::uint8_t>(e.form.size());
     record.part = e.part;
     exception_records.push_back(record);
   }
   Header header{};
   std::memcpy(header.magic, qv::lexicon_image::MAGIC, sizeof header.magic);
-  header.lemma_count = static_cast<std::uint32_t>(lemma_records.size());
+  header.lemma_count = static_cast<std::uint32_t>(lemmas.size());
+  header.class_count = static_cast<std::uint32_t>(coded.classes.size());
+  header.block_count = static_cast<std::uint32_t>(coded.blocks.size());
+  header.heads_size = static_cast<std::uint32_t>(coded.heads.size());
+  header.blocks_size = static_cast<std::uint32_t>(coded.coded.size());
   header.exception_count = static_cast<std::uint32_t>(exception_records.size());
-  header.pool_size = static_cast<std::uint32_t>(pool.size());
-  header.max_lemma_length = static_cast<std::uint32_t>(longest);
+  header.forms_size = static_cast<std::uint32_t>(forms.size());
   std::string image;
   append(image, header);
-  for (const LemmaRecord& r : lemma_records) append(image, r);
+  std::string filter(qv::lexicon_image::FORM_FILTER_BITS / 8, '\0');
+  for (const Exception& e : exceptions)
+    for (const bool second : {false, true}) {
+      const std::uint32_t bit = qv::lexicon_image::form_bits(e.form, second);
+      filter[bit / 8] = static_cast<char>(filter[bit / 8] | (1 << (bit % 8)));
+    }
+  image += filter;
+  for (const auto& r : coded.classes) append(image, r);
+  for (const auto& r : coded.blocks) append(image, r);
+  image += coded.heads;
+  image += coded.coded;
   for (const ExceptionRecord& r : exception_records) append(image, r);
-  return image + pool;
+  return image + forms;
 }
 
 }  // namespace
@@ -246,7 +296,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Lemma> lemmas;
   for (const Part& part : PARTS) read_index(dir, part, lemmas);
   std::vector<Exception> exceptions;
-  for (const Part& part : PARTS) read_exceptions(dir, part, lemmas, exceptions);
+  for (const Part& part : PARTS) read_exceptions(dir, part, exceptions);
   const std::string image = write_image(lemmas, std::move(exceptions));
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
   out.write(image.data(), static_cast<std::streamsize>(image.size()));

@@ -20,6 +20,7 @@
 #include "jobs.hpp"
 #include "open_capability.hpp"
 #include "pages.hpp"
+#include "qv/question/lexicon.hpp"
 #include "theme.hpp"
 
 namespace {
@@ -1388,6 +1389,15 @@ TEST(GuiModel, AboutWindow) {
   EXPECT_TRUE(gui.app().about_open);
   gui.frame();
   EXPECT_TRUE(gui.shows("Version 1.2.0"));
+  // WordNet's licence: its notice, and its statements a click away.
+  EXPECT_TRUE(gui.shows(
+      "English word data: WordNet 3.0 Copyright 2006 by Princeton University. All rights reserved."));
+  ASSERT_TRUE(gui.click("The WordNet licence", "link"));
+  gui.frame();
+  EXPECT_TRUE(gui.shows(std::string(qv::wordnet_notice())));
+  ASSERT_TRUE(gui.click("Hide the WordNet licence", "link"));
+  gui.frame();
+  EXPECT_FALSE(gui.shows(std::string(qv::wordnet_notice())));
   ImGuiWindow* about = ImGui::FindWindowByName("About Quelta Civil Engineering");
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->Size.x, 420.0f);

@@ -17,6 +17,7 @@
 #include "open_capability.hpp"
 #include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
+#include "qv/question/lexicon.hpp"
 #include "qv/solver/units.hpp"
 #include "ui/ui.hpp"
 
@@ -549,6 +550,20 @@ void about_window_ui(ImU32 weak, ImU32 accent) {
       "\xC2\xA9 Quelta. All rights reserved. The DejaVu fonts are used under the DejaVu Fonts licence "
       "(Bitstream Vera and Arev terms).",
       small(weak));
+  // The question reader's English words come from WordNet, whose licence
+  // asks that its notice and statements appear on every copy.
+  ui::label("English word data: WordNet 3.0 Copyright 2006 by Princeton University. All rights reserved.",
+            small(weak));
+  ImGuiStorage* memory = ImGui::GetStateStorage();
+  const ImGuiID licence_key = ImGui::GetID("wordnet-licence");
+  const bool licence_open = memory->GetBool(licence_key);
+  if (ui::link(licence_open ? "Hide the WordNet licence" : "The WordNet licence", small(accent)))
+    memory->SetBool(licence_key, !licence_open);
+  if (licence_open) {
+    ImGui::BeginChild("##wordnet-licence", ImVec2(0, 160));
+    ui::label(qv::wordnet_notice(), small(weak));
+    ImGui::EndChild();
+  }
 }
 
 // ---- capability page ----------------------------------------------------

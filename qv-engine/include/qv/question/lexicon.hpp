@@ -43,18 +43,22 @@ struct LexiconWord {
 // knows it; unknown gives parts 0. ASCII capitals read as lower case. Base
 // forms follow WordNet's morphy: the exception lists first, then the suffix
 // rules of each part, a candidate counting only when it is a lemma of that
-// part; a verb collocation also inflects its first word ("reaches out").
-// A hyphenated word reads as written and as a collocation too, the parts it
-// has as written first: "cross-section" is an adjective as written and,
-// as "cross section", a noun (both count as written).
+// part; a collocation inflects one word, a verb its first ("reaches out"),
+// a noun its last ("cross sections").
+// A hyphenated word reads in WordNet's spellings too, each adding the parts
+// the ones before lack: as written, the hyphens as spaces, and the hyphens
+// left out ("cross-section" is an adjective as written and, as "cross
+// section", a noun; "side-wall" is "sidewall"); those count as written.
+// A listed irregular form takes no suffix rule ("bed" is not "be").
 LexiconWord look_up_word(std::string_view word);
 
 // look_up_word's `parts` alone, without building the base forms.
 std::uint8_t lexicon_parts(std::string_view word);
 
 // Whether the lexicon holds this word or collocation as a lemma of one of
-// `parts` as written ("eat up" a verb, "cross section" a noun), a hyphen
-// also read as a space; no inflection.
+// `parts` as written ("eat up" a verb, "cross section" a noun), in the
+// spellings of a hyphenated word look_up_word reads; no inflection. A space
+// stays a space: WordNet has "millrace", not "mill race".
 bool lexicon_has(std::string_view lemma, std::uint8_t parts = NOUN | VERB | ADJECTIVE | ADVERB);
 
 // WordNet's copyright notice, permission and disclaimer, which its licence
