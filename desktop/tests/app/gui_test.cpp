@@ -1032,7 +1032,8 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   EXPECT_EQ(missing, "Missing: H, head over the crest.");
   EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
 
-  // Typed into the field of the missing value, which holds the keyboard.
+  // Typed into the field of the missing value.
+  ASSERT_TRUE(gui.click("value-H", "field"));
   gui.type("0.35");
   ASSERT_EQ(input(page(gui), "H").value, "0.35");
   input(page(gui), "b").unit = "ft";
@@ -1648,7 +1649,10 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
 
   ImGui::SetScrollY(scroll_area(), 0);
   gui.frame();
-  input(page(gui), "C").value = "sixty";
+  // The Enter that computed left the keyboard in the form's first field,
+  // its value selected: typed over, and computed with Enter there.
+  gui.type("sixty");
+  ASSERT_EQ(input(page(gui), "C").value, "sixty");
   gui.key(ENTER);
   computed();
   EXPECT_TRUE(in_view("An input cannot be used"));
@@ -1665,8 +1669,8 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
 }
 
 // A refused question shows its reason (here that it does not name the
-// result this gives) and not the empty form below it, also once the field
-// of the first missing value has taken the focus.
+// result this gives) and not the empty form below it, in the frames that
+// follow too.
 TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   Gui gui({}, false, 800, 600);
   gui.frames(2);
@@ -1691,10 +1695,11 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
         page(gui).form.inputs);
     EXPECT_LT(gui.order_of(missing), gui.order_of(message));
   }
+  // The keyboard stays with the question.
   const auto focused = desktop::ui::focused_field();
-  const auto* field = gui.find("value-" + gui.app().ask_reading->needs.front(), "field");
-  ASSERT_TRUE(focused && field);
-  EXPECT_EQ(focused->first.y, field->min.y);
+  const auto* ask = gui.find("ask", "field");
+  ASSERT_TRUE(focused && ask);
+  EXPECT_EQ(focused->first.y, ask->min.y);
 }
 
 // ---- per-frame update ------------------------------------------------------
@@ -1755,11 +1760,12 @@ TEST(GuiFrame, Keys) {
   gui.frames(2);
   ASSERT_EQ(ImGui::GetActiveID(), field);
 
-  // Plain Enter in the field: the field's own compute, not a second one.
+  // Plain Enter in the field: the field's own compute, not a second one;
+  // the field keeps the keyboard.
   const auto in_field = app.generation;
   gui.key(ENTER);
   EXPECT_EQ(app.generation, in_field + 1);
-  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  EXPECT_EQ(ImGui::GetActiveID(), field);
   // Enter in the ask box asks (a blank question: nothing) and computes not.
   ASSERT_TRUE(gui.click("ask", "field"));
   ASSERT_NE(ImGui::GetActiveID(), 0u);
@@ -2285,7 +2291,7 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   desktop::Computed message;
   message.outcome.code = "SOLVED";
   message.outcome.answered = true;
-  message.outcome.lines = {{"x", "", values, values, ""}};
+  message.outcome.lines = {{"x", "", values, values, "", {}, ""}};
   message.outcome.explanation = "The maxima are " + values + ".";
   message.stamp.page_serial = page(gui).serial;
   gui.app().channel->send(std::move(message));

@@ -80,6 +80,7 @@ bool app_update(DesktopApp& app) {
     switch_theme(app);
   }
   const bool applied = take_results(app);
+  if (app.give_keyboard && --app.frames_to_give <= 0) app.give_keyboard.reset();
   const Palette palette = palette_for(app.dark);
 
   // Keys, before any widget runs.
@@ -93,10 +94,10 @@ bool app_update(DesktopApp& app) {
   // Both presses are consumed.
   const bool ctrl_enter_main = consume_ctrl_press(enter);
   const bool ctrl_enter = consume_ctrl_press(pad_enter) || ctrl_enter_main;
-  if (ctrl_enter) {
+  if (ctrl_enter || (app.capability_page() && !had_focus && ui::enter_pressed())) {
     compute_in_view(app);
-  } else if (app.capability_page() && !had_focus && ui::enter_pressed()) {
-    compute_in_view(app);
+    // A field that holds the keyboard keeps it; else the form's takes it.
+    if (!had_focus) keyboard_to_form(app, true);
   }
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();

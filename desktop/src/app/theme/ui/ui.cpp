@@ -694,10 +694,57 @@ void activate_field(ImGuiID id) {
   g.NavInputSource = ImGuiInputSource_Keyboard;
 }
 
+std::size_t code_points(std::string_view text) {
+  return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
+
+void give_field(std::string_view id, std::string_view text, bool select_all) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const std::string label = "##" + std::string(id);
+  const ImGuiID field = ImGui::GetID(label.c_str());
+  if (g.ActiveId == field) return;
+  ImGuiInputTextState& edit = g.InputTextState;
+  const int end = int(code_points(text));
+  // The toolkit keeps the caret of the field that held the keyboard last;
+  // for another field it would start at the text's start, or select it all.
+  if (edit.ID != field || select_all) {
+    edit.ID = field;
+    edit.ScrollX = 0;
+    edit.Stb = {};
+    edit.Stb.single_line = 1;
+    edit.Stb.undostate.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+    edit.Stb.undostate.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+    edit.Stb.cursor = end;
+    edit.Stb.select_start = select_all ? 0 : end;
+    edit.Stb.select_end = end;
+  } else {
+    edit.Stb.cursor = std::min(edit.Stb.cursor, end);
+    edit.Stb.select_start = edit.Stb.select_end = edit.Stb.cursor;
+  }
+  activate_field(field);
+  g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
+}
+
+void take_up_outside_change(std::string_view id, const std::string& value) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const std::string label = "##" + std::string(id);
+  const ImGuiID field = ImGui::GetID(label.c_str());
+  const ImGuiInputTextState* edit = g.ActiveId == field ? ImGui::GetInputTextState(field) : nullptr;
+  if (edit == nullptr || edit->TextW.Size == 0) return;
+  const ImWchar* text = edit->TextW.Data;
+  std::string shown(std::size_t(ImTextCountUtf8BytesFromStr(text, text + edit->CurLenW)), '\0');
+  // Room for the terminating zero the toolkit writes, which the string has.
+  ImTextStrToUtf8(shown.data(), int(shown.size()) + 1, text, text + edit->CurLenW);
+  if (shown == value) return;
+  ImGui::ClearActiveID();
+  give_field(id, value);
+}
 
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus) {
+  take_up_outside_change(id, *value);
   place(width);
   FieldResult result;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
@@ -716,7 +763,9 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
   }
   result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
   ImGui::PopStyleVar();
-  if (tabbed) scroll_into_view();
+  // A field typed in comes into view, also one that took the keyboard out
+  // of view.
+  if (tabbed || (result.changed && ImGui::IsItemActive())) scroll_into_view();
   result.lost_focus = ImGui::IsItemDeactivated();
   note_focused_field();
   record("field", id);

@@ -109,6 +109,18 @@ struct FieldResult {
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus);
 
+// The text field `id` (as text_field names it; "##" + id for the toolkit)
+// takes the keyboard as it is drawn next in this frame, without scrolling to
+// it: the caret where the user left it when that field held the keyboard
+// last, else after `text`, its value; `select_all` selects the value instead,
+// so that typing replaces it. Nothing else is selected.
+void give_field(std::string_view id, std::string_view text, bool select_all = false);
+
+// A value the program changed while its field holds the keyboard: the field
+// takes it up, the caret after it (the toolkit would write its own text
+// back). text_field does so itself; call it before a field drawn otherwise.
+void take_up_outside_change(std::string_view id, const std::string& value);
+
 // A field that only shows `text`, greyed, off the keyboard path.
 void shown_field(const std::string& id, const std::string& text, float width, ImVec2 margin);
 
