@@ -1845,6 +1845,107 @@ TEST(GuiFrame, AClickRightAfterThePointerJumpsInActsWhereItIs) {
   EXPECT_EQ(gui.app().ask, "weir");
 }
 
+// Asked with Enter or the Ask button, the ask box keeps the keyboard, its
+// caret after the question: keys typed at once, 0.3 s or 2 s later (at 60
+// frames a second) edit the question, whether it was answered or refused,
+// in both themes and at both widths.
+TEST(GuiFrame, TypingRightAfterAskingEditsTheQuestion) {
+  using E = desktop::InputEvent;
+  const std::string questions[] = {"Critical depth in a rectangular channel with discharge 8 m3 per s and width 3 m",
+                                   "Critical depth in a rectangular channel 3 m wide"};
+  const std::vector<E> enter{E::key(ENTER, true), E::key(ENTER, false)};
+  for (bool dark : {false, true}) {
+    for (float width : {800.0f, 1400.0f}) {
+      desktop::LaunchOptions options;
+      options.theme = dark ? "dark" : "light";
+      Gui gui(options, false, width, 900);
+      gui.frame();
+      ASSERT_TRUE(gui.click("ask", "field"));
+      int asked = 0;
+      for (int wait : {0, 18, 120}) {
+        const std::string& question = questions[asked++ % 2];
+        SCOPED_TRACE(std::string(dark ? "dark " : "light ") + std::to_string(int(width)) + " after " +
+                     std::to_string(wait) + " frames: " + question);
+        gui.app().ask = question;
+        gui.frame();
+        std::vector<E> events = enter;
+        if (wait == 0) events = Gui::taps(" x");
+        if (wait == 0) events.insert(events.begin(), enter.begin(), enter.end());
+        gui.arrive(events);
+        gui.host().run_all();
+        for (int frame = 0; frame < wait; ++frame) gui.arrive({});
+        if (wait > 0) gui.arrive(Gui::taps(" x"));
+        gui.settle_input();
+        EXPECT_EQ(gui.app().asked_question, question);
+        EXPECT_EQ(gui.app().ask, question + " x");
+        const auto focused = desktop::ui::focused_field();
+        const auto* ask = gui.find("ask", "field");
+        ASSERT_TRUE(focused && ask);
+        EXPECT_EQ(focused->first.y, ask->min.y);
+      }
+      ASSERT_TRUE(gui.click("Ask", "button"));
+      gui.host().run_all();
+      gui.arrive(Gui::taps("y"));
+      gui.settle_input();
+      EXPECT_EQ(gui.app().ask, questions[0] + " xy");
+    }
+  }
+}
+
+// After Compute, Reset, a link, Home or a search pick a text field holds the
+// keyboard: the one typed in before Compute, caret kept; the form's first
+// after Reset or a link, its value selected to be typed over; the ask box on
+// the home page; the search box after a pick.
+TEST(GuiFrame, AfterAnActionAFieldHoldsTheKeyboard) {
+  using E = desktop::InputEvent;
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
+  gui.host().run_all();
+  gui.frames(2);
+  auto typed = [&](const std::string& text) {
+    gui.arrive(Gui::taps(text));
+    gui.settle_input();
+    EXPECT_TRUE(desktop::ui::focused_field().has_value());
+  };
+  ASSERT_TRUE(gui.click("value-C", "field"));
+  typed("5");
+  EXPECT_EQ(input(page(gui), "C").value, "605");
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  typed("1");
+  EXPECT_EQ(input(page(gui), "C").value, "6051");
+  ASSERT_TRUE(page(gui).outcome);
+
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  gui.host().run_all();
+  typed("7");
+  EXPECT_EQ(input(page(gui), "C").value, "7");
+
+  ASSERT_TRUE(gui.click("QUELTA", "button"));
+  typed("q");
+  EXPECT_EQ(app.ask, "q");
+
+  std::string link;
+  for (const auto& record : desktop::ui::recorded())
+    if (link.empty() && record.kind == "link" && record.label.find("Chezy") != std::string::npos) link = record.label;
+  ASSERT_FALSE(link.empty());
+  ASSERT_TRUE(gui.click(link, "link"));
+  gui.host().run_all();
+  gui.frame();
+  ASSERT_TRUE(app.capability_page());
+  const std::string first = "value-" + page(gui).form.inputs.front().symbol;
+  typed("9");
+  EXPECT_EQ(page(gui).form.inputs.front().value, "9") << first;
+
+  gui.key(desktop::KEY_INDEX_K, true);
+  typed("weir");
+  gui.arrive({E::key(ENTER, true), E::key(ENTER, false)});
+  gui.host().run_all();
+  typed("s");
+  EXPECT_EQ(app.search, "weirs");
+}
+
 TEST(GuiFrame, SidePanelWidth) {
   Gui gui;
   gui.frame();

@@ -115,7 +115,11 @@ void in_asked_unit(ValueLine& line, const std::string& unit) {
       computed && std::isfinite(*computed) ? value_in_unit(*computed, line.unit, unit) : std::nullopt;
   if (!converted) {
     const std::string own = line.unit.empty() ? std::string() : " (" + line.unit + ")";
-    line.asked_refused = "Asked in " + unit + ", which is not a unit of this result" + own + ".";
+    const auto from = qv::parse_unit(line.unit.empty() ? "1" : line.unit);
+    const auto to = qv::parse_unit(unit);
+    const bool same_kind = from.ok() && to.ok() && from.value().dim == to.value().dim;
+    line.asked_refused = same_kind ? "Asked in " + unit + ": a temperature is shown in its own unit only" + own + "."
+                                   : "Asked in " + unit + ", which is not a unit of this result" + own + ".";
     return;
   }
   ValueLine::InUnit in_unit;

@@ -592,7 +592,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ui::take_up_outside_change("ask", app.ask);
   if (app.give_keyboard && app.give_keyboard->id == "ask")
     ui::give_field("ask", app.ask, std::exchange(app.give_keyboard, std::nullopt)->select_all);
-  ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
+  ui::keep_typed_when_given(&app.ask, ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask));
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
   ui::note_focused_field();

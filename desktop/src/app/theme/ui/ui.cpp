@@ -48,6 +48,8 @@ struct FrameState {
   ImGuiID held = 0;        // the list or button that holds the keyboard
   ImGuiID path_at = 0;     // where Tab last moved the keyboard
   ImGuiID give_field = 0;  // the text field Tab gives the keyboard in this frame
+  ImGuiID given = 0;       // the text field give_field gives it in this frame
+  std::vector<ImWchar> typed_when_given;
   bool reveal_held = false;
 };
 
@@ -694,6 +696,16 @@ void activate_field(ImGuiID id) {
   g.NavInputSource = ImGuiInputSource_Keyboard;
 }
 
+// The text a field holds while it has the keyboard.
+std::string field_text(const ImGuiInputTextState& edit) {
+  const ImWchar* text = edit.TextW.Data;
+  if (text == nullptr) return {};
+  std::string out(std::size_t(ImTextCountUtf8BytesFromStr(text, text + edit.CurLenW)), '\0');
+  // Room for the terminating zero the toolkit writes, which the string has.
+  ImTextStrToUtf8(out.data(), int(out.size()) + 1, text, text + edit.CurLenW);
+  return out;
+}
+
 std::size_t code_points(std::string_view text) {
   return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -725,6 +737,29 @@ void give_field(std::string_view id, std::string_view text, bool select_all) {
   }
   activate_field(field);
   g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
+  state().given = field;
+  // The toolkit drops them as the field takes the keyboard.
+  state().typed_when_given.assign(g.IO.InputQueueCharacters.begin(), g.IO.InputQueueCharacters.end());
+}
+
+void keep_typed_when_given(std::string* value, bool changed) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID field = ImGui::GetItemID();
+  if (state().given != field || field == 0) return;
+  state().given = 0;
+  ImGuiInputTextState* edit = ImGui::GetInputTextState(field);
+  // Chords are no typing; typing the toolkit took is in already.
+  if (changed || g.ActiveId != field || edit == nullptr || (g.IO.KeyCtrl && !g.IO.KeyAlt)) return;
+  // The field's text is a string that grows as it is typed in; the toolkit
+  // notes so only in the frames after this one.
+  edit->Flags |= ImGuiInputTextFlags_CallbackResize;
+  bool typed = false;
+  for (const ImWchar c : state().typed_when_given)
+    if (c >= 32 && c != 127) {
+      edit->OnKeyPressed(int(c));
+      typed = true;
+    }
+  if (typed) *value = field_text(*edit);
 }
 
 void take_up_outside_change(std::string_view id, const std::string& value) {
@@ -732,13 +767,11 @@ void take_up_outside_change(std::string_view id, const std::string& value) {
   const std::string label = "##" + std::string(id);
   const ImGuiID field = ImGui::GetID(label.c_str());
   const ImGuiInputTextState* edit = g.ActiveId == field ? ImGui::GetInputTextState(field) : nullptr;
-  if (edit == nullptr || edit->TextW.Size == 0) return;
-  const ImWchar* text = edit->TextW.Data;
-  std::string shown(std::size_t(ImTextCountUtf8BytesFromStr(text, text + edit->CurLenW)), '\0');
-  // Room for the terminating zero the toolkit writes, which the string has.
-  ImTextStrToUtf8(shown.data(), int(shown.size()) + 1, text, text + edit->CurLenW);
-  if (shown == value) return;
+  if (edit == nullptr) return;
+  if (field_text(*edit) == value) return;
   ImGui::ClearActiveID();
+  // The caret after the new value, not where it stood in the old one.
+  ImGui::GetCurrentContext()->InputTextState.ID = 0;
   give_field(id, value);
 }
 
@@ -762,6 +795,9 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
     }
   }
   result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
+  const std::string before = *value;
+  keep_typed_when_given(value, result.changed);
+  result.changed = result.changed || *value != before;
   ImGui::PopStyleVar();
   // A field typed in comes into view, also one that took the keyboard out
   // of view.
@@ -969,6 +1005,7 @@ void reset_frame_state() {
   s.areas.clear();
   s.rows.clear();
   s.animate = false;
+  s.given = 0;
   s.focused_field.reset();
   s.last_stops = std::move(s.stops);
   s.stops.clear();

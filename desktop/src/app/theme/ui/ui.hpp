@@ -115,6 +115,10 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
 // last, else after `text`, its value; `select_all` selects the value instead,
 // so that typing replaces it. Nothing else is selected.
 void give_field(std::string_view id, std::string_view text, bool select_all = false);
+// Called right after drawing a field given the keyboard so (text_field does
+// so itself): what was typed in the frame it took the keyboard goes into it,
+// which the toolkit would drop. `changed`: what the toolkit's field said.
+void keep_typed_when_given(std::string* value, bool changed);
 
 // A value the program changed while its field holds the keyboard: the field
 // takes it up, the caret after it (the toolkit would write its own text
