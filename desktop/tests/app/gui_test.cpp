@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "civil/model_instance.hpp"
+#include "qv/base/number_text.hpp"
 #include "gui_fixture.hpp"
 #include "jobs.hpp"
 #include "open_capability.hpp"
@@ -1342,6 +1343,121 @@ TEST(GuiQuestion, TheAskedResultLeadsAndContextNumbersAreShown) {
   ASSERT_TRUE(gui.app().ask_reading);
   ASSERT_FALSE(gui.app().ask_reading->left_aside.empty());
   EXPECT_TRUE(gui.shows(desktop::left_aside_text(*gui.app().ask_reading)));
+}
+
+// The reader's answer as the window reads it, for a hand-made answer.
+desktop::AskResult answer_of(const std::string& question, const std::string& answer) {
+  const desktop::AskSearches searches{[](std::string_view, std::size_t) { return std::string("[]"); },
+                                      [](std::string_view, std::size_t) { return std::vector<desktop::SearchEntry>{}; }};
+  return desktop::ask_result_from_answer(question, qv::json_read(answer).value(), searches);
+}
+
+// A result asked in a unit shows in it first, from the form's own computed
+// value, with its value in its own unit beside; Copy copies what shows
+// first. It stays through edits of the inputs and goes with Reset. A
+// refusal over the unit says which unit was asked.
+// Expected: 2.88850514103 m / 0.3048 = 9.47672290364 ft (12 digits).
+TEST(GuiQuestion, AResultAskedInAUnitShowsInItFirst) {
+  Gui gui;
+  const std::string question =
+      "Hazen-Williams head loss in a 200 mm pipe 500 m long carrying 30 L/s with C = 120, in feet?";
+  const std::string read =
+      R"("capability":"hazen_williams_head_loss","name":"Hazen-Williams head loss in a pipe","kind":"procedure",)"
+      R"("inputs":{"Q":"30 L/s","D":"200 mm","L":"500 m","C":120.0},"target":"hf",)"
+      R"("request":{"key":"hazen_williams_head_loss","inputs":{"Q":"30 L/s","D":"200 mm","L":"500 m","C":120.0},)"
+      R"("target":null},"reading":"reader",)";
+  desktop::show_ask_result(
+      gui.app(), question,
+      answer_of(question, "{" + read +
+                              R"("outcome":"SOLVED","message":"Hazen-Williams head loss in a pipe.",)"
+                              R"("answer":{"outcome":"SOLVED","message":"","value":2.88850514103,"unit":"m"},)"
+                              R"("asked_unit":{"symbol":"hf","unit":"ft","value":9.47672290364}})"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  const desktop::ValueLine& line = page(gui).outcome->lines.front();
+  EXPECT_EQ(line.symbol, "hf");
+  EXPECT_EQ(line.digits, "2.88850514103");
+  ASSERT_TRUE(line.asked);
+  EXPECT_EQ(line.asked->digits, "9.47672290364");
+  // The reader's value is the check of the window's.
+  EXPECT_EQ(qv::parse_double(line.asked->digits), gui.app().ask_reading->asked_unit_value);
+  ASSERT_TRUE(gui.shows("9.47672", "run") && gui.shows(" ft", "run") && gui.shows(" (2.88851 m)", "run"));
+  EXPECT_LT(gui.order_of("9.47672"), gui.order_of(" (2.88851 m)"));
+  ASSERT_TRUE(gui.click("Copy", "button"));
+  EXPECT_EQ(gui.host().clipboard, "9.47672290364 ft");
+
+  // Twice as long a pipe: twice the loss, still in feet.
+  input(page(gui), "L").value = "1000";
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  const desktop::ValueLine& longer = page(gui).outcome->lines.front();
+  ASSERT_TRUE(longer.asked);
+  EXPECT_EQ(longer.asked->unit, "ft");
+  EXPECT_EQ(qv::parse_double(longer.asked->digits), desktop::value_in_unit(*qv::parse_double(longer.digits), "m", "ft"));
+  EXPECT_NE(longer.digits, line.digits);
+
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  for (const desktop::ValueLine& any : page(gui).outcome->lines) EXPECT_FALSE(any.asked) << any.symbol;
+
+  // Refused over the unit: the card names it; computed all the same, the
+  // answer says why the result is not in it.
+  const std::string in_cfs = "Hazen-Williams head loss in a 200 mm pipe 500 m long carrying 30 L/s with C = 120, in cfs?";
+  desktop::show_ask_result(
+      gui.app(), in_cfs,
+      answer_of(in_cfs, "{" + read +
+                            R"("outcome":"NEEDS_INPUT","needs":[],"message":"This looks like Hazen-Williams head loss )"
+                            R"(in a pipe, but the question could not be read completely ('cfs' is not a unit of the )"
+                            R"(head loss (hf)). Check the inputs and solve it from the form.",)"
+                            R"("asked_unit":{"symbol":"hf","unit":"cfs"}})"));
+  gui.frames(2);
+  EXPECT_FALSE(gui.app().ask_reading->asked_unit_value);
+  EXPECT_TRUE(gui.shows(desktop::asked_unit_text({"hf", "cfs"})));
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  EXPECT_TRUE(gui.shows("Asked in cfs, which is not a unit of this result (m)."));
+  EXPECT_EQ(page(gui).outcome->lines.front().symbol, "hf");
+}
+
+// Values read but placed nowhere are not "no value read": the form says how
+// many, as the card's headline says that they could not be placed, whether
+// the reader quotes them or counts them.
+TEST(GuiQuestion, ValuesReadButNotPlacedAreNotNothingRead) {
+  const std::string question =
+      "Critical depth in a rectangular channel with discharge = 8 m^3/s and width = 3 m; what is the percent bias?";
+  const std::pair<const char*, std::string> cases[] = {
+      {"; '8 m^3/s', '3 m' could not be placed", desktop::unplaced_hint(2)},
+      {"; 2 stated value(s) could not be placed", desktop::unplaced_hint(2)},
+      {"", desktop::FORM_HINT_NOTHING_READ},
+  };
+  for (const auto& [unplaced, hint] : cases) {
+    SCOPED_TRACE(unplaced);
+    Gui gui;
+    desktop::show_ask_result(
+        gui.app(), question,
+        answer_of(question,
+                  std::string(R"({"capability":"nash_sutcliffe_efficiency","inputs":{},"target":"PBIAS",)"
+                              R"("request":{"key":"nash_sutcliffe_efficiency","inputs":{},"target":null},)"
+                              R"("outcome":"NEEDS_INPUT","needs":["obs","sim"],"message":"This looks like )"
+                              R"(Nash-Sutcliffe efficiency, RMSE and percent bias, but the question could not be )"
+                              R"(read completely (it needs: observed values (obs), simulated values (sim))") +
+                      unplaced + R"(). Check the inputs and solve it from the form."})"));
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows(hint));
+    bool said_unplaced = false;
+    for (const auto& record : desktop::ui::recorded())
+      said_unplaced = said_unplaced || record.label.find("could not be placed") != std::string::npos;
+    EXPECT_EQ(said_unplaced, *unplaced != '\0');
+    if (said_unplaced) {
+      EXPECT_FALSE(gui.shows(desktop::FORM_HINT_NOTHING_READ));
+    }
+  }
 }
 
 // ---- model page, top bar, About ------------------------------------------
