@@ -2157,6 +2157,15 @@ TEST(GuiEntry, OpenAskAndTheme) {
     EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
     EXPECT_EQ(gui.app().ask, "   ");
   }
+  // Asked from the command line, the ask box holds the keyboard from the
+  // first frame.
+  options.ask = desktop::ASK_EXAMPLE;
+  Gui gui(options);
+  gui.frame();
+  const auto focused = desktop::ui::focused_field();
+  const auto* ask = gui.find("ask", "field");
+  ASSERT_TRUE(focused && ask);
+  EXPECT_EQ(focused->first.y, ask->min.y);
 }
 
 TEST(GuiEntry, AnOpenThatNamesNothingSaysSoAndShowsHome) {

@@ -590,8 +590,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   const std::string hint = ask_hint(width - 2 * 8);
   ui::field_stop("##ask");
   ui::take_up_outside_change("ask", app.ask);
-  if (app.give_keyboard && app.give_keyboard->id == "ask")
-    ui::give_field("ask", app.ask, std::exchange(app.give_keyboard, std::nullopt)->select_all);
+  if (app.give_keyboard && app.give_keyboard->id == "ask") ui::give_field("ask", app.ask, app.give_keyboard->select_all);
   ui::keep_typed_when_given(&app.ask, ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask));
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
@@ -783,9 +782,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
   } else if (CapabilityPage* page = app.capability_page()) {
     const std::optional<std::string> focus_input = std::move(app.focus_input);
     app.focus_input.reset();
-    std::optional<FieldRequest> give;
-    if (app.give_keyboard && !app.give_keyboard->id.starts_with("ask") && !app.give_keyboard->id.starts_with("search"))
-      give = std::exchange(app.give_keyboard, std::nullopt);
+    const std::optional<FieldRequest> give = app.give_keyboard;
     const std::string model_id(page->model ? page->model->id : OWN_MODEL_ID);
     Picked alternative;
     // The question's card stands above the form: how many of its values it

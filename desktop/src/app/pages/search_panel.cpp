@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "model_index.hpp"
 #include "open_capability.hpp"
@@ -93,7 +92,7 @@ void search_box_ui(DesktopApp& app, const Palette& palette) {
   const bool focus = app.focus_search;
   app.focus_search = false;
   if (app.give_keyboard && app.give_keyboard->id == "search")
-    ui::give_field("search", app.search, std::exchange(app.give_keyboard, std::nullopt)->select_all);
+    ui::give_field("search", app.search, app.give_keyboard->select_all);
   const ui::FieldResult field =
       ui::text_field("search", &app.search, "Search this model  (Ctrl+K)", ui::avail_width(), ImVec2(8, 5), focus);
   SearchKeys keys;

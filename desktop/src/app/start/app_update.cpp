@@ -183,6 +183,8 @@ bool app_update(DesktopApp& app) {
     ImGui::End();
   }
   app.about_open = about_open;
+  // A request stands until its field holds the keyboard, for a few frames.
+  if (ui::field_was_given()) app.give_keyboard.reset();
   return applied;
 }
 

@@ -178,8 +178,8 @@ struct DesktopApp {
   // page until another page is shown.
   std::optional<std::string> open_failure;
   std::optional<std::string> focus_input;
-  // Taken by its field in the frame it is made in or the next; then dropped
-  // (frames_to_give counts down at each frame's start).
+  // Stands until its field holds the keyboard, or for the frame it is made
+  // in and the next two (frames_to_give counts down at each frame's start).
   std::optional<FieldRequest> give_keyboard;
   int frames_to_give = 0;
   std::optional<CapabilityRef> asked;
@@ -209,7 +209,7 @@ struct DesktopApp {
   CapabilityPage* capability_page();
   void give_keyboard_to(std::string id, bool select_all = false) {
     give_keyboard = FieldRequest{std::move(id), select_all};
-    frames_to_give = 2;
+    frames_to_give = 3;
   }
   // Which page is shown: a capability page's serial, 0 for the home page.
   std::uint64_t shown_page();

@@ -49,6 +49,7 @@ struct FrameState {
   ImGuiID path_at = 0;     // where Tab last moved the keyboard
   ImGuiID give_field = 0;  // the text field Tab gives the keyboard in this frame
   ImGuiID given = 0;       // the text field give_field gives it in this frame
+  ImGuiID gave = 0;        // the field given it that held it as it was drawn
   std::vector<ImWchar> typed_when_given;
   bool reveal_held = false;
 };
@@ -716,7 +717,10 @@ void give_field(std::string_view id, std::string_view text, bool select_all) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const std::string label = "##" + std::string(id);
   const ImGuiID field = ImGui::GetID(label.c_str());
-  if (g.ActiveId == field) return;
+  if (g.ActiveId == field) {
+    state().gave = field;
+    return;
+  }
   ImGuiInputTextState& edit = g.InputTextState;
   const int end = int(code_points(text));
   // The toolkit keeps the caret of the field that held the keyboard last;
@@ -747,6 +751,7 @@ void keep_typed_when_given(std::string* value, bool changed) {
   const ImGuiID field = ImGui::GetItemID();
   if (state().given != field || field == 0) return;
   state().given = 0;
+  if (g.ActiveId == field) state().gave = field;
   ImGuiInputTextState* edit = ImGui::GetInputTextState(field);
   // Chords are no typing; typing the toolkit took is in already.
   if (changed || g.ActiveId != field || edit == nullptr || (g.IO.KeyCtrl && !g.IO.KeyAlt)) return;
@@ -987,6 +992,10 @@ double caret_change_in(float anim) {
 
 std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
 
+// A window that shows for the first time takes the keyboard from a field in
+// another, after that field was drawn.
+bool field_was_given() { return state().gave != 0 && ImGui::GetActiveID() == state().gave; }
+
 void note_focused_field() {
   if (!ImGui::IsItemActive()) return;
   state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -1006,6 +1015,7 @@ void reset_frame_state() {
   s.rows.clear();
   s.animate = false;
   s.given = 0;
+  s.gave = 0;
   s.focused_field.reset();
   s.last_stops = std::move(s.stops);
   s.stops.clear();

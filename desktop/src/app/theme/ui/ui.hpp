@@ -119,6 +119,9 @@ void give_field(std::string_view id, std::string_view text, bool select_all = fa
 // so itself): what was typed in the frame it took the keyboard goes into it,
 // which the toolkit would drop. `changed`: what the toolkit's field said.
 void keep_typed_when_given(std::string* value, bool changed);
+// A field asked for by give_field holds the keyboard at the end of this
+// frame. (It may lose it again in a frame in which a window first shows.)
+bool field_was_given();
 
 // A value the program changed while its field holds the keyboard: the field
 // takes it up, the caret after it (the toolkit would write its own text
