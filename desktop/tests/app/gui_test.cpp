@@ -1384,6 +1384,7 @@ TEST(GuiQuestion, AResultAskedInAUnitShowsInItFirst) {
   EXPECT_EQ(qv::parse_double(line.asked->digits), gui.app().ask_reading->asked_unit_value);
   ASSERT_TRUE(gui.shows("9.47672", "run") && gui.shows(" ft", "run") && gui.shows(" (2.88851 m)", "run"));
   EXPECT_LT(gui.order_of("9.47672"), gui.order_of(" (2.88851 m)"));
+  EXPECT_TRUE(gui.shows("friction head loss"));  // not "(m)" under a value in feet
   ASSERT_TRUE(gui.click("Copy", "button"));
   EXPECT_EQ(gui.host().clipboard, "9.47672290364 ft");
 

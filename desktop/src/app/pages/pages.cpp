@@ -697,7 +697,11 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host,
   }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(row_start.x, std::max(after, ImGui::GetCursorScreenPos().y)));
-  if (!line.meaning.empty()) ui::label(line.meaning, {"", 0, palette.weak});
+  // Shown in the unit asked, its meaning does not name its own unit as well.
+  std::string meaning = line.meaning;
+  if (line.asked && !line.unit.empty() && meaning.ends_with(" (" + line.unit + ")"))
+    meaning.resize(meaning.size() - line.unit.size() - 3);
+  if (!meaning.empty()) ui::label(meaning, {"", 0, palette.weak});
   if (!line.asked_refused.empty()) ui::label(line.asked_refused, {"", 0, palette.red});
 }
 

@@ -739,6 +739,8 @@ void give_field(std::string_view id, std::string_view text, bool select_all) {
     edit.Stb.cursor = std::min(edit.Stb.cursor, end);
     edit.Stb.select_start = edit.Stb.select_end = edit.Stb.cursor;
   }
+  // The text scrolls to show the caret.
+  edit.CursorFollow = true;
   activate_field(field);
   g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
   state().given = field;
