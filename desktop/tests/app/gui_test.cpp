@@ -2061,6 +2061,16 @@ TEST(GuiFrame, AfterAnActionAFieldHoldsTheKeyboard) {
   gui.host().run_all();
   typed("s");
   EXPECT_EQ(app.search, "weirs");
+
+  // The theme and About lead nowhere else: the field that had it takes it back.
+  ASSERT_TRUE(gui.click(app.dark ? "\xE2\x98\x80 Light" : "\xE2\x98\xBE Dark", "button"));
+  typed("t");
+  EXPECT_EQ(app.search, "weirst");
+  ASSERT_TRUE(gui.click("About", "button"));
+  gui.key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  EXPECT_FALSE(app.about_open);
+  typed("y");
+  EXPECT_EQ(app.search, "weirsty");
 }
 
 TEST(GuiFrame, SidePanelWidth) {

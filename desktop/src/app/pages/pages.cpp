@@ -559,7 +559,7 @@ void theme_switch_ui(DesktopApp& app) {
   ImGui::SameLine();
   ui::ButtonOptions theme;
   theme.hover = "Switch theme";
-  if (ui::button(theme_text, theme)) app.switch_theme_requested = true;
+  if (ui::button(theme_text, theme)) app.switch_theme_requested = app.give_back_keyboard = true;
 }
 
 std::string ask_hint(float width) {

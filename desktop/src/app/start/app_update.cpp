@@ -86,6 +86,7 @@ bool app_update(DesktopApp& app) {
   // Keys, before any widget runs.
   if (consume_ctrl_press(KEY_INDEX_K)) app.focus_search = true;
   ui::take_tab_keys(!app.about_open);
+  if (std::exchange(app.give_back_keyboard, false)) ui::give_back_keyboard();
   // Enter is a text field's, or a button's that holds the keyboard.
   const bool had_focus = (ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr) ||
                          ui::keyboard_on_button();
@@ -182,6 +183,7 @@ bool app_update(DesktopApp& app) {
     }
     ImGui::End();
   }
+  if (app.about_open && !about_open) app.give_back_keyboard = true;
   app.about_open = about_open;
   // A request stands until its field holds the keyboard, for a few frames.
   if (ui::field_was_given()) app.give_keyboard.reset();

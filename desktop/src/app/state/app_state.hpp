@@ -195,6 +195,9 @@ struct DesktopApp {
   bool scroll_to_top = false;
   // The theme button's request, carried out at the start of the next frame.
   bool switch_theme_requested = false;
+  // The field that held the keyboard before a button that leads nowhere
+  // else (the theme, About) takes it back in the next frame.
+  bool give_back_keyboard = false;
 
   std::shared_ptr<AppHost> host;
   std::shared_ptr<ComputeLauncher> launcher;

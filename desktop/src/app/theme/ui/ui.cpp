@@ -50,6 +50,7 @@ struct FrameState {
   ImGuiID give_field = 0;  // the text field Tab gives the keyboard in this frame
   ImGuiID given = 0;       // the text field give_field gives it in this frame
   ImGuiID gave = 0;        // the field given it that held it as it was drawn
+  ImGuiID last_field = 0;  // the text field that held the keyboard last
   std::vector<ImWchar> typed_when_given;
   bool reveal_held = false;
 };
@@ -748,6 +749,18 @@ void give_field(std::string_view id, std::string_view text, bool select_all) {
   state().typed_when_given.assign(g.IO.InputQueueCharacters.begin(), g.IO.InputQueueCharacters.end());
 }
 
+void give_back_keyboard() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  FrameState& s = state();
+  if (s.last_field == 0 || g.ActiveId != 0) return;
+  // Its caret and selection are the toolkit's still, unless another field
+  // held the keyboard since, which last_field would name.
+  activate_field(s.last_field);
+  g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
+  s.given = s.last_field;
+  s.typed_when_given.assign(g.IO.InputQueueCharacters.begin(), g.IO.InputQueueCharacters.end());
+}
+
 void keep_typed_when_given(std::string* value, bool changed) {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   const ImGuiID field = ImGui::GetItemID();
@@ -1000,6 +1013,7 @@ bool field_was_given() { return state().gave != 0 && ImGui::GetActiveID() == sta
 
 void note_focused_field() {
   if (!ImGui::IsItemActive()) return;
+  state().last_field = ImGui::GetItemID();
   state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ring_last_item();
 }

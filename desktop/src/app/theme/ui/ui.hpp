@@ -119,6 +119,11 @@ void give_field(std::string_view id, std::string_view text, bool select_all = fa
 // so itself): what was typed in the frame it took the keyboard goes into it,
 // which the toolkit would drop. `changed`: what the toolkit's field said.
 void keep_typed_when_given(std::string* value, bool changed);
+// The text field that held the keyboard last takes it back as it is drawn
+// in this frame, its caret where it was, when no widget holds it: after a
+// button that leads nowhere else (the theme, About). Called before any
+// widget of the frame.
+void give_back_keyboard();
 // A field asked for by give_field holds the keyboard at the end of this
 // frame. (It may lose it again in a frame in which a window first shows.)
 bool field_was_given();
