@@ -559,7 +559,11 @@ void theme_switch_ui(DesktopApp& app) {
   ImGui::SameLine();
   ui::ButtonOptions theme;
   theme.hover = "Switch theme";
-  if (ui::button(theme_text, theme)) app.switch_theme_requested = app.give_back_keyboard = true;
+  if (ui::button(theme_text, theme)) {
+    app.switch_theme_requested = true;
+    // Over About, the keyboard goes back as About closes.
+    app.give_back_keyboard = !app.about_open;
+  }
 }
 
 std::string ask_hint(float width) {

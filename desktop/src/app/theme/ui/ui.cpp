@@ -709,7 +709,8 @@ std::string field_text(const ImGuiInputTextState& edit) {
 }
 
 std::size_t code_points(std::string_view text) {
-  return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return std::size_t(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -745,7 +746,8 @@ void give_field(std::string_view id, std::string_view text, bool select_all) {
   activate_field(field);
   g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
   state().given = field;
-  // The toolkit drops them as the field takes the keyboard.
+  // What is typed in this frame: the toolkit drops it as the field takes the
+  // keyboard.
   state().typed_when_given.assign(g.IO.InputQueueCharacters.begin(), g.IO.InputQueueCharacters.end());
 }
 
@@ -753,8 +755,7 @@ void give_back_keyboard() {
   ImGuiContext& g = *ImGui::GetCurrentContext();
   FrameState& s = state();
   if (s.last_field == 0 || g.ActiveId != 0) return;
-  // Its caret and selection are the toolkit's still, unless another field
-  // held the keyboard since, which last_field would name.
+  // The last field to hold the keyboard: the toolkit keeps its caret.
   activate_field(s.last_field);
   g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
   s.given = s.last_field;
@@ -791,7 +792,7 @@ void take_up_outside_change(std::string_view id, const std::string& value) {
   if (field_text(*edit) == value) return;
   ImGui::ClearActiveID();
   // The caret after the new value, not where it stood in the old one.
-  ImGui::GetCurrentContext()->InputTextState.ID = 0;
+  g.InputTextState.ID = 0;
   give_field(id, value);
 }
 
