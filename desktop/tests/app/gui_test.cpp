@@ -2316,6 +2316,23 @@ TEST(GuiQuestion, TheQuotedQuestionIsCutOnlyPastTheReadersLength) {
   }
 }
 
+// A frame in which the page scrolled (an answer brought into view) is no
+// frame of a caret alone, which the window would redraw in part.
+TEST(GuiFrame, AScrollIsNoticed) {
+  Gui gui({}, false, 800, 600);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+  gui.host().run_all();
+  gui.frames(3);
+  desktop::ui::windows_scrolled();
+  gui.frame();
+  EXPECT_FALSE(desktop::ui::windows_scrolled());
+  ImGui::SetScrollY(scroll_area(), 300);
+  gui.frame();
+  EXPECT_TRUE(desktop::ui::windows_scrolled());
+  gui.frame();
+  EXPECT_FALSE(desktop::ui::windows_scrolled());
+}
+
 TEST(GuiFrame, ACaretFrameIsDueWhenItShowsOrHides) {
   // On for 0.8 s of every 1.2 s, and while the timer is below 0.
   const std::pair<float, double> cases[] = {{-0.3f, 1.1}, {0.0f, 0.8}, {0.5f, 0.3}, {0.8f, 0.4},

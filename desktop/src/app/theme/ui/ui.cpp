@@ -51,6 +51,7 @@ struct FrameState {
   ImGuiID given = 0;       // the text field give_field gives it in this frame
   ImGuiID gave = 0;        // the field given it that held it as it was drawn
   ImGuiID last_field = 0;  // the text field that held the keyboard last
+  std::vector<std::pair<ImGuiID, ImVec2>> scrolls;  // of each window, as last noted
   std::vector<ImWchar> typed_when_given;
   bool reveal_held = false;
 };
@@ -1007,6 +1008,20 @@ double caret_change_in(float anim) {
 }
 
 std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
+
+bool windows_scrolled() {
+  std::vector<std::pair<ImGuiID, ImVec2>> now;
+  bool scrolled = false;
+  const std::vector<std::pair<ImGuiID, ImVec2>>& before = state().scrolls;
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (!window->WasActive) continue;
+    now.emplace_back(window->ID, window->Scroll);
+    const auto was = std::find_if(before.begin(), before.end(), [&](const auto& w) { return w.first == window->ID; });
+    scrolled = scrolled || was == before.end() || was->second.x != window->Scroll.x || was->second.y != window->Scroll.y;
+  }
+  state().scrolls = std::move(now);
+  return scrolled;
+}
 
 // A window that shows for the first time takes the keyboard from a field in
 // another, after that field was drawn.

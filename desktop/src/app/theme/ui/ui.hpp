@@ -197,6 +197,10 @@ double focused_caret_change_in();
 // The frame of the text field that held the keyboard focus in this frame,
 // as drawn (its caret is drawn inside it); none when no field held it.
 std::optional<std::pair<ImVec2, ImVec2>> focused_field();
+// Whether a window scrolled, or showed, since the last call: a frame that
+// scrolled changed more than a blinking caret. Called once a frame, after it
+// is laid out.
+bool windows_scrolled();
 // Notes the text field just drawn as the focused one when it has the focus,
 // and rings it.
 void note_focused_field();
