@@ -460,12 +460,18 @@ class ScriptedApp final : public desktop::ShellApp {
     script_.push_back({"the light theme", nullptr, [this] { return !app().dark && drawn("Version 1.2.0"); }});
     about_shot_step("light", false);
 
-    // Esc closes About; Tab goes through the ask and search boxes and the
-    // form's values and units (C, R) to Compute, and Enter there computes.
+    // Esc closes About and gives the keyboard back to the ask box, which
+    // held it; Tab goes through the search box and the form's values and
+    // units (C, R) to Compute, and Enter there computes.
     key_steps("Escape on About", XK_Escape, false, [this] { return !app().about_open; });
-    for (int stop = 1; stop <= 7; ++stop)
+    script_.push_back({"the ask box holds the keyboard", nullptr, [] {
+                         const auto focused = desktop::ui::focused_field();
+                         const auto* ask = drawn("ask", "field");
+                         return focused && ask && focused->first.y == ask->min.y;
+                       }});
+    for (int stop = 1; stop <= 6; ++stop)
       key_steps("Tab " + std::to_string(stop), XK_Tab, false,
-                [stop] { return desktop::ui::keyboard_on_button() == (stop == 7); });
+                [stop] { return desktop::ui::keyboard_on_button() == (stop == 6); });
     script_.push_back({"generation before Enter", [this] { generation_ = app().generation; }, [] { return true; }, 5});
     key_steps("Enter on Compute", XK_Return, false,
               [this] { return app().generation == generation_ + 1 && page_answered(); }, 60);

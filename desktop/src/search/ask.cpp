@@ -190,6 +190,14 @@ AskReading reading_of(std::string_view question, const qv::Json& answer, const s
     if (const qv::Json* target = member(*request, "target", qv::Json::Type::String)) reading.target = target->as_string();
   if (const qv::Json* asked = member(answer, "target", qv::Json::Type::String)) reading.asked = asked->as_string();
   reading.left_aside = texts(member(answer, "left_aside", qv::Json::Type::Array));
+  if (const qv::Json* in_unit = member(answer, "asked_unit", qv::Json::Type::Object)) {
+    const std::string symbol = text_member(*in_unit, "symbol"), unit = text_member(*in_unit, "unit");
+    const qv::Json* value = member(*in_unit, "value", qv::Json::Type::Number);
+    if (!symbol.empty() && !unit.empty()) {
+      reading.asked_unit.emplace(symbol, unit);
+      if (value != nullptr) reading.asked_unit_value = qv::parse_double(value->number_text());
+    }
+  }
 
   for (SearchEntry& entry : offered(answer)) {
     auto same = [&](const SearchEntry& other) { return other.model_id == entry.model_id && other.key == entry.key; };

@@ -37,6 +37,11 @@ struct AskReading {
   std::optional<std::string> target;
   // The result the question asks for, which the answer shows first.
   std::optional<std::string> asked;
+  // The unit the question asks a result in: the result's symbol and the
+  // unit's text. The window shows its own computed value in that unit; the
+  // reader's converted value, when it solved the reading, is its check.
+  std::optional<std::pair<std::string, std::string>> asked_unit;
+  std::optional<double> asked_unit_value;
   // Numbers of the question that name, date or count something no input takes.
   std::vector<std::string> left_aside;
   // Per reading offered, when the answer says: the one read first.

@@ -311,6 +311,52 @@ TEST(ComputeOutcomeReading, APlainNumberShowsTheUnitItsMeaningNames) {
   EXPECT_EQ(units, (std::vector<std::string>{"m^2/day", "%", "", "", "m^2/s"}));
 }
 
+// A result a question asked in a unit comes first, in that unit, from the
+// value computed here; one of another kind says it cannot be given so.
+// Expected values: the SI value over the unit's factor, rounded to 12
+// significant digits (2.88850514103 / 0.3048 = 9.476722903641733).
+TEST(ComputeOutcomeReading, AResultAskedInAUnitLeadsInIt) {
+  struct Case {
+    const char* symbol;
+    const char* unit;
+    const char* digits;  // empty: refused
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"hf", "ft", "9.47672290364", "9.47672"},
+      {"Q", "cfs", "1.05944000164", "1.05944"},      // 0.03 / 0.028316846592
+      {"Q", "ft^3/s", "1.05944000164", "1.05944"},
+      {"P", "hp", "1.3410220896", "1.34102"},        // 1000 / 745.69987158227022
+      {"Sf", "%", "0.577701028205", "0.577701"},     // a plain number in per cent
+      {"hf", "kg", "", ""},
+      {"hf", "furlongs of doubt", "", ""},
+      {"T", "K", "", ""},                            // an offset unit is not converted
+  };
+  const std::string outcome_json =
+      R"({"outcome":"SOLVED","message":"","values":[["V",0.954929658551,"m/s"],["hf",2.88850514103,"m"],)"
+      R"(["Q",0.03,"m^3/s"],["P",1000,"W"],["Sf",0.00577701028205,""],["T",20,"°C"]]})";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.symbol) + " in " + c.unit);
+    CapabilityForm form = form_of({row("D", "0.2")});
+    form.asked_unit.emplace(c.symbol, c.unit);
+    const ComputeOutcome outcome = desktop::read_outcome(outcome_json, form, qv::Json::object(), nullptr);
+    ASSERT_EQ(outcome.lines.size(), 6u);
+    const desktop::ValueLine& first = outcome.lines.front();
+    EXPECT_EQ(first.symbol, c.symbol);
+    for (std::size_t i = 1; i < outcome.lines.size(); ++i) EXPECT_FALSE(outcome.lines[i].asked);
+    if (*c.digits == '\0') {
+      EXPECT_FALSE(first.asked);
+      EXPECT_NE(first.asked_refused.find(std::string("Asked in ") + c.unit), std::string::npos) << first.asked_refused;
+      continue;
+    }
+    ASSERT_TRUE(first.asked);
+    EXPECT_EQ(first.asked->unit, c.unit);
+    EXPECT_EQ(first.asked->digits, c.digits);
+    EXPECT_EQ(first.asked->shown, c.shown);
+    EXPECT_TRUE(first.asked_refused.empty());
+  }
+}
+
 TEST(ComputeOutcomeReading, ExplainsWithTheFirstTemplateThatFills) {
   const CapabilityForm form = form_of({row("C", "60")});
   const auto request = desktop::build_solve_request(form);

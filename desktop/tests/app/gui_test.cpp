@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "civil/model_instance.hpp"
+#include "qv/base/number_text.hpp"
 #include "gui_fixture.hpp"
 #include "jobs.hpp"
 #include "open_capability.hpp"
@@ -1033,7 +1034,8 @@ TEST(GuiQuestion, ARefusedQuestionsCardOnceItsFormComputes) {
   EXPECT_EQ(missing, "Missing: H, head over the crest.");
   EXPECT_TRUE(gui.shows(missing) && gui.shows(reason));
 
-  // Typed into the field of the missing value, which holds the keyboard.
+  // Typed into the field of the missing value.
+  ASSERT_TRUE(gui.click("value-H", "field"));
   gui.type("0.35");
   ASSERT_EQ(input(page(gui), "H").value, "0.35");
   input(page(gui), "b").unit = "ft";
@@ -1342,6 +1344,122 @@ TEST(GuiQuestion, TheAskedResultLeadsAndContextNumbersAreShown) {
   ASSERT_TRUE(gui.app().ask_reading);
   ASSERT_FALSE(gui.app().ask_reading->left_aside.empty());
   EXPECT_TRUE(gui.shows(desktop::left_aside_text(*gui.app().ask_reading)));
+}
+
+// The reader's answer as the window reads it, for a hand-made answer.
+desktop::AskResult answer_of(const std::string& question, const std::string& answer) {
+  const desktop::AskSearches searches{[](std::string_view, std::size_t) { return std::string("[]"); },
+                                      [](std::string_view, std::size_t) { return std::vector<desktop::SearchEntry>{}; }};
+  return desktop::ask_result_from_answer(question, qv::json_read(answer).value(), searches);
+}
+
+// A result asked in a unit shows in it first, from the form's own computed
+// value, with its value in its own unit beside; Copy copies what shows
+// first. It stays through edits of the inputs and goes with Reset. A
+// refusal over the unit says which unit was asked.
+// Expected: 2.88850514103 m / 0.3048 = 9.47672290364 ft (12 digits).
+TEST(GuiQuestion, AResultAskedInAUnitShowsInItFirst) {
+  Gui gui;
+  const std::string question =
+      "Hazen-Williams head loss in a 200 mm pipe 500 m long carrying 30 L/s with C = 120, in feet?";
+  const std::string read =
+      R"("capability":"hazen_williams_head_loss","name":"Hazen-Williams head loss in a pipe","kind":"procedure",)"
+      R"("inputs":{"Q":"30 L/s","D":"200 mm","L":"500 m","C":120.0},"target":"hf",)"
+      R"("request":{"key":"hazen_williams_head_loss","inputs":{"Q":"30 L/s","D":"200 mm","L":"500 m","C":120.0},)"
+      R"("target":null},"reading":"reader",)";
+  desktop::show_ask_result(
+      gui.app(), question,
+      answer_of(question, "{" + read +
+                              R"("outcome":"SOLVED","message":"Hazen-Williams head loss in a pipe.",)"
+                              R"("answer":{"outcome":"SOLVED","message":"","value":2.88850514103,"unit":"m"},)"
+                              R"("asked_unit":{"symbol":"hf","unit":"ft","value":9.47672290364}})"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  const desktop::ValueLine& line = page(gui).outcome->lines.front();
+  EXPECT_EQ(line.symbol, "hf");
+  EXPECT_EQ(line.digits, "2.88850514103");
+  ASSERT_TRUE(line.asked);
+  EXPECT_EQ(line.asked->digits, "9.47672290364");
+  // The reader's value is the check of the window's.
+  EXPECT_EQ(qv::parse_double(line.asked->digits), gui.app().ask_reading->asked_unit_value);
+  ASSERT_TRUE(gui.shows("9.47672", "run") && gui.shows(" ft", "run") && gui.shows(" (2.88851 m)", "run"));
+  EXPECT_LT(gui.order_of("9.47672"), gui.order_of(" (2.88851 m)"));
+  EXPECT_TRUE(gui.shows("friction head loss"));  // not "(m)" under a value in feet
+  ASSERT_TRUE(gui.click("Copy", "button"));
+  EXPECT_EQ(gui.host().clipboard, "9.47672290364 ft");
+
+  // Twice as long a pipe: twice the loss, still in feet.
+  input(page(gui), "L").value = "1000";
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  const desktop::ValueLine& longer = page(gui).outcome->lines.front();
+  ASSERT_TRUE(longer.asked);
+  EXPECT_EQ(longer.asked->unit, "ft");
+  EXPECT_EQ(qv::parse_double(longer.asked->digits), desktop::value_in_unit(*qv::parse_double(longer.digits), "m", "ft"));
+  EXPECT_NE(longer.digits, line.digits);
+
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  for (const desktop::ValueLine& any : page(gui).outcome->lines) EXPECT_FALSE(any.asked) << any.symbol;
+
+  // Refused over the unit: the card names it; computed all the same, the
+  // answer says why the result is not in it.
+  const std::string in_cfs = "Hazen-Williams head loss in a 200 mm pipe 500 m long carrying 30 L/s with C = 120, in cfs?";
+  desktop::show_ask_result(
+      gui.app(), in_cfs,
+      answer_of(in_cfs, "{" + read +
+                            R"("outcome":"NEEDS_INPUT","needs":[],"message":"This looks like Hazen-Williams head loss )"
+                            R"(in a pipe, but the question could not be read completely ('cfs' is not a unit of the )"
+                            R"(head loss (hf)). Check the inputs and solve it from the form.",)"
+                            R"("asked_unit":{"symbol":"hf","unit":"cfs"}})"));
+  gui.frames(2);
+  EXPECT_FALSE(gui.app().ask_reading->asked_unit_value);
+  EXPECT_TRUE(gui.shows(desktop::asked_unit_text({"hf", "cfs"})));
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  gui.frames(2);
+  ASSERT_TRUE(page(gui).outcome && page(gui).outcome->answered);
+  EXPECT_TRUE(gui.shows("Asked in cfs, which is not a unit of this result (m)."));
+  EXPECT_EQ(page(gui).outcome->lines.front().symbol, "hf");
+}
+
+// Values read but placed nowhere are not "no value read": the form says how
+// many, as the card's headline says that they could not be placed, whether
+// the reader quotes them or counts them.
+TEST(GuiQuestion, ValuesReadButNotPlacedAreNotNothingRead) {
+  const std::string question =
+      "Critical depth in a rectangular channel with discharge = 8 m^3/s and width = 3 m; what is the percent bias?";
+  const std::pair<const char*, std::string> cases[] = {
+      {"; '8 m^3/s', '3 m' could not be placed", desktop::unplaced_hint(2)},
+      {"; 2 stated value(s) could not be placed", desktop::unplaced_hint(2)},
+      {"", desktop::FORM_HINT_NOTHING_READ},
+  };
+  for (const auto& [unplaced, hint] : cases) {
+    SCOPED_TRACE(unplaced);
+    Gui gui;
+    desktop::show_ask_result(
+        gui.app(), question,
+        answer_of(question,
+                  std::string(R"({"capability":"nash_sutcliffe_efficiency","inputs":{},"target":"PBIAS",)"
+                              R"("request":{"key":"nash_sutcliffe_efficiency","inputs":{},"target":null},)"
+                              R"("outcome":"NEEDS_INPUT","needs":["obs","sim"],"message":"This looks like )"
+                              R"(Nash-Sutcliffe efficiency, RMSE and percent bias, but the question could not be )"
+                              R"(read completely (it needs: observed values (obs), simulated values (sim))") +
+                      unplaced + R"(). Check the inputs and solve it from the form."})"));
+    gui.frames(2);
+    EXPECT_TRUE(gui.shows(hint));
+    bool said_unplaced = false;
+    for (const auto& record : desktop::ui::recorded())
+      said_unplaced = said_unplaced || record.label.find("could not be placed") != std::string::npos;
+    EXPECT_EQ(said_unplaced, *unplaced != '\0');
+    if (said_unplaced) {
+      EXPECT_FALSE(gui.shows(desktop::FORM_HINT_NOTHING_READ));
+    }
+  }
 }
 
 // ---- model page, top bar, About ------------------------------------------
@@ -1658,7 +1776,10 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
 
   ImGui::SetScrollY(scroll_area(), 0);
   gui.frame();
-  input(page(gui), "C").value = "sixty";
+  // The Enter that computed left the keyboard in the form's first field,
+  // its value selected: typed over, and computed with Enter there.
+  gui.type("sixty");
+  ASSERT_EQ(input(page(gui), "C").value, "sixty");
   gui.key(ENTER);
   computed();
   EXPECT_TRUE(in_view("An input cannot be used"));
@@ -1675,8 +1796,8 @@ TEST(GuiPage, TheAnswerOrItsReasonComesIntoView) {
 }
 
 // A refused question shows its reason (here that it does not name the
-// result this gives) and not the empty form below it, also once the field
-// of the first missing value has taken the focus.
+// result this gives) and not the empty form below it, in the frames that
+// follow too.
 TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
   Gui gui({}, false, 800, 600);
   gui.frames(2);
@@ -1701,10 +1822,11 @@ TEST(GuiPage, ARefusedQuestionScrollsToItsReason) {
         page(gui).form.inputs);
     EXPECT_LT(gui.order_of(missing), gui.order_of(message));
   }
+  // The keyboard stays with the question.
   const auto focused = desktop::ui::focused_field();
-  const auto* field = gui.find("value-" + gui.app().ask_reading->needs.front(), "field");
-  ASSERT_TRUE(focused && field);
-  EXPECT_EQ(focused->first.y, field->min.y);
+  const auto* ask = gui.find("ask", "field");
+  ASSERT_TRUE(focused && ask);
+  EXPECT_EQ(focused->first.y, ask->min.y);
 }
 
 // ---- per-frame update ------------------------------------------------------
@@ -1765,11 +1887,12 @@ TEST(GuiFrame, Keys) {
   gui.frames(2);
   ASSERT_EQ(ImGui::GetActiveID(), field);
 
-  // Plain Enter in the field: the field's own compute, not a second one.
+  // Plain Enter in the field: the field's own compute, not a second one;
+  // the field keeps the keyboard.
   const auto in_field = app.generation;
   gui.key(ENTER);
   EXPECT_EQ(app.generation, in_field + 1);
-  EXPECT_EQ(ImGui::GetActiveID(), 0u);
+  EXPECT_EQ(ImGui::GetActiveID(), field);
   // Enter in the ask box asks (a blank question: nothing) and computes not.
   ASSERT_TRUE(gui.click("ask", "field"));
   ASSERT_NE(ImGui::GetActiveID(), 0u);
@@ -1847,6 +1970,117 @@ TEST(GuiFrame, AClickRightAfterThePointerJumpsInActsWhereItIs) {
   gui.arrive(Gui::taps("weir"));
   gui.settle_input();
   EXPECT_EQ(gui.app().ask, "weir");
+}
+
+// Asked with Enter or the Ask button, the ask box keeps the keyboard, its
+// caret after the question: keys typed at once, 0.3 s or 2 s later (at 60
+// frames a second) edit the question, whether it was answered or refused,
+// in both themes and at both widths.
+TEST(GuiFrame, TypingRightAfterAskingEditsTheQuestion) {
+  using E = desktop::InputEvent;
+  const std::string questions[] = {"Critical depth in a rectangular channel with discharge 8 m3 per s and width 3 m",
+                                   "Critical depth in a rectangular channel 3 m wide"};
+  const std::vector<E> enter{E::key(ENTER, true), E::key(ENTER, false)};
+  for (bool dark : {false, true}) {
+    for (float width : {800.0f, 1400.0f}) {
+      desktop::LaunchOptions options;
+      options.theme = dark ? "dark" : "light";
+      Gui gui(options, false, width, 900);
+      gui.frame();
+      ASSERT_TRUE(gui.click("ask", "field"));
+      int asked = 0;
+      for (int wait : {0, 18, 120}) {
+        const std::string& question = questions[asked++ % 2];
+        SCOPED_TRACE(std::string(dark ? "dark " : "light ") + std::to_string(int(width)) + " after " +
+                     std::to_string(wait) + " frames: " + question);
+        gui.app().ask = question;
+        gui.frame();
+        std::vector<E> events = enter;
+        if (wait == 0) events = Gui::taps(" x");
+        if (wait == 0) events.insert(events.begin(), enter.begin(), enter.end());
+        gui.arrive(events);
+        gui.host().run_all();
+        for (int frame = 0; frame < wait; ++frame) gui.arrive({});
+        if (wait > 0) gui.arrive(Gui::taps(" x"));
+        gui.settle_input();
+        EXPECT_EQ(gui.app().asked_question, question);
+        EXPECT_EQ(gui.app().ask, question + " x");
+        const auto focused = desktop::ui::focused_field();
+        const auto* ask = gui.find("ask", "field");
+        ASSERT_TRUE(focused && ask);
+        EXPECT_EQ(focused->first.y, ask->min.y);
+      }
+      ASSERT_TRUE(gui.click("Ask", "button"));
+      gui.host().run_all();
+      gui.arrive(Gui::taps("y"));
+      gui.settle_input();
+      EXPECT_EQ(gui.app().ask, questions[0] + " xy");
+    }
+  }
+}
+
+// After Compute, Reset, a link, Home or a search pick a text field holds the
+// keyboard: the one typed in before Compute, caret kept; the form's first
+// after Reset or a link, its value selected to be typed over; the ask box on
+// the home page; the search box after a pick.
+TEST(GuiFrame, AfterAnActionAFieldHoldsTheKeyboard) {
+  using E = desktop::InputEvent;
+  Gui gui;
+  DesktopApp& app = gui.app();
+  desktop::open_capability(app, "civil_engineering", "manning_from_chezy", true);
+  gui.host().run_all();
+  gui.frames(2);
+  auto typed = [&](const std::string& text) {
+    gui.arrive(Gui::taps(text));
+    gui.settle_input();
+    EXPECT_TRUE(desktop::ui::focused_field().has_value());
+  };
+  ASSERT_TRUE(gui.click("value-C", "field"));
+  typed("5");
+  EXPECT_EQ(input(page(gui), "C").value, "605");
+  ASSERT_TRUE(gui.click("Compute", "button"));
+  gui.host().run_all();
+  typed("1");
+  EXPECT_EQ(input(page(gui), "C").value, "6051");
+  ASSERT_TRUE(page(gui).outcome);
+
+  ASSERT_TRUE(gui.click("Reset", "button"));
+  gui.host().run_all();
+  typed("7");
+  EXPECT_EQ(input(page(gui), "C").value, "7");
+
+  ASSERT_TRUE(gui.click("QUELTA", "button"));
+  typed("q");
+  EXPECT_EQ(app.ask, "q");
+
+  std::string link;
+  for (const auto& record : desktop::ui::recorded())
+    if (link.empty() && record.kind == "link" && record.label.find("Chezy") != std::string::npos) link = record.label;
+  ASSERT_FALSE(link.empty());
+  ASSERT_TRUE(gui.click(link, "link"));
+  gui.host().run_all();
+  gui.frame();
+  ASSERT_TRUE(app.capability_page());
+  const std::string first = "value-" + page(gui).form.inputs.front().symbol;
+  typed("9");
+  EXPECT_EQ(page(gui).form.inputs.front().value, "9") << first;
+
+  gui.key(desktop::KEY_INDEX_K, true);
+  typed("weir");
+  gui.arrive({E::key(ENTER, true), E::key(ENTER, false)});
+  gui.host().run_all();
+  typed("s");
+  EXPECT_EQ(app.search, "weirs");
+
+  // The theme and About lead nowhere else: the field that had it takes it back.
+  ASSERT_TRUE(gui.click(app.dark ? "\xE2\x98\x80 Light" : "\xE2\x98\xBE Dark", "button"));
+  typed("t");
+  EXPECT_EQ(app.search, "weirst");
+  ASSERT_TRUE(gui.click("About", "button"));
+  gui.key(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  EXPECT_FALSE(app.about_open);
+  typed("y");
+  EXPECT_EQ(app.search, "weirsty");
 }
 
 TEST(GuiFrame, SidePanelWidth) {
@@ -1944,6 +2178,15 @@ TEST(GuiEntry, OpenAskAndTheme) {
     EXPECT_TRUE(std::holds_alternative<desktop::HomePage>(gui.app().page));
     EXPECT_EQ(gui.app().ask, "   ");
   }
+  // Asked from the command line, the ask box holds the keyboard from the
+  // first frame.
+  options.ask = desktop::ASK_EXAMPLE;
+  Gui gui(options);
+  gui.frame();
+  const auto focused = desktop::ui::focused_field();
+  const auto* ask = gui.find("ask", "field");
+  ASSERT_TRUE(focused && ask);
+  EXPECT_EQ(focused->first.y, ask->min.y);
 }
 
 TEST(GuiEntry, AnOpenThatNamesNothingSaysSoAndShowsHome) {
@@ -2081,6 +2324,23 @@ TEST(GuiQuestion, TheQuotedQuestionIsCutOnlyPastTheReadersLength) {
     EXPECT_EQ(quote.text, "Your question: " + c.quoted) << c.question.size();
     EXPECT_EQ(quote.cut, c.cut) << c.question.size();
   }
+}
+
+// A frame in which the page scrolled (an answer brought into view) is no
+// frame of a caret alone, which the window would redraw in part.
+TEST(GuiFrame, AScrollIsNoticed) {
+  Gui gui({}, false, 800, 600);
+  desktop::open_capability(gui.app(), "civil_engineering", "manning_from_chezy", true);
+  gui.host().run_all();
+  gui.frames(3);
+  desktop::ui::windows_scrolled();
+  gui.frame();
+  EXPECT_FALSE(desktop::ui::windows_scrolled());
+  ImGui::SetScrollY(scroll_area(), 300);
+  gui.frame();
+  EXPECT_TRUE(desktop::ui::windows_scrolled());
+  gui.frame();
+  EXPECT_FALSE(desktop::ui::windows_scrolled());
 }
 
 TEST(GuiFrame, ACaretFrameIsDueWhenItShowsOrHides) {
@@ -2295,7 +2555,7 @@ TEST(GuiPage, LongTextsAreDrawnWholeAndHoversWrap) {
   desktop::Computed message;
   message.outcome.code = "SOLVED";
   message.outcome.answered = true;
-  message.outcome.lines = {{"x", "", values, values, ""}};
+  message.outcome.lines = {{"x", "", values, values, "", {}, ""}};
   message.outcome.explanation = "The maxima are " + values + ".";
   message.stamp.page_serial = page(gui).serial;
   gui.app().channel->send(std::move(message));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -246,6 +247,26 @@ TEST(SearchAnswers, ReadingFlagsInputsAndScore) {
   EXPECT_EQ(keys_of(reading.alternatives), (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4", "a5"}));
 }
 
+// The unit the question asks a result in, with the reader's value in it
+// only when it solved the reading.
+TEST(SearchAnswers, TheUnitAResultIsAskedIn) {
+  using Asked = std::optional<std::pair<std::string, std::string>>;
+  const std::tuple<const char*, Asked, std::optional<double>> cases[] = {
+      {R"({"symbol":"hf","unit":"ft","value":9.47672290364})", Asked{{"hf", "ft"}}, 9.47672290364},
+      {R"({"symbol":"Q","unit":"cfs"})", Asked{{"Q", "cfs"}}, std::nullopt},
+      {R"({"symbol":"Q","unit":"cfs","value":"1.06"})", Asked{{"Q", "cfs"}}, std::nullopt},
+      {R"({"symbol":"Q"})", std::nullopt, std::nullopt},
+      {R"({"unit":"hp","value":1})", std::nullopt, std::nullopt},
+      {R"("ft")", std::nullopt, std::nullopt},
+  };
+  for (const auto& [asked, unit, value] : cases) {
+    FakeSearches fake;
+    const AskReading reading = std::get<AskReading>(
+        fake.read(std::string(R"({"capability":"k","outcome":"SOLVED","answer":{},"asked_unit":)") + asked + "}"));
+    EXPECT_EQ(reading.asked_unit, unit) << asked;
+    EXPECT_EQ(reading.asked_unit_value, value) << asked;
+  }
+}
 
 // ---- the search cache ---------------------------------------------------------
 

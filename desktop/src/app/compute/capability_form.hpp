@@ -34,6 +34,9 @@ struct CapabilityForm {
   std::optional<std::string> default_target;
   // The result a question asked for: shown first among the results.
   std::optional<std::string> asked;
+  // The unit a question asked a result in (symbol, unit text): that result
+  // shows in it first, its own unit beside.
+  std::optional<std::pair<std::string, std::string>> asked_unit;
   std::string model_id;
   bool choose_target = false;
 };

@@ -64,9 +64,12 @@ std::vector<Triple> value_triples(const qv::Json& outcome, const CapabilityForm&
       const qv::Json* value = array_item(element, 1);
       triples.push_back({string_or_empty(symbol), value ? *value : qv::Json(), string_or_empty(array_item(element, 2))});
     }
-    if (form.asked) {
+    const std::optional<std::string> first = form.asked          ? form.asked
+                                             : form.asked_unit ? std::optional(form.asked_unit->first)
+                                                               : std::nullopt;
+    if (first) {
       std::stable_partition(triples.begin(), triples.end(),
-                            [&](const Triple& triple) { return triple.symbol == *form.asked; });
+                            [&](const Triple& triple) { return triple.symbol == *first; });
     }
     return triples;
   }
@@ -104,6 +107,29 @@ std::string unit_in_meaning(std::string_view meaning) {
   return qv::parse_unit(unit).ok() ? std::string(unit) : std::string();
 }
 
+// The line's value in the unit the question asked it in, from the value
+// computed here, so that it always goes with the form's inputs.
+void in_asked_unit(ValueLine& line, const std::string& unit) {
+  const std::optional<double> computed = qv::parse_double(line.digits);
+  const std::optional<double> converted =
+      computed && std::isfinite(*computed) ? value_in_unit(*computed, line.unit, unit) : std::nullopt;
+  if (!converted) {
+    const std::string own = line.unit.empty() ? std::string() : " (" + line.unit + ")";
+    const auto from = qv::parse_unit(line.unit.empty() ? "1" : line.unit);
+    const auto to = qv::parse_unit(unit);
+    const bool same_kind = from.ok() && to.ok() && from.value().dim == to.value().dim;
+    line.asked_refused = same_kind ? "Asked in " + unit + ": a temperature is shown in its own unit only" + own + "."
+                                   : "Asked in " + unit + ", which is not a unit of this result" + own + ".";
+    return;
+  }
+  ValueLine::InUnit in_unit;
+  in_unit.unit = unit;
+  in_unit.digits = qv::float_repr(*converted);
+  const qv::Json number = qv::Json::number(in_unit.digits);
+  in_unit.shown = qv::value_to_text(number).value_or(in_unit.digits);
+  line.asked = std::move(in_unit);
+}
+
 ValueLine value_line(const Triple& triple, const CapabilityForm& form, const CapData* cap) {
   ValueLine line;
   line.symbol = triple.symbol;
@@ -125,6 +151,8 @@ ValueLine value_line(const Triple& triple, const CapabilityForm& form, const Cap
   }
   line.unit = triple.unit == "1" ? "" : triple.unit;
   if (line.unit.empty() && value.is_number()) line.unit = unit_in_meaning(line.meaning);
+  if (form.asked_unit && form.asked_unit->first == line.symbol && value.is_number())
+    in_asked_unit(line, form.asked_unit->second);
   return line;
 }
 
@@ -190,6 +218,17 @@ std::vector<std::string> unread_inputs(const qv::Model& model, const std::string
 }
 
 }  // namespace
+
+std::optional<double> value_in_unit(double value, std::string_view from, std::string_view to) {
+  const auto source = qv::parse_unit(from.empty() ? "1" : from);
+  const auto target = qv::parse_unit(to.empty() ? "1" : to);
+  if (!source.ok() || !target.ok() || !(source.value().dim == target.value().dim) || source.value().offset != 0 ||
+      target.value().offset != 0)
+    return std::nullopt;
+  const double converted = value * source.value().factor / target.value().factor;
+  if (!std::isfinite(converted)) return std::nullopt;
+  return converted == 0 ? 0.0 : qv::round_significant(converted, 12);
+}
 
 std::optional<std::string> own_unit_text(const FormInput& row, std::string_view value) {
   const qv::InputValue text = qv::InputValue::text(std::string(value));

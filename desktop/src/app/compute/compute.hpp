@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,21 @@ struct ValueLine {
   std::string shown;   // six significant digits for a fraction
   std::string digits;  // every digit the answer has
   std::string unit;    // empty for "1"
+  // The value in the unit a question asked it in, shown first with the
+  // value above beside it; or, when it cannot be given in that unit, why.
+  struct InUnit {
+    std::string unit;
+    std::string shown;
+    std::string digits;
+  };
+  std::optional<InUnit> asked;
+  std::string asked_refused;
 };
+
+// A value in one unit in another of the same kind, rounded to 12
+// significant digits; none for units of other kinds, units that do not
+// read, or units with an offset (a temperature). An empty unit is "1".
+std::optional<double> value_in_unit(double value, std::string_view from, std::string_view to);
 
 // What one computation yields for display. Unanswered: no lines, method
 // line, assumptions or explanation, whatever the engine sent.

@@ -63,6 +63,47 @@ PageColumn page_column(float available_width) {
 
 bool has_unit_field(const FormInput& input) { return !input.si_unit.empty() && input.si_unit != "1"; }
 
+std::optional<std::string> unit_typed_with_value(const FormInput& input) {
+  if (!has_unit_field(input)) return std::nullopt;
+  std::optional<std::string> own = own_unit_text(input, trim_unicode(input.value));
+  if (!own || own->empty() || !qv::parse_unit(*own).ok()) return std::nullopt;
+  return own;
+}
+
+namespace {
+
+// Whether the form draws a text field of this id now.
+bool form_has_field(const CapabilityForm& form, std::string_view id) {
+  for (const FormInput& input : form.inputs) {
+    if (form.target && input.symbol == *form.target) continue;
+    const bool typed = input.input_type != "choice" && input.input_type != "boolean";
+    if (typed && id == "value-" + input.symbol) return true;
+    if (id == "unit-" + input.symbol) return !unit_typed_with_value(input) && has_unit_field(input);
+  }
+  return false;
+}
+
+}  // namespace
+
+void keyboard_to_form(DesktopApp& app, bool where_typed_last) {
+  const CapabilityPage* page = app.capability_page();
+  if (page == nullptr) {
+    app.give_keyboard_to("ask");
+    return;
+  }
+  const CapabilityForm& form = page->form;
+  if (where_typed_last && form_has_field(form, page->keyboard_field)) {
+    app.give_keyboard_to(page->keyboard_field);
+    return;
+  }
+  for (const FormInput& input : form.inputs)
+    if (form_has_field(form, "value-" + input.symbol)) {
+      app.give_keyboard_to("value-" + input.symbol, true);
+      return;
+    }
+  app.give_keyboard_to("ask");
+}
+
 float value_field_width(float row_width, const FormInput& input) {
   const float unit = has_unit_field(input) || !input.list_unit.empty() ? 96.0f : 0.0f;
   return std::max(row_width - unit - 8, 60.0f);
@@ -103,7 +144,10 @@ const char* stale_note(const CapabilityPage& page) {
   return answered ? STALE_NOTE : STALE_NOTE_UNANSWERED;
 }
 
-std::string copy_text(const ValueLine& line) { return line.unit.empty() ? line.digits : line.digits + " " + line.unit; }
+std::string copy_text(const ValueLine& line) {
+  if (line.asked) return line.asked->digits + " " + line.asked->unit;
+  return line.unit.empty() ? line.digits : line.digits + " " + line.unit;
+}
 
 std::string thousands(std::size_t count) {
   const std::string digits = std::to_string(count);
@@ -175,8 +219,24 @@ std::string stepped_choice(const FormInput& input, const std::vector<std::string
   return listed[std::size_t(next)];
 }
 
-void input_field_ui(std::size_t index, FormInput& input, const std::optional<std::string>& focus_input,
-                    FormFlags& flags, ImU32 weak) {
+// What the form's text fields do with the keyboard in this frame: the
+// requests they take, and which of them held it.
+struct FormKeys {
+  const std::optional<std::string>& focus_input;
+  const std::optional<FieldRequest>& give;
+  std::string& held;
+};
+
+// Gives the field `id` the keyboard when asked to, and notes it when it
+// holds the keyboard after it is drawn (call it so around the field).
+void give_when_asked(const FormKeys& keys, const std::string& id, const std::string& value) {
+  if (keys.give && keys.give->id == id) ui::give_field(id, value, keys.give->select_all);
+}
+void note_holder(const FormKeys& keys, const std::string& id) {
+  if (ImGui::IsItemActive()) keys.held = id;
+}
+
+void input_field_ui(std::size_t index, FormInput& input, const FormKeys& keys, FormFlags& flags, ImU32 weak) {
   const float row = ui::avail_width();
   const float value_width = value_field_width(row, input);
   const std::string& type = input.input_type;
@@ -204,9 +264,11 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
                        : station          ? (input.required ? STATION_HINT : STATION_HINT_OPTIONAL)
                        : !input.required  ? "leave empty for the default"
                                           : nullptr;
-    const bool focus = focus_input && *focus_input == input.symbol;
-    const ui::FieldResult field =
-        ui::text_field("value-" + input.symbol, &input.value, hint, value_width, ImVec2(6, 4), focus);
+    const bool focus = keys.focus_input && *keys.focus_input == input.symbol;
+    const std::string id = "value-" + input.symbol;
+    give_when_asked(keys, id, input.value);
+    const ui::FieldResult field = ui::text_field(id, &input.value, hint, value_width, ImVec2(6, 4), focus);
+    note_holder(keys, id);
     if (station) ui::hover_text(STATION_HOVER);
     if (field.lost_focus && ui::enter_pressed()) flags.compute = true;
   }
@@ -219,22 +281,24 @@ void input_field_ui(std::size_t index, FormInput& input, const std::optional<std
   if (!has_unit_field(input)) return;
   // A unit typed with the value is the one used: the unit field shows it,
   // and keeps its own text for a value typed without one.
-  const std::optional<std::string> own = own_unit_text(input, trim_unicode(input.value));
-  if (own && !own->empty() && qv::parse_unit(*own).ok()) {
+  if (const std::optional<std::string> own = unit_typed_with_value(input)) {
     ui::shown_field("unit-" + input.symbol, *own, 84, ImVec2(6, 4));
     const std::string hover = *own + ", typed with the value, is used; a value typed without a unit is in " +
                               (trim_unicode(input.unit).empty() ? input.si_unit : trim_unicode(input.unit)) + ".";
     ui::hover_text(hover.c_str());
     return;
   }
-  const ui::FieldResult unit = ui::text_field("unit-" + input.symbol, &input.unit, nullptr, 84, ImVec2(6, 4), false);
+  const std::string id = "unit-" + input.symbol;
+  give_when_asked(keys, id, input.unit);
+  const ui::FieldResult unit = ui::text_field(id, &input.unit, nullptr, 84, ImVec2(6, 4), false);
+  note_holder(keys, id);
   const std::string hover = "Unit (any unit of the same kind, e.g. " + input.si_unit + ")";
   ui::hover_text(hover.c_str());
   if (unit.lost_focus && ui::enter_pressed()) flags.compute = true;
 }
 
-void form_rows_ui(std::size_t index, FormInput& input, const std::optional<std::string>& focus_input,
-                  FormFlags& flags, ImU32 weak, ImU32 accent) {
+void form_rows_ui(std::size_t index, FormInput& input, const FormKeys& keys, FormFlags& flags, ImU32 weak,
+                  ImU32 accent) {
   ui::begin_wrap_row();
   ui::label(input.symbol, {MONO, current_text_styles().monospace.size, accent});
   // Some meanings already end by saying so.
@@ -242,7 +306,7 @@ void form_rows_ui(std::size_t index, FormInput& input, const std::optional<std::
   ui::label(input.meaning + (say_optional ? " (optional)" : ""), small(weak));
   ui::end_wrap_row();
   ui::begin_wrap_row();
-  input_field_ui(index, input, focus_input, flags, weak);
+  input_field_ui(index, input, keys, flags, weak);
   ui::end_wrap_row();
 }
 
@@ -272,15 +336,19 @@ bool question_gave_values(const CapabilityPage& page) {
 
 }  // namespace
 
-void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, bool question_shown,
+void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input,
+                     const std::optional<FieldRequest>& give, std::optional<std::size_t> question_unplaced,
                      FormFlags& flags, ImU32 weak, ImU32 accent) {
   CapabilityForm& form = page.form;
+  const FormKeys keys{focus_input, give, page.keyboard_field};
   ui::label("Compute", {BOLD, 17});
-  const char* hint = form.choose_target            ? FORM_HINT_TARGET
-                     : !page.filled_from_question ? FORM_HINT_PLAIN
-                     : !question_shown            ? FORM_HINT_EDIT
-                     : question_gave_values(page) ? FORM_HINT_QUESTION
-                                                  : FORM_HINT_NOTHING_READ;
+  // Values read but not placed are no "nothing read".
+  const std::string hint = form.choose_target            ? FORM_HINT_TARGET
+                           : !page.filled_from_question ? FORM_HINT_PLAIN
+                           : !question_unplaced         ? FORM_HINT_EDIT
+                           : question_gave_values(page) ? FORM_HINT_QUESTION
+                           : *question_unplaced > 0     ? unplaced_hint(*question_unplaced)
+                                                        : FORM_HINT_NOTHING_READ;
   ui::label(hint, {"", 0, weak});
   ui::space(6);
   if (form.choose_target) {
@@ -296,7 +364,7 @@ void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& foc
   for (std::size_t group = 0; group < shown.size(); group += std::size_t(n)) {
     ui::columns(n, [&](int k) {
       const std::size_t at = group + std::size_t(k);
-      if (at < shown.size()) form_rows_ui(shown[at], form.inputs[shown[at]], focus_input, flags, weak, accent);
+      if (at < shown.size()) form_rows_ui(shown[at], form.inputs[shown[at]], keys, flags, weak, accent);
     });
     ui::space(4);
   }
@@ -372,6 +440,9 @@ void read_from_question_ui(const CapabilityPage& page, std::string_view page_mod
       if (const std::string whole = headline.whole(); !whole.empty()) ui::label(whole, {BOLD, 0, red});
       if (!told.answered && !told.message.empty())
         ui::label(message_below_headline(told.message, headline, form_inputs), {"", 0, red});
+      // The answer shows a result in the unit asked; a refusal says which.
+      if (is_own && !told.answered && reading.asked_unit)
+        ui::label(asked_unit_text(*reading.asked_unit), {"", 0, red});
     } else if (!headline.reasons.empty()) {
       ui::label(headline.reasons, {"", 0, red});
     }
@@ -432,7 +503,10 @@ void model_home_ui(DesktopApp& app, const Palette& palette, std::string_view mod
     });
     ui::space(6);
   }
-  if (picked) open_capability(app, model_id, *picked, true);
+  if (picked) {
+    open_capability(app, model_id, *picked, true);
+    keyboard_to_form(app, false);
+  }
 }
 
 void model_overview_section(std::string_view field, const Picked& reveal, const Picked& current, ImU32 weak,
@@ -486,7 +560,11 @@ void theme_switch_ui(DesktopApp& app) {
   ImGui::SameLine();
   ui::ButtonOptions theme;
   theme.hover = "Switch theme";
-  if (ui::button(theme_text, theme)) app.switch_theme_requested = true;
+  if (ui::button(theme_text, theme)) {
+    app.switch_theme_requested = true;
+    // Over About, the keyboard goes back as About closes.
+    app.give_back_keyboard = !app.about_open;
+  }
 }
 
 std::string ask_hint(float width) {
@@ -507,6 +585,7 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
     app.page = HomePage{};
     app.ask_reading.reset();
     app.scroll_to_top = true;
+    app.give_keyboard_to("ask");
   }
   ImGui::SameLine(0, 10);
   const float room = ImGui::GetContentRegionAvail().x;
@@ -515,7 +594,9 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(8, 5));
   const std::string hint = ask_hint(width - 2 * 8);
   ui::field_stop("##ask");
-  ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask);
+  ui::take_up_outside_change("ask", app.ask);
+  if (app.give_keyboard && app.give_keyboard->id == "ask") ui::give_field("ask", app.ask, app.give_keyboard->select_all);
+  ui::keep_typed_when_given(&app.ask, ImGui::InputTextWithHint("##ask", hint.c_str(), &app.ask));
   ImGui::PopStyleVar();
   const bool ask_lost_focus = ImGui::IsItemDeactivated();
   ui::note_focused_field();
@@ -525,10 +606,8 @@ void top_panel_ui(ImU32 accent, DesktopApp& app) {
   ui::ButtonOptions ask;
   ask.enabled = !trim_unicode(app.ask).empty();
   const bool asked = ui::button("Ask", ask);
-  if (asked)
-    submit_question(app);
-  else if (ask_lost_focus && ui::enter_pressed())
-    submit_question(app);
+  // Asked, the box keeps the keyboard: what is typed next edits the question.
+  if (asked || (ask_lost_focus && ui::enter_pressed())) submit_question(app);
   theme_switch_ui(app);
 }
 
@@ -601,13 +680,20 @@ void equation_section_ui(const CapabilityPage& page, const Palette& palette) {
 }
 
 void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host, bool stale) {
-  std::vector<ui::Run> runs{{line.symbol, {MONO, 17, palette.accent}},
-                            {" = ", {MONO, 17, palette.weak}},
-                            {shown_value_text(line.shown), {BOLD, 19, palette.text}, false, true}};
-  if (!line.unit.empty()) runs.push_back({" " + line.unit, {"", 16, palette.text}, true});
+  std::vector<ui::Run> runs{{line.symbol, {MONO, 17, palette.accent}}, {" = ", {MONO, 17, palette.weak}}};
+  // In the unit the question asked, first; the value in its own unit beside.
+  if (line.asked) {
+    runs.push_back({shown_value_text(line.asked->shown), {BOLD, 19, palette.text}, false, true});
+    runs.push_back({" " + line.asked->unit, {"", 16, palette.text}, true});
+    runs.push_back({" (" + shown_value_text(line.shown) + (line.unit.empty() ? "" : " " + line.unit) + ")",
+                    {"", 16, palette.weak}});
+  } else {
+    runs.push_back({shown_value_text(line.shown), {BOLD, 19, palette.text}, false, true});
+    if (!line.unit.empty()) runs.push_back({" " + line.unit, {"", 16, palette.text}, true});
+  }
   const float row_right = ImGui::GetCursorScreenPos().x + ui::avail_width();
   const ImVec2 row_start = ImGui::GetCursorScreenPos();
-  ui::runs_label(runs, ui::avail_width() - 60, line.digits.c_str());
+  ui::runs_label(runs, ui::avail_width() - 60, line.asked ? line.asked->digits.c_str() : line.digits.c_str());
   const float after = ImGui::GetCursorScreenPos().y;
   ui::ButtonOptions copy;
   copy.small = true;
@@ -630,7 +716,12 @@ void value_line_ui(const ValueLine& line, const Palette& palette, AppHost& host,
   }
   ImGui::PopID();
   ImGui::SetCursorScreenPos(ImVec2(row_start.x, std::max(after, ImGui::GetCursorScreenPos().y)));
-  if (!line.meaning.empty()) ui::label(line.meaning, {"", 0, palette.weak});
+  // Shown in the unit asked, its meaning does not name its own unit as well.
+  std::string meaning = line.meaning;
+  if (line.asked && !line.unit.empty() && meaning.ends_with(" (" + line.unit + ")"))
+    meaning.resize(meaning.size() - line.unit.size() - 3);
+  if (!meaning.empty()) ui::label(meaning, {"", 0, palette.weak});
+  if (!line.asked_refused.empty()) ui::label(line.asked_refused, {"", 0, palette.red});
 }
 
 void outcome_body_ui(const ComputeOutcome& outcome, const Palette& palette, AppHost& host, bool stale) {
@@ -698,6 +789,7 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
     if (picked) {
       app.ask_miss.reset();
       open_capability(app, picked->first, picked->second, true);
+      keyboard_to_form(app, false);
     }
   }
   if (app.open_failure && !std::holds_alternative<HomePage>(app.page)) app.open_failure.reset();
@@ -713,9 +805,12 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
   } else if (CapabilityPage* page = app.capability_page()) {
     const std::optional<std::string> focus_input = std::move(app.focus_input);
     app.focus_input.reset();
+    const std::optional<FieldRequest> give = app.give_keyboard;
     const std::string model_id(page->model ? page->model->id : OWN_MODEL_ID);
     Picked alternative;
-    bool question_shown = false;
+    // The question's card stands above the form: how many of its values it
+    // could not place.
+    std::optional<std::size_t> question_unplaced;
     if (app.asked && app.asked->first == model_id && app.asked->second == page->key && app.ask_reading) {
       const AskReading reading = *app.ask_reading;
       auto same = [&](const SearchEntry& e) { return e.model_id == model_id && e.key == page->key; };
@@ -727,13 +822,19 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
         });
         page->reason_top = ImGui::GetItemRectMin().y - ImGui::GetWindowPos().y + ImGui::GetScrollY();
         ui::space(10);
-        question_shown = true;
+        const OfferedReading* offered = reading_offered(reading, page->key);
+        question_unplaced = own || offered != nullptr
+                                ? refusal_headline(offered != nullptr ? as_offered(reading, *offered) : reading,
+                                                   page->form.inputs)
+                                      .unplaced
+                                : 0;
       }
     }
     card(palette, [&] { equation_section_ui(*page, palette); });
     ui::space(10);
     FormFlags flags;
-    card(palette, [&] { compute_form_ui(*page, focus_input, question_shown, flags, palette.weak, palette.accent); });
+    card(palette,
+         [&] { compute_form_ui(*page, focus_input, give, question_unplaced, flags, palette.weak, palette.accent); });
     ui::space(10);
     const char* note = stale_note(*page);
     if (page->outcome) {
@@ -781,11 +882,21 @@ void page_ui(DesktopApp& app, const Palette& palette, float column_width) {
       }
       page->form.target = page->form.default_target;
       page->filled_from_question = false;
-      // The worked example is no reading of the question: its card goes.
+      // The worked example is no reading of the question: its card goes,
+      // and with it the unit the question asked its result in.
       app.asked.reset();
+      page->form.asked_unit.reset();
     }
-    if (flags.compute || flags.reset) compute_in_view(app);
-    if (alternative) apply_ask_result(app, alternative->first, alternative->second);
+    if (flags.compute || flags.reset) {
+      compute_in_view(app);
+      // A button on the keyboard path keeps the keyboard.
+      if (!ui::keyboard_on_button()) keyboard_to_form(app, !flags.reset);
+    }
+    if (alternative) {
+      apply_ask_result(app, alternative->first, alternative->second);
+      // A value the reading lacks is asked for in its field.
+      if (!app.focus_input) keyboard_to_form(app, false);
+    }
   }
   ui::space(24);
 }

@@ -23,6 +23,13 @@ struct PageColumn {
 PageColumn page_column(float available_width);
 float value_field_width(float row_width, const FormInput& input);
 bool has_unit_field(const FormInput& input);
+// The unit typed with the value ("380 mm"), which the unit field then only
+// shows; none when the value carries no unit that reads.
+std::optional<std::string> unit_typed_with_value(const FormInput& input);
+// Gives the keyboard to the shown page's form: to the text field the user
+// typed in last (`where_typed_last`, after Compute), else to its first one,
+// its value selected; to the ask box where no form has a text field.
+void keyboard_to_form(DesktopApp& app, bool where_typed_last);
 
 std::string elapsed_text(double ms);
 std::string outcome_heading(std::string_view code);
@@ -80,9 +87,12 @@ struct FormFlags {
   bool compute = false;
   bool reset = false;
 };
-// `question_shown`: the card of the question that filled the form stands
-// above it.
-void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input, bool question_shown,
+// `question_unplaced`: the card of the question that filled the form stands
+// above it, and says that this many of its values could not be placed.
+// `focus_input` asks the field of that input to take the keyboard (and come
+// into view); `give` asks one of the form's fields to take it where it is.
+void compute_form_ui(CapabilityPage& page, const std::optional<std::string>& focus_input,
+                     const std::optional<FieldRequest>& give, std::optional<std::size_t> question_unplaced,
                      FormFlags& flags, ImU32 weak, ImU32 accent);
 
 using Picked = std::optional<CapabilityRef>;

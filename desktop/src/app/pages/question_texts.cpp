@@ -244,8 +244,28 @@ std::optional<std::string> faulty_unit(const FormInput& input, const std::string
   return used;
 }
 
+// The values a refusal says could not be placed: those it quotes, or the
+// count it gives ("2 stated value(s)").
+std::size_t unplaced_count(const RefusalParts& parts) {
+  if (!parts.unplaced_values.empty()) return parts.unplaced_values.size();
+  if (parts.unplaced.empty()) return 0;
+  std::size_t count = 0, at = 0;
+  while (at < parts.unplaced.size() && parts.unplaced[at] >= '0' && parts.unplaced[at] <= '9')
+    count = count * 10 + std::size_t(parts.unplaced[at++] - '0');
+  return at > 0 ? count : 1;
+}
+
 }  // namespace
 
+std::string asked_unit_text(const std::pair<std::string, std::string>& asked_unit) {
+  return "Asked for: " + asked_unit.first + " in " + asked_unit.second + ".";
+}
+
+std::string unplaced_hint(std::size_t count) {
+  return (count == 1 ? std::string("1 value was") : std::to_string(count) + " values were") +
+         " read from your question but could not be placed: type each input (any unit of the right kind), then "
+         "press Compute.";
+}
 
 std::string left_aside_text(const AskReading& reading) {
   std::string items;
@@ -309,6 +329,7 @@ Headline refusal_headline(const AskReading& reading, const std::vector<FormInput
   if (reading.answered) return {};
   const RefusalParts parts = read_refusal(reading.message);
   Headline headline;
+  headline.unplaced = unplaced_count(parts);
   std::vector<std::string> sentences;
   // The reader may give one reason more than once.
   auto say = [&](std::string sentence) {
@@ -339,8 +360,12 @@ Headline refusal_headline(const AskReading& reading, const std::vector<FormInput
   std::string unplaced = parts.unplaced;
   if (!parts.unplaced_values.empty()) {
     unplaced.clear();
+    headline.unplaced = 0;
     for (const std::string& value : parts.unplaced_values)
-      if (!said(value)) unplaced += (unplaced.empty() ? "" : ", ") + quoted(value);
+      if (!said(value)) {
+        unplaced += (unplaced.empty() ? "" : ", ") + quoted(value);
+        ++headline.unplaced;
+      }
   }
   if (!unplaced.empty()) say(unplaced + " could not be placed.");
   std::vector<std::string> needs;

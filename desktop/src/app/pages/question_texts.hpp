@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app_state.hpp"
@@ -57,9 +59,19 @@ RefusalParts read_refusal(std::string_view message);
 struct Headline {
   std::string reasons;
   std::string missing;
+  // How many of the question's values could not be placed, as the reader
+  // counts them (less those the headline says are second values).
+  std::size_t unplaced = 0;
   std::string whole() const;
 };
 Headline refusal_headline(const AskReading& reading, const std::vector<FormInput>& form_inputs);
+
+// "Asked for: hf in cfs." of the unit a question asks its result in.
+std::string asked_unit_text(const std::pair<std::string, std::string>& asked_unit);
+
+// The form's line where a question's values were read but none placed:
+// "2 values were read from your question but could not be placed: …".
+std::string unplaced_hint(std::size_t count);
 
 // The reader's message as the card says it under the headline: without the
 // parts the headline already says, each other part once.

@@ -38,10 +38,12 @@ void overview_ui(DesktopApp& app, const Palette& palette) {
     open_capability(app, picked->first, picked->second, true);
     // Opened from the panel, so already in view.
     app.reveal.reset();
+    keyboard_to_form(app, false);
   }
   if (open_model) {
     app.page = ModelPage{*open_model};
     app.scroll_to_top = true;
+    app.give_keyboard_to("ask");
   }
 }
 
@@ -89,6 +91,8 @@ ImU32 hit_fill(ImU32 accent, bool dark) {
 void search_box_ui(DesktopApp& app, const Palette& palette) {
   const bool focus = app.focus_search;
   app.focus_search = false;
+  if (app.give_keyboard && app.give_keyboard->id == "search")
+    ui::give_field("search", app.search, app.give_keyboard->select_all);
   const ui::FieldResult field =
       ui::text_field("search", &app.search, "Search this model  (Ctrl+K)", ui::avail_width(), ImVec2(8, 5), focus);
   SearchKeys keys;
@@ -107,6 +111,8 @@ void search_box_ui(DesktopApp& app, const Palette& palette) {
   if (action.open) {
     const SearchEntry& hit = hits[*action.open];
     open_capability(app, hit.model_id, std::string(hit.key), true);
+    // The search box keeps the keyboard, to go on choosing or searching.
+    app.give_keyboard_to("search");
   }
   ui::space(6);
   ImGui::BeginChild("##search_hits");
@@ -156,7 +162,10 @@ void search_results_ui(DesktopApp& app, const Palette& palette, const std::vecto
     }
   }
   ImGui::PopID();
-  if (clicked) open_capability(app, hits[*clicked].model_id, hits[*clicked].key, true);
+  if (clicked) {
+    open_capability(app, hits[*clicked].model_id, hits[*clicked].key, true);
+    app.give_keyboard_to("search");
+  }
 }
 
 void search_result_row_ui(const SearchEntry& entry, ImU32 text, ImU32 weak) {

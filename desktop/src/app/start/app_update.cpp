@@ -80,11 +80,13 @@ bool app_update(DesktopApp& app) {
     switch_theme(app);
   }
   const bool applied = take_results(app);
+  if (app.give_keyboard && --app.frames_to_give <= 0) app.give_keyboard.reset();
   const Palette palette = palette_for(app.dark);
 
   // Keys, before any widget runs.
   if (consume_ctrl_press(KEY_INDEX_K)) app.focus_search = true;
   ui::take_tab_keys(!app.about_open);
+  if (std::exchange(app.give_back_keyboard, false)) ui::give_back_keyboard();
   // Enter is a text field's, or a button's that holds the keyboard.
   const bool had_focus = (ImGui::GetActiveID() != 0 && ImGui::GetInputTextState(ImGui::GetActiveID()) != nullptr) ||
                          ui::keyboard_on_button();
@@ -93,10 +95,10 @@ bool app_update(DesktopApp& app) {
   // Both presses are consumed.
   const bool ctrl_enter_main = consume_ctrl_press(enter);
   const bool ctrl_enter = consume_ctrl_press(pad_enter) || ctrl_enter_main;
-  if (ctrl_enter) {
+  if (ctrl_enter || (app.capability_page() && !had_focus && ui::enter_pressed())) {
     compute_in_view(app);
-  } else if (app.capability_page() && !had_focus && ui::enter_pressed()) {
-    compute_in_view(app);
+    // A field that holds the keyboard keeps it; else the form's takes it.
+    if (!had_focus) keyboard_to_form(app, true);
   }
 
   const ImGuiViewport* viewport = ImGui::GetMainViewport();
@@ -181,7 +183,10 @@ bool app_update(DesktopApp& app) {
     }
     ImGui::End();
   }
+  if (app.about_open && !about_open) app.give_back_keyboard = true;
   app.about_open = about_open;
+  // A request stands until its field holds the keyboard, for a few frames.
+  if (ui::field_was_given()) app.give_keyboard.reset();
   return applied;
 }
 

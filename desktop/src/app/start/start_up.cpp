@@ -22,6 +22,7 @@ class DesktopShellApp : public ShellApp {
   explicit DesktopShellApp(std::unique_ptr<DesktopApp> app) : app_(std::move(app)) {}
   void update() override {
     results_applied_ = app_update(*app_);
+    scrolled_ = ui::windows_scrolled();
     ++frames_;
   }
   double next_frame_in() const override {
@@ -33,7 +34,9 @@ class DesktopShellApp : public ShellApp {
     return ui::focused_caret_change_in();
   }
   std::optional<ShellRect> changed_only() const override {
-    if (frames_ < 3 || results_applied_ || ui::wants_animation()) return std::nullopt;
+    // A scroll set in one frame (an answer brought into view) moves the page
+    // in the next.
+    if (frames_ < 3 || results_applied_ || scrolled_ || ui::wants_animation()) return std::nullopt;
     // A held key or button repeats, or drags, with each frame.
     const ImGuiIO& io = ImGui::GetIO();
     if (std::any_of(std::begin(io.KeysDown), std::end(io.KeysDown), [](bool down) { return down; }) ||
@@ -50,6 +53,7 @@ class DesktopShellApp : public ShellApp {
   std::unique_ptr<DesktopApp> app_;
   int frames_ = 0;
   bool results_applied_ = false;
+  bool scrolled_ = false;
 };
 
 }  // namespace

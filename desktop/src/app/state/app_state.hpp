@@ -133,6 +133,9 @@ struct CapabilityPage {
   // scrolled content.
   int reveal_reason_frames = 0;
   float reason_top = 0;
+  // The form's text field ("value-C", "unit-C") that held the keyboard last:
+  // where the user goes on typing after Compute.
+  std::string keyboard_field;
 };
 
 // The shown outcome (and its explanation and figures) belongs to entries the
@@ -148,6 +151,15 @@ struct ModelPage {
 using AppPage = std::variant<HomePage, ModelPage, std::unique_ptr<CapabilityPage>>;
 
 using CapabilityRef = std::pair<std::string, std::string>;  // model id, key
+
+// A text field that takes the keyboard where it is drawn next ("ask",
+// "search", "value-C", "unit-C"), after an action that would leave the
+// keyboard with no field: the caret where the user left it in that field, or
+// its value selected, to be typed over.
+struct FieldRequest {
+  std::string id;
+  bool select_all = false;
+};
 
 struct DesktopApp {
   AppPage page = HomePage{};
@@ -166,6 +178,10 @@ struct DesktopApp {
   // page until another page is shown.
   std::optional<std::string> open_failure;
   std::optional<std::string> focus_input;
+  // Stands until its field holds the keyboard, or for the frame it is made
+  // in and the next two (frames_to_give counts down at each frame's start).
+  std::optional<FieldRequest> give_keyboard;
+  int frames_to_give = 0;
   std::optional<CapabilityRef> asked;
   std::optional<CapabilityRef> reveal;
   std::uint64_t selected_hit = 0;
@@ -179,6 +195,9 @@ struct DesktopApp {
   bool scroll_to_top = false;
   // The theme button's request, carried out at the start of the next frame.
   bool switch_theme_requested = false;
+  // The field that held the keyboard before a button that leads nowhere
+  // else (the theme, About) takes it back in the next frame.
+  bool give_back_keyboard = false;
 
   std::shared_ptr<AppHost> host;
   std::shared_ptr<ComputeLauncher> launcher;
@@ -191,6 +210,10 @@ struct DesktopApp {
   DesktopApp& operator=(const DesktopApp&) = delete;
 
   CapabilityPage* capability_page();
+  void give_keyboard_to(std::string id, bool select_all = false) {
+    give_keyboard = FieldRequest{std::move(id), select_all};
+    frames_to_give = 3;
+  }
   // Which page is shown: a capability page's serial, 0 for the home page.
   std::uint64_t shown_page();
   // A job for the page's current computation, in the current theme.

@@ -114,7 +114,10 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
       std::any_of(form.inputs.begin(), form.inputs.end(),
                   [&](const FormInput& input) { return input.symbol == *reading.target; }))
     form.target = reading.target;
-  if (own) form.asked = reading.asked;
+  if (own) {
+    form.asked = reading.asked;
+    form.asked_unit = reading.asked_unit;
+  }
   const std::optional<std::string> target = form.target;
   auto is_target = [&](const FormInput& input) { return target && input.symbol == *target; };
   auto read_value = [&](const std::string& symbol) -> const std::array<std::string, 3>* {
@@ -173,9 +176,15 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
 }
 
 void submit_question(DesktopApp& app) {
+  // Asked or not, the ask box keeps the keyboard: what is typed next edits
+  // the question.
+  app.give_keyboard_to("ask");
   const std::string question = trim_unicode(app.ask);
   if (question.empty()) return;
-  AskResult result = ask_in_words(text_lines(question));
+  show_ask_result(app, question, ask_in_words(text_lines(question)));
+}
+
+void show_ask_result(DesktopApp& app, const std::string& question, AskResult result) {
   app.asked_question = question;
   if (auto* reading = std::get_if<AskReading>(&result)) {
     app.ask_miss.reset();
@@ -183,6 +192,9 @@ void submit_question(DesktopApp& app) {
     const std::string key = reading->capability.key;
     app.ask_reading = std::move(*reading);
     apply_ask_result(app, model_id, key);
+    // The card names a value the reading lacks; the keyboard stays with
+    // the question.
+    app.focus_input.reset();
   } else {
     app.ask_reading.reset();
     app.ask_miss = std::move(std::get<AskMiss>(result));

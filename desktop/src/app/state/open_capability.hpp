@@ -23,5 +23,8 @@ void apply_ask_result(DesktopApp& app, std::string_view model_id, std::string_vi
 // Reads the ask field's question: stores a reading or a miss and applies a
 // reading. Blanks change nothing.
 void submit_question(DesktopApp& app);
+// What the reader answered to the trimmed question, stored and applied as
+// submit_question does.
+void show_ask_result(DesktopApp& app, const std::string& question, AskResult result);
 
 }  // namespace desktop

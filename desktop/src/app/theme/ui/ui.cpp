@@ -48,6 +48,11 @@ struct FrameState {
   ImGuiID held = 0;        // the list or button that holds the keyboard
   ImGuiID path_at = 0;     // where Tab last moved the keyboard
   ImGuiID give_field = 0;  // the text field Tab gives the keyboard in this frame
+  ImGuiID given = 0;       // the text field give_field gives it in this frame
+  ImGuiID gave = 0;        // the field given it that held it as it was drawn
+  ImGuiID last_field = 0;  // the text field that held the keyboard last
+  std::vector<std::pair<ImGuiID, ImVec2>> scrolls;  // of each window, as last noted
+  std::vector<ImWchar> typed_when_given;
   bool reveal_held = false;
 };
 
@@ -694,10 +699,107 @@ void activate_field(ImGuiID id) {
   g.NavInputSource = ImGuiInputSource_Keyboard;
 }
 
+// The text a field holds while it has the keyboard.
+std::string field_text(const ImGuiInputTextState& edit) {
+  const ImWchar* text = edit.TextW.Data;
+  if (text == nullptr) return {};
+  std::string out(std::size_t(ImTextCountUtf8BytesFromStr(text, text + edit.CurLenW)), '\0');
+  // Room for the terminating zero the toolkit writes, which the string has.
+  ImTextStrToUtf8(out.data(), int(out.size()) + 1, text, text + edit.CurLenW);
+  return out;
+}
+
+std::size_t code_points(std::string_view text) {
+  return std::size_t(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 }  // namespace
+
+void give_field(std::string_view id, std::string_view text, bool select_all) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const std::string label = "##" + std::string(id);
+  const ImGuiID field = ImGui::GetID(label.c_str());
+  if (g.ActiveId == field) {
+    state().gave = field;
+    return;
+  }
+  ImGuiInputTextState& edit = g.InputTextState;
+  const int end = int(code_points(text));
+  // The toolkit keeps the caret of the field that held the keyboard last;
+  // for another field it would start at the text's start, or select it all.
+  if (edit.ID != field || select_all) {
+    edit.ID = field;
+    edit.ScrollX = 0;
+    edit.Stb = {};
+    edit.Stb.single_line = 1;
+    edit.Stb.undostate.redo_point = STB_TEXTEDIT_UNDOSTATECOUNT;
+    edit.Stb.undostate.redo_char_point = STB_TEXTEDIT_UNDOCHARCOUNT;
+    edit.Stb.cursor = end;
+    edit.Stb.select_start = select_all ? 0 : end;
+    edit.Stb.select_end = end;
+  } else {
+    edit.Stb.cursor = std::min(edit.Stb.cursor, end);
+    edit.Stb.select_start = edit.Stb.select_end = edit.Stb.cursor;
+  }
+  // The text scrolls to show the caret.
+  edit.CursorFollow = true;
+  activate_field(field);
+  g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
+  state().given = field;
+  // What is typed in this frame: the toolkit drops it as the field takes the
+  // keyboard.
+  state().typed_when_given.assign(g.IO.InputQueueCharacters.begin(), g.IO.InputQueueCharacters.end());
+}
+
+void give_back_keyboard() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  FrameState& s = state();
+  if (s.last_field == 0 || g.ActiveId != 0) return;
+  // The last field to hold the keyboard: the toolkit keeps its caret.
+  activate_field(s.last_field);
+  g.NavActivateFlags = ImGuiActivateFlags_TryToPreserveState;
+  s.given = s.last_field;
+  s.typed_when_given.assign(g.IO.InputQueueCharacters.begin(), g.IO.InputQueueCharacters.end());
+}
+
+void keep_typed_when_given(std::string* value, bool changed) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiID field = ImGui::GetItemID();
+  if (state().given != field || field == 0) return;
+  state().given = 0;
+  if (g.ActiveId == field) state().gave = field;
+  ImGuiInputTextState* edit = ImGui::GetInputTextState(field);
+  // Chords are no typing; typing the toolkit took is in already.
+  if (changed || g.ActiveId != field || edit == nullptr || (g.IO.KeyCtrl && !g.IO.KeyAlt)) return;
+  // The field's text is a string that grows as it is typed in; the toolkit
+  // notes so only in the frames after this one.
+  edit->Flags |= ImGuiInputTextFlags_CallbackResize;
+  bool typed = false;
+  for (const ImWchar c : state().typed_when_given)
+    if (c >= 32 && c != 127) {
+      edit->OnKeyPressed(int(c));
+      typed = true;
+    }
+  if (typed) *value = field_text(*edit);
+}
+
+void take_up_outside_change(std::string_view id, const std::string& value) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  const std::string label = "##" + std::string(id);
+  const ImGuiID field = ImGui::GetID(label.c_str());
+  const ImGuiInputTextState* edit = g.ActiveId == field ? ImGui::GetInputTextState(field) : nullptr;
+  if (edit == nullptr) return;
+  if (field_text(*edit) == value) return;
+  ImGui::ClearActiveID();
+  // The caret after the new value, not where it stood in the old one.
+  g.InputTextState.ID = 0;
+  give_field(id, value);
+}
 
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus) {
+  take_up_outside_change(id, *value);
   place(width);
   FieldResult result;
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, margin);
@@ -715,8 +817,13 @@ FieldResult text_field(const std::string& id, std::string* value, const char* hi
     }
   }
   result.changed = ImGui::InputTextWithHint(label.c_str(), hint ? hint : "", value);
+  const std::string before = *value;
+  keep_typed_when_given(value, result.changed);
+  result.changed = result.changed || *value != before;
   ImGui::PopStyleVar();
-  if (tabbed) scroll_into_view();
+  // A field typed in comes into view, also one that took the keyboard out
+  // of view.
+  if (tabbed || (result.changed && ImGui::IsItemActive())) scroll_into_view();
   result.lost_focus = ImGui::IsItemDeactivated();
   note_focused_field();
   record("field", id);
@@ -902,8 +1009,27 @@ double caret_change_in(float anim) {
 
 std::optional<std::pair<ImVec2, ImVec2>> focused_field() { return state().focused_field; }
 
+bool windows_scrolled() {
+  std::vector<std::pair<ImGuiID, ImVec2>> now;
+  bool scrolled = false;
+  const std::vector<std::pair<ImGuiID, ImVec2>>& before = state().scrolls;
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if (!window->WasActive) continue;
+    now.emplace_back(window->ID, window->Scroll);
+    const auto was = std::find_if(before.begin(), before.end(), [&](const auto& w) { return w.first == window->ID; });
+    scrolled = scrolled || was == before.end() || was->second.x != window->Scroll.x || was->second.y != window->Scroll.y;
+  }
+  state().scrolls = std::move(now);
+  return scrolled;
+}
+
+// A window that shows for the first time takes the keyboard from a field in
+// another, after that field was drawn.
+bool field_was_given() { return state().gave != 0 && ImGui::GetActiveID() == state().gave; }
+
 void note_focused_field() {
   if (!ImGui::IsItemActive()) return;
+  state().last_field = ImGui::GetItemID();
   state().focused_field = std::make_pair(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ring_last_item();
 }
@@ -920,6 +1046,8 @@ void reset_frame_state() {
   s.areas.clear();
   s.rows.clear();
   s.animate = false;
+  s.given = 0;
+  s.gave = 0;
   s.focused_field.reset();
   s.last_stops = std::move(s.stops);
   s.stops.clear();

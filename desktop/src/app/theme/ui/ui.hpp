@@ -109,6 +109,30 @@ struct FieldResult {
 FieldResult text_field(const std::string& id, std::string* value, const char* hint, float width, ImVec2 margin,
                        bool request_focus);
 
+// The text field `id` (as text_field names it; "##" + id for the toolkit)
+// takes the keyboard as it is drawn next in this frame, without scrolling to
+// it: the caret where the user left it when that field held the keyboard
+// last, else after `text`, its value; `select_all` selects the value instead,
+// so that typing replaces it. Nothing else is selected.
+void give_field(std::string_view id, std::string_view text, bool select_all = false);
+// Called right after drawing a field given the keyboard so (text_field does
+// so itself): what was typed in the frame it took the keyboard goes into it,
+// which the toolkit would drop. `changed`: what the toolkit's field said.
+void keep_typed_when_given(std::string* value, bool changed);
+// The text field that held the keyboard last takes it back as it is drawn
+// in this frame, its caret where it was, when no widget holds it: after a
+// button that leads nowhere else (the theme, About). Called before any
+// widget of the frame.
+void give_back_keyboard();
+// A field asked for by give_field holds the keyboard at the end of this
+// frame. (It may lose it again in a frame in which a window first shows.)
+bool field_was_given();
+
+// A value the program changed while its field holds the keyboard: the field
+// takes it up, the caret after it (the toolkit would write its own text
+// back). text_field does so itself; call it before a field drawn otherwise.
+void take_up_outside_change(std::string_view id, const std::string& value);
+
 // A field that only shows `text`, greyed, off the keyboard path.
 void shown_field(const std::string& id, const std::string& text, float width, ImVec2 margin);
 
@@ -173,6 +197,10 @@ double focused_caret_change_in();
 // The frame of the text field that held the keyboard focus in this frame,
 // as drawn (its caret is drawn inside it); none when no field held it.
 std::optional<std::pair<ImVec2, ImVec2>> focused_field();
+// Whether a window scrolled, or showed, since the last call: a frame that
+// scrolled changed more than a blinking caret. Called once a frame, after it
+// is laid out.
+bool windows_scrolled();
 // Notes the text field just drawn as the focused one when it has the focus,
 // and rings it.
 void note_focused_field();
