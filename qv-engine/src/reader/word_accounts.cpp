@@ -595,7 +595,11 @@ class WordAccount {
                      std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return ways_.contains(word_stem(f.normal)); });
     if (!own) return false;
     const LexiconWord w = look_up_word(t.lower);
-    return (w.written_parts & ADJECTIVE) == 0 && !(t.lower.ends_with("ed") && w.is(VERB));
+    if ((w.written_parts & ADJECTIVE) != 0 || (t.lower.ends_with("ed") && w.is(VERB))) return false;
+    // "Coefficient of ...": a common noun that opens a sentence is no name; "Manning's", "per Kirpich" are.
+    const std::size_t at = static_cast<std::size_t>(&t - tokens_.data());
+    const bool opening = at < tokens_.size() && &tokens_[at] == &t && opens_clause(at);
+    return t.text.ends_with("'s") || t.text.ends_with("'") || !opening || w.proper_only || (w.parts & (NOUN | ADJECTIVE)) == 0;
   }
 
   // A word that may stand in the name of a way of working: a determiner,
@@ -870,12 +874,14 @@ class WordAccount {
   bool thing_phrase(std::size_t from, std::size_t to) const {
     static constexpr std::string_view DETERMINERS[] = {"the", "a", "an", "its", "their", "this", "that", "our", "your", "each"};
     if (to <= from || to - from > 5) return false;
+    bool noun = false;
     for (std::size_t j = from; j < to; ++j) {
       const Token& t = tokens_[j];
       if (t.kind != TokenKind::Word || own_name(t) || ModelWords::holds(words().method_nouns, t.word.normal) || pointing(t)) return false;
       if (grammar_word(t) ? !is_one_of(t.lower, DETERMINERS) : (parts_of(t) & (NOUN | ADJECTIVE)) == 0) return false;
+      noun = noun || (!grammar_word(t) && (parts_of(t) & NOUN) != 0);
     }
-    return true;
+    return noun;
   }
 
   // "The pipe is part full.", "The water table is at the footing base.",
@@ -883,19 +889,42 @@ class WordAccount {
   // changes what is computed unless the capability's own texts say it; the
   // words they do not say.
   std::vector<std::size_t> stated_conditions() const {
-    static constexpr std::string_view BEING[] = {"is", "are", "was", "were", "remains", "stands", "lies", "sits", "runs", "flows"};
+    static constexpr std::string_view BEING[] = {"is", "are", "was", "were"};
     std::vector<std::size_t> out;
-    const auto unsaid = [&](std::size_t from, std::size_t to) {
-      std::vector<std::size_t> words;
+    // `from` to `subject`: the thing it is said of, whose own noun may be
+    // short for the capability's ("the fill" of "backfill"); after it, how it
+    // stands, where a word that grades the state ("part full") must be its own.
+    const auto unsaid = [&](std::size_t from, std::size_t subject, std::size_t to) {
+      std::vector<std::size_t> found;
       for (std::size_t j = from; j < to; ++j) {
         const Token& t = tokens_[j];
-        if (t.kind != TokenKind::Word || t.unit || held_[j] || grammar_word(t) || capitalised_word(t) || symbol_of_capability(t)) continue;
+        if (t.kind != TokenKind::Word || t.unit || held_[j] || claimed(j) || grammar_word(t) || capitalised_word(t) ||
+            symbol_of_capability(t) || parse_unit_cached(t.text).ok()) {
+          continue;
+        }
         const std::span<const WordForm> pieces = word_pieces(t);
-        const bool said = texts_.contains(word_stem(t.word.normal)) ||
-                          std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return texts_.contains(word_stem(f.normal)); });
-        if (!said) words.push_back(j);
+        const bool grading = j >= subject && j + 1 < to && (parts_of(tokens_[j + 1]) & ADJECTIVE) != 0 && !grammar_word(tokens_[j + 1]);
+        // Its own texts and the model's words for it speak for it; the
+        // story's words only where they name no physical thing ("the survey is pending").
+        const auto said = [&](const std::string& w) {
+          const std::string stem = word_stem(w);
+          if (texts_.contains(stem) || own_.contains(stem)) return true;
+          if (grading) return false;
+          if (j < subject && stem.size() >= 3 && std::any_of(texts_.begin(), texts_.end(), [&](const std::string& own) { return own.ends_with(stem); })) {
+            return true;
+          }
+          const LexiconWord lex = look_up_word(w);
+          // "from the start", "since the beginning": when, not how.
+          if (lex.names(NounKind::Time) || ModelWords::holds(words().placeholders, w)) return true;
+          const bool physical = lex.names(NounKind::Object) || lex.names(NounKind::Substance) || lex.names(NounKind::Artifact) ||
+                                lex.names(NounKind::Location);
+          return sets_.story.contains(stem) && !physical;
+        };
+        if (!said(t.word.normal) && !std::all_of(pieces.begin(), pieces.end(), [&](const WordForm& f) { return said(f.normal); })) {
+          found.push_back(j);
+        }
       }
-      return words;
+      return found;
     };
     const auto number_in = [&](std::size_t from, std::size_t to) {
       return std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(to),
@@ -910,18 +939,22 @@ class WordAccount {
       // A sentence of its own: the thing, a verb of being, how it stands.
       std::size_t verb = from + 1;
       while (verb < k && !is_one_of(tokens_[verb].lower, BEING)) ++verb;
-      if (!asks && verb + 1 < k && !number_in(from, k) && thing_phrase(from, verb) && !context_sentence(from, k)) {
-        for (const std::size_t j : unsaid(from, k)) out.push_back(j);
+      // "The council is building ...": a verb in -ing after it says what is done, not how the thing stands.
+      const bool doing = verb + 1 < k && (parts_of(tokens_[verb + 1]) & VERB) != 0 && tokens_[verb + 1].lower.ends_with("ing");
+      if (!asks && !doing && verb + 1 < k && !number_in(from, k) && thing_phrase(from, verb) && !context_sentence(from, k)) {
+        for (const std::size_t j : unsaid(from, verb, k)) out.push_back(j);
       }
       // "with the main running part full": a clause of its own inside another.
       for (std::size_t w = from; w + 2 < k; ++w) {
         if (tokens_[w].lower != "with") continue;
         std::size_t end = w + 1;
         while (end < k && !clause_mark(end)) ++end;
-        const bool state = std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(w + 2), tokens_.begin() + static_cast<std::ptrdiff_t>(end),
-                                       [&](const Token& t) { return participle(t) || t.lower == "at"; });
+        // "with <the thing> running ...", "with <the thing> at ...": the thing, then how it stands.
+        std::size_t how = w + 2;
+        while (how < end && !participle(tokens_[how]) && tokens_[how].lower != "at") ++how;
+        const bool state = how < end && thing_phrase(w + 1, how);
         if (state && !number_in(w, end)) {
-          for (const std::size_t j : unsaid(w + 1, end)) out.push_back(j);
+          for (const std::size_t j : unsaid(w + 1, how, end)) out.push_back(j);
         }
       }
       from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
