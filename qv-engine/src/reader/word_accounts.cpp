@@ -878,8 +878,10 @@ class WordAccount {
     for (std::size_t j = from; j < to; ++j) {
       const Token& t = tokens_[j];
       if (t.kind != TokenKind::Word || own_name(t) || ModelWords::holds(words().method_nouns, t.word.normal) || pointing(t)) return false;
-      if (grammar_word(t) ? !is_one_of(t.lower, DETERMINERS) : (parts_of(t) & (NOUN | ADJECTIVE)) == 0) return false;
-      noun = noun || (!grammar_word(t) && (parts_of(t) & NOUN) != 0);
+      // "groundwater": a word of the model's is a noun where the lexicon has it apart.
+      const bool modelled = own_.contains(word_stem(t.word.normal)) || texts_.contains(word_stem(t.word.normal));
+      if (grammar_word(t) ? !is_one_of(t.lower, DETERMINERS) : (parts_of(t) & (NOUN | ADJECTIVE)) == 0 && !modelled) return false;
+      noun = noun || (!grammar_word(t) && ((parts_of(t) & NOUN) != 0 || modelled));
     }
     return noun;
   }
