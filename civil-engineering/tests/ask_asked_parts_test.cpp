@@ -86,7 +86,7 @@ TEST(AskAskedParts, AUnitOfAKindNoResultIsRefuses) {
       {"Hazen-Williams: 200 mm pipe 500 m long carrying 30 L/s with C = 120. What is the head loss in kPa?",
        "asks for a pressure"},
       {"Hazen-Williams: 200 mm pipe 500 m long carrying 30 L/s with C = 120. How many kW are lost?",
-       "'kW' asks for a power"},
+       "'How many kW' asks for a power"},
   };
   for (const auto& [question, named] : cases) {
     const qv::Json answer = civil::ask(question);

@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "question/text_chars.hpp"
-#include "qv/base/number_text.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
@@ -87,7 +86,10 @@ std::optional<ParsedUnit> value_unit(const Model& model, const OutputSpec& o, co
   const std::size_t open = o.meaning.rfind('(');
   const std::size_t close = o.meaning.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-  const auto& said = parse_unit_cached(std::string_view(o.meaning).substr(open + 1, close - open - 1));
+  // "(days)" is the unit table's "day".
+  std::string_view text = std::string_view(o.meaning).substr(open + 1, close - open - 1);
+  if (const std::optional<std::string_view> word = unit_word(to_lower_full(text))) text = *word;
+  const auto& said = parse_unit_cached(text);
   if (!said.ok() || !(said.value().dim == dim)) return std::nullopt;
   return said.value();
 }
@@ -213,7 +215,6 @@ class AskedParts {
   // A unit asked: in what it is asked, and of which result.
   struct UnitAsk {
     UnitReading unit;
-    std::string written;  // the unit as the question writes it ("feet")
     std::string span;     // the ask as written ("head loss in kPa")
     // The outputs its name names; empty for a unit asked alone or of the
     // capability's answer ("the answer in feet").
@@ -236,6 +237,7 @@ class AskedParts {
   std::vector<UnitAsk> units_;
   std::vector<std::string> taken_;
   bool named_ = false;
+  bool unit_only_ = false;  // the last part read was a unit alone
   bool terse_ = false;  // names after the values a clause states, with no word that asks
 
   bool word_is(std::size_t k, std::span<const std::string_view> list) const {
@@ -394,7 +396,7 @@ class AskedParts {
                                         tokens_[start - 1].text == "–" || tokens_[start - 1].text == "—" ||
                                         tokens_[start - 1].text == ":");
       if (start < to && !word_is(start, std::array<std::string_view, 2>{"and", "plus"}) && !parted &&
-          !listed_asks(start, to)) {
+          !(question && listed_asks(start, to))) {
         return;
       }
     }
@@ -418,6 +420,11 @@ class AskedParts {
 
   bool separator(std::size_t k, std::size_t to) const {
     const Token& t = tokens_[k];
+    // "Pa,h", "P_a,h": a subscript after a comma, written without blanks.
+    if (t.text == "," && !t.after_space && k + 1 < to && !tokens_[k + 1].after_space &&
+        char_count(tokens_[k + 1].text) == 1 && tokens_[k + 1].kind == TokenKind::Word) {
+      return false;
+    }
     return t.text == "," || t.text == "&" || t.text == "+" || t.lower == "and" || t.lower == "plus" ||
            (t.lower == "as" && k + 2 < to && tokens_[k + 1].lower == "well" && tokens_[k + 2].lower == "as");
   }
@@ -469,7 +476,9 @@ class AskedParts {
         std::size_t j = k + (tokens_[k].lower == "as" ? 3 : 1);
         while (j < to && (tokens_[j].text == "," || tokens_[j].lower == "and" || tokens_[j].lower == "also")) ++j;
         // "..., to compare with the 100 mm allowed": what it is for, no ask.
-        const bool opens = k == end || word_is(j, std::array<std::string_view, 8>{"the", "its", "their", "what", "how",
+        // "the time, in days, required for ...": what follows a unit set
+        // off by commas says more of the first.
+        const bool opens = (k == end && !unit_only_) || word_is(j, std::array<std::string_view, 8>{"the", "its", "their", "what", "how",
                                                                                   "which", "whats", "also"});
         next = j < to && opens && tokens_[j].lower != "to";
         if (next) k = j - 1;
@@ -485,8 +494,12 @@ class AskedParts {
                       item_mark(k))) {
       ++k;
     }
+    unit_only_ = false;
     if (k < to) {
-      if (const std::optional<std::size_t> end = unit_alone(k, to)) return *end;
+      if (const std::optional<std::size_t> end = unit_alone(k, to)) {
+        unit_only_ = true;
+        return *end;
+      }
     }
     if (k >= to || !plain_word(tokens_[k])) return k;
     // "We want no more than a 10% chance": a limit set, nothing named.
@@ -751,7 +764,7 @@ class AskedParts {
   void unit_asked(const UnitReading& unit, std::size_t at, std::size_t unit_at, std::vector<std::size_t> outputs = {},
                   bool name = false) {
     const std::size_t end = std::min(unit_at + std::max<std::size_t>(unit.count, 1), tokens_.size());
-    units_.push_back({unit, written_span(tokens_, unit_at, end), written_span(tokens_, at, end), std::move(outputs), name});
+    units_.push_back({unit, written_span(tokens_, at, end), std::move(outputs), name});
   }
 
   bool of_any_output(const ParsedUnit& unit) const {
@@ -785,6 +798,14 @@ class AskedParts {
     const std::size_t at = in ? k + 1 : k;
     if (at >= to || at == 0 || tokens_[at].kind != TokenKind::Word) return std::nullopt;
     if (!in && (char_count(tokens_[at].text) < 2 || model_symbol(tokens_[at]))) return std::nullopt;
+    // "MH13", "P2": a letter with digits glued names a thing, whatever a
+    // unit parser makes of it; a power is written "m^3" or after "in".
+    const std::string& text = tokens_[at].text;
+    for (std::size_t i = 1; !in && i < text.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(text[i])) != 0 && std::isalpha(static_cast<unsigned char>(text[i - 1])) != 0) {
+        return std::nullopt;
+      }
+    }
     const std::optional<UnitReading> unit = stated_unit(tokens_, at - 1);
     if (!unit) return std::nullopt;
     const std::size_t end = at + unit->count;
@@ -843,7 +864,7 @@ AskedUnit unit_result(const AuditContext& c, const ProcedureSpec& p, const Asked
   } else if (fitting.empty()) {
     // "power loss in hp" of a capability that gives no power: the whole ask is quoted.
     if (u.name && target) asked.symbol = p.outputs[*target].symbol;
-    add_doubt(r, {.kind = DoubtKind::UnitNotGiven, .words = u.name ? u.span : u.written, .other = kind_phrase(c.model, unit.dim)});
+    add_doubt(r, {.kind = DoubtKind::UnitNotGiven, .words = u.span, .other = kind_phrase(c.model, unit.dim)});
   } else {
     add_doubt(r, {.kind = DoubtKind::NoResultNamed});
   }
