@@ -390,19 +390,22 @@ class AskedParts {
       const bool named = end < to && end > from && (word_is(end, NAME_ENDS) || tokens_[end].text == "%");
       if (named) part(from, end);
     }
-    if (start > from) {
-      while (start < to && tokens_[start].kind == TokenKind::Punct) ++start;
-      const bool parted = start > 0 && (tokens_[start - 1].text == "," || tokens_[start - 1].text == "-" ||
-                                        tokens_[start - 1].text == "–" || tokens_[start - 1].text == "—" ||
-                                        tokens_[start - 1].text == ":");
-      if (start < to && !word_is(start, std::array<std::string_view, 2>{"and", "plus"}) && !parted &&
-          !(question && listed_asks(start, to))) {
-        return;
-      }
-    }
+    if (start > from && !after_values(start, to, question)) return;
     terse_ = start > from;
     parts(start, to);
     terse_ = false;
+  }
+
+  // Whether the names after the values a sentence states, from `start` (past
+  // its punctuation on return), ask: set off by a comma, a dash, a colon,
+  // "and" or "plus", or listed in a question.
+  bool after_values(std::size_t& start, std::size_t to, bool question) const {
+    while (start < to && tokens_[start].kind == TokenKind::Punct) ++start;
+    const bool parted = start > 0 && (tokens_[start - 1].text == "," || tokens_[start - 1].text == "-" ||
+                                      tokens_[start - 1].text == "–" || tokens_[start - 1].text == "—" ||
+                                      tokens_[start - 1].text == ":");
+    return start >= to || word_is(start, std::array<std::string_view, 2>{"and", "plus"}) || parted ||
+           (question && listed_asks(start, to));
   }
 
   // "q=12m^3/s fr and regime, y_alt?": names listed right after the values,
