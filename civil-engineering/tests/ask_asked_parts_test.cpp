@@ -40,7 +40,7 @@ TEST(AskAskedParts, AUnitAskedIsTheUnitOfTheAnswer) {
     const char* target;
     const char* unit;
     double value;  // in the unit
-    double si;     // the same value in SI, as the values list keeps it
+    double si;     // the value the values list keeps (SI, or the unit a plain number's meaning names)
   };
   const Case cases[] = {
       {"Hazen-Williams head loss in a 200 mm pipe 500 m long carrying 30 L/s with C = 120, in feet?", "hf", "ft",
@@ -59,6 +59,11 @@ TEST(AskAskedParts, AUnitAskedIsTheUnitOfTheAnswer) {
        5.624236746262765, 1.7142673602608508},
       {"tank drains through a 1.5 in hole, head 6.5 ft, coefficient of discharge .62, whats the flow in gpm", "Q",
        "gpm", 69.8527171404808, 0.004407021643466581},
+      // A result the capability gives in the unit asked is the one answered
+      // (tc = 0.0078 L_ft^0.77 S^-0.385 min).
+      {"Kirpich: flow path 1200 m, slope 0.02. tc in min?", "tc_min", "min", 20.628901043349146, 20.628901043349146},
+      {"Kirpich: flow path 1200 m, slope 0.02. Time of concentration in seconds?", "tc", "s", 1237.7340626009486,
+       1237.7340626009486},
   };
   for (const Case& c : cases) {
     const qv::Json answer = civil::ask(c.question);

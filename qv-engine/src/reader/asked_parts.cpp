@@ -850,9 +850,17 @@ AskedUnit unit_result(const AuditContext& c, const ProcedureSpec& p, const Asked
     if (own.factor == unit.factor && own.offset == unit.offset) in_unit.push_back(o);
   }
   if (fitting.size() > 1 && in_unit.size() == 1) fitting = in_unit;
+  // "tc in min?": the result the reading asks for in that very unit.
+  std::optional<std::size_t> exact;
+  for (std::size_t o = 0; o < p.outputs.size() && r.target; ++o) {
+    const std::optional<ParsedUnit> own = p.outputs[o].symbol == *r.target ? value_unit(c.model, p.outputs[o], unit.dim) : std::nullopt;
+    if (own && own->factor == unit.factor && own->offset == unit.offset) exact = o;
+  }
   std::optional<std::size_t> chosen;
   if (target && std::find(fitting.begin(), fitting.end(), *target) != fitting.end()) {
     chosen = target;
+  } else if (exact) {
+    chosen = exact;
   } else if (!u.outputs.empty()) {
     // "head loss in kPa": the result named is not of the unit's kind.
     if (!fitting.empty()) chosen = fitting.front();
