@@ -115,11 +115,14 @@ std::string kind_phrase(const Model& model, const Dimension& dim) {
   return (vowel ? "an " : "a ") + best;
 }
 
-// The unit as the unit parser reads it: "kw" is "kW".
+// The unit as the unit parser reads it, in its plain characters: "kw" is
+// "kW", "m³/s" is "m^3/s".
 std::string parsed_unit_text(const std::string& text) {
-  if (parse_unit_cached(text).ok()) return text;
-  if (const std::optional<std::string> cased = unit_name_in_case(to_lower_full(text))) return *cased;
-  return text;
+  std::string plain;
+  for (char32_t ch : decode_chars(text, text.size())) plain += normalize_unit_char(ch);
+  if (parse_unit_cached(plain).ok()) return plain;
+  if (const std::optional<std::string> cased = unit_name_in_case(to_lower_full(plain))) return *cased;
+  return plain;
 }
 
 struct OutputWords {
