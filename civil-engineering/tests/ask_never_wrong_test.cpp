@@ -15,8 +15,8 @@ namespace {
 
 using Case = AskCase;
 
-// The case answered as it says, and "left_aside", last, holds exactly the
-// texts given (none: no such member).
+// The case answered as it says, and "left_aside", last but for the unit
+// asked, holds exactly the texts given (none: no such member).
 void expect_left_aside(const Case& c, const std::vector<std::string>& aside) {
   expect_answers(std::span<const Case>(&c, 1));
   const qv::Json answer = civil::ask(c.question);
@@ -26,7 +26,8 @@ void expect_left_aside(const Case& c, const std::vector<std::string>& aside) {
     return;
   }
   ASSERT_NE(left, nullptr) << c.question;
-  EXPECT_EQ(answer.members().back().first, "left_aside");
+  const std::size_t last = answer.members().size() - (answer.find("asked_unit") != nullptr ? 2 : 1);
+  EXPECT_EQ(answer.members()[last].first, "left_aside");
   std::vector<std::string> texts;
   for (const qv::Json& t : left->items()) texts.push_back(t.as_string());
   EXPECT_EQ(texts, aside) << c.question;

@@ -1,7 +1,10 @@
 #include "qv/reader/answer.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "qv/base/number_text.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
 #include "qv/reader/reading_state.hpp"
@@ -137,7 +140,40 @@ std::string refusal_message(const Model& model, const Reading& reading, const st
          "). Check the inputs and solve it from the form.";
 }
 
+// "asked_unit": the unit the question asks the result in, as the unit parser
+// reads it, and the result's value in that unit when the answer solved it.
+// The values list stays in SI.
+Json asked_unit_object(const AskedUnit& asked, const Json* solved) {
+  Json out = Json::object();
+  out.set("symbol", asked.symbol ? Json(*asked.symbol) : Json());
+  out.set("unit", Json(asked.unit));
+  const Json* values = solved != nullptr && asked.of_kind && asked.symbol ? solved->find("values") : nullptr;
+  if (values == nullptr || !values->is_array()) return out;
+  for (const Json& row : values->items()) {
+    if (!row.is_array() || row.size() < 2 || !row.items()[0].is_string() || row.items()[0].as_string() != *asked.symbol) continue;
+    const Json& value = row.items()[1];
+    const std::optional<double> number = value.is_number() ? parse_double(value.number_text()) : std::nullopt;
+    if (!number || !std::isfinite(*number) || asked.factor == 0.0) break;
+    const double si = *number * asked.value_factor + asked.value_offset;
+    const double in_unit = (si - asked.offset) / asked.factor;
+    if (std::isfinite(in_unit)) out.set("value", Json::number(float_repr(round_significant(in_unit, 12))));
+    break;
+  }
+  return out;
+}
+
 }  // namespace
+
+void asked_unit_last(Json& answer) {
+  if (!answer.is_object()) return;
+  Json::Members& members = answer.members();
+  const auto found = std::find_if(members.begin(), members.end(), [](const auto& m) { return m.first == "asked_unit"; });
+  if (found == members.end()) return;
+  std::rotate(found, found + 1, members.end());
+  const Json* outcome = answer.find("outcome");
+  const bool solved = outcome != nullptr && outcome->is_string() && outcome->as_string() == OUTCOME_SOLVED;
+  if (!solved) remove_member(members.back().second, "value");
+}
 
 Json outcome_value(std::string_view code, std::string message) {
   Json out = Json::object();
@@ -198,6 +234,7 @@ Json answer_from_reading(const Model& model, const Reading& read, std::string_vi
     answer.set("needs", text_list(reading.needs));
     answer.set("message", Json(refusal_message(model, reading, capability.name)));
     add_left_aside(answer, reading_asides(reading));
+    if (reading.asked_unit) answer.set("asked_unit", asked_unit_object(*reading.asked_unit, nullptr));
     return answer;
   }
 
@@ -209,6 +246,10 @@ Json answer_from_reading(const Model& model, const Reading& read, std::string_vi
   if (reading.target) lead_with(solved, *reading.target);
   answer.set("answer", std::move(solved));
   add_left_aside(answer, reading_asides(reading));
+  if (reading.asked_unit) {
+    const bool given = solution.outcome == OUTCOME_SOLVED;
+    answer.set("asked_unit", asked_unit_object(*reading.asked_unit, given ? answer.find("answer") : nullptr));
+  }
   return answer;
 }
 

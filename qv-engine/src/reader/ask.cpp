@@ -1079,6 +1079,7 @@ Json ask(const Model& model, std::string_view text) {
   Json answer = answer_tokens(model, *index, std::move(tokens), letter.context, aside);
   aside.insert(aside.end(), letter.aside.begin(), letter.aside.end());
   add_left_aside(answer, aside);
+  asked_unit_last(answer);
   return answer;
 }
 

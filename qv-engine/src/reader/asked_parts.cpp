@@ -5,6 +5,7 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "question/text_chars.hpp"
 #include "qv/base/unicode.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/phrases.hpp"
@@ -70,6 +71,58 @@ bool symbol_like(const Token& t) {
   const bool digit = std::any_of(plain.begin(), plain.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
   const bool greek = std::any_of(plain.begin(), plain.end(), [](char ch) { return (ch & 0x80) != 0; });
   return plain.size() <= 2 || (plain.size() <= 6 && (upper || digit || greek)) || t.text.find('_') != std::string::npos;
+}
+
+// The unit the answer's values give the output in, when the output is of
+// the dimension `dim`: its kind's SI unit, or for a plain number the unit its
+// meaning names ("runoff depth (mm)", "peak runoff (L/s)").
+std::optional<ParsedUnit> value_unit(const Model& model, const OutputSpec& o, const Dimension& dim) {
+  if (const Dimension* kind = dimensioned_kind(model.kinds, o.kind)) {
+    if (!(*kind == dim)) return std::nullopt;
+    const auto found = model.kinds.find(o.kind);
+    const auto& si = parse_unit_cached(found->second.unit);
+    return si.ok() && si.value().dim == dim ? std::optional<ParsedUnit>(si.value()) : ParsedUnit{dim, 1.0, 0.0};
+  }
+  const std::size_t open = o.meaning.rfind('(');
+  const std::size_t close = o.meaning.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+  // "(days)" is the unit table's "day".
+  std::string_view text = std::string_view(o.meaning).substr(open + 1, close - open - 1);
+  if (const std::optional<std::string_view> word = unit_word(to_lower_full(text))) text = *word;
+  const auto& said = parse_unit_cached(text);
+  if (!said.ok() || !(said.value().dim == dim)) return std::nullopt;
+  return said.value();
+}
+
+// "a power", "an area", "a flow rate": what a unit of the dimension
+// measures, by the model's kinds of it; the plainest name where several
+// share it (a pressure, not a stress; a speed, not a hydraulic conductivity).
+std::string kind_phrase(const Model& model, const Dimension& dim) {
+  static constexpr std::string_view PLAIN[] = {"length", "area", "volume", "time", "mass", "force", "pressure",
+                                               "power", "energy", "flow_rate", "speed", "temperature", "angle"};
+  std::string best;
+  for (const auto& [name, kind] : model.kinds) {
+    if (!(kind.dim == dim) || kind.difference) continue;
+    const auto rank = [](const std::string& n) {
+      const auto* at = std::find(std::begin(PLAIN), std::end(PLAIN), n);
+      return std::pair(at - std::begin(PLAIN), n.size());
+    };
+    if (best.empty() || rank(name) < rank(best) || (rank(name) == rank(best) && name < best)) best = name;
+  }
+  if (best.empty()) return "a quantity of its kind";
+  std::replace(best.begin(), best.end(), '_', ' ');
+  const bool vowel = std::string_view("aeiou").find(best.front()) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + best;
+}
+
+// The unit as the unit parser reads it, in its plain characters: "kw" is
+// "kW", "m³/s" is "m^3/s".
+std::string parsed_unit_text(const std::string& text) {
+  std::string plain;
+  for (char32_t ch : decode_chars(text, text.size())) plain += normalize_unit_char(ch);
+  if (parse_unit_cached(plain).ok()) return plain;
+  if (const std::optional<std::string> cased = unit_name_in_case(to_lower_full(plain))) return *cased;
+  return plain;
 }
 
 struct OutputWords {
@@ -146,7 +199,12 @@ class AskedParts {
       if (!ends) continue;
       if (k > from) {
         // "Actually, skip that: just the passive thrust": the asks before it are taken back.
-        if (withdraws(from, k)) out_.clear();
+        if (withdraws(from, k)) {
+          out_.clear();
+          units_.clear();
+          taken_.clear();
+          named_ = false;
+        }
         sentence(from, k, k < tokens_.size() && tokens_[k].text == "?");
       }
       from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
@@ -157,6 +215,21 @@ class AskedParts {
     return out_;
   }
 
+  // A unit asked: in what it is asked, and of which result.
+  struct UnitAsk {
+    UnitReading unit;
+    std::string span;     // the ask as written ("head loss in kPa")
+    // The outputs its name names; empty for a unit asked alone or of the
+    // capability's answer ("the answer in feet").
+    std::vector<std::size_t> outputs;
+    bool name = false;  // said after a name of what it asks for
+  };
+  const std::vector<UnitAsk>& units() const { return units_; }
+  // The inputs asked for by their symbols, as if results.
+  const std::vector<std::string>& taken() const { return taken_; }
+  // Whether an ask names a result of the capability by its name or symbol.
+  bool named() const { return named_; }
+
  private:
   const AuditContext& c_;
   const ProcedureSpec& p_;
@@ -164,6 +237,10 @@ class AskedParts {
   std::span<const Token> tokens_;
   const OutputWords& words_;
   std::vector<std::string> out_;
+  std::vector<UnitAsk> units_;
+  std::vector<std::string> taken_;
+  bool named_ = false;
+  bool unit_only_ = false;  // the last part read was a unit alone
   bool terse_ = false;  // names after the values a clause states, with no word that asks
 
   bool word_is(std::size_t k, std::span<const std::string_view> list) const {
@@ -327,20 +404,44 @@ class AskedParts {
       const bool named = end < to && end > from && (word_is(end, NAME_ENDS) || tokens_[end].text == "%");
       if (named) part(from, end);
     }
-    if (start > from) {
-      while (start < to && tokens_[start].kind == TokenKind::Punct) ++start;
-      const bool parted = start > 0 && (tokens_[start - 1].text == "," || tokens_[start - 1].text == "-" ||
-                                        tokens_[start - 1].text == "–" || tokens_[start - 1].text == "—" ||
-                                        tokens_[start - 1].text == ":");
-      if (start < to && !word_is(start, std::array<std::string_view, 2>{"and", "plus"}) && !parted) return;
-    }
+    if (start > from && !after_values(start, to, question)) return;
     terse_ = start > from;
     parts(start, to);
     terse_ = false;
   }
 
+  // Whether the names after the values a sentence states, from `start` (past
+  // its punctuation on return), ask: set off by a comma, a dash, a colon,
+  // "and" or "plus", or listed in a question.
+  bool after_values(std::size_t& start, std::size_t to, bool question) const {
+    while (start < to && tokens_[start].kind == TokenKind::Punct) ++start;
+    const bool parted = start > 0 && (tokens_[start - 1].text == "," || tokens_[start - 1].text == "-" ||
+                                      tokens_[start - 1].text == "–" || tokens_[start - 1].text == "—" ||
+                                      tokens_[start - 1].text == ":");
+    return start >= to || word_is(start, std::array<std::string_view, 2>{"and", "plus"}) || parted ||
+           (question && listed_asks(start, to));
+  }
+
+  // "q=12m^3/s fr and regime, y_alt?": names listed right after the values,
+  // the first a result's symbol or word, each ask.
+  bool listed_asks(std::size_t start, std::size_t to) const {
+    if (!plain_word(tokens_[start])) return false;
+    const bool result = symbol_like(tokens_[start]) ||
+                        std::any_of(words_.outputs.begin(), words_.outputs.end(), [&](const WordSet& o) { return in_set(start, o); });
+    if (!result) return false;
+    for (std::size_t k = start + 1; k < to; ++k) {
+      if (separator(k, to)) return true;
+    }
+    return false;
+  }
+
   bool separator(std::size_t k, std::size_t to) const {
     const Token& t = tokens_[k];
+    // "Pa,h", "P_a,h": a subscript after a comma, written without blanks.
+    if (t.text == "," && !t.after_space && k + 1 < to && !tokens_[k + 1].after_space &&
+        char_count(tokens_[k + 1].text) == 1 && tokens_[k + 1].kind == TokenKind::Word) {
+      return false;
+    }
     return t.text == "," || t.text == "&" || t.text == "+" || t.lower == "and" || t.lower == "plus" ||
            (t.lower == "as" && k + 2 < to && tokens_[k + 1].lower == "well" && tokens_[k + 2].lower == "as");
   }
@@ -392,7 +493,9 @@ class AskedParts {
         std::size_t j = k + (tokens_[k].lower == "as" ? 3 : 1);
         while (j < to && (tokens_[j].text == "," || tokens_[j].lower == "and" || tokens_[j].lower == "also")) ++j;
         // "..., to compare with the 100 mm allowed": what it is for, no ask.
-        const bool opens = k == end || word_is(j, std::array<std::string_view, 8>{"the", "its", "their", "what", "how",
+        // "the time, in days, required for ...": what follows a unit set
+        // off by commas says more of the first.
+        const bool opens = (k == end && !unit_only_) || word_is(j, std::array<std::string_view, 8>{"the", "its", "their", "what", "how",
                                                                                   "which", "whats", "also"});
         next = j < to && opens && tokens_[j].lower != "to";
         if (next) k = j - 1;
@@ -404,7 +507,17 @@ class AskedParts {
   // One asked part from `from`: the name it asks for; the token after it.
   std::size_t part(std::size_t from, std::size_t to) {
     std::size_t k = from;
-    while (k < to && (tokens_[k].kind == TokenKind::Punct || word_is(k, NAME_OPENERS) || item_mark(k))) ++k;
+    while (k < to && (tokens_[k].kind == TokenKind::Punct || (word_is(k, NAME_OPENERS) && !lone_letter(k, to)) ||
+                      item_mark(k))) {
+      ++k;
+    }
+    unit_only_ = false;
+    if (k < to) {
+      if (const std::optional<std::size_t> end = unit_alone(k, to)) {
+        unit_only_ = true;
+        return *end;
+      }
+    }
     if (k >= to || !plain_word(tokens_[k])) return k;
     // "We want no more than a 10% chance": a limit set, nothing named.
     if (tokens_[k].lower == "no" || tokens_[k].lower == "not") return to;
@@ -431,7 +544,7 @@ class AskedParts {
         k += 2;
         continue;
       }
-      if (!plain_word(t) || word_is(k, NAME_ENDS)) break;
+      if (!plain_word(t) || (word_is(k, NAME_ENDS) && !(name.empty() && lone_letter(k, to)))) break;
       // "thrust kN/m": the unit it is asked in ends the name.
       if (!name.empty() && t.text.size() > 1 && parse_unit_cached(t.text).ok() && !in_set(k, words_.name)) break;
       if (t.lower == "of") {
@@ -456,16 +569,27 @@ class AskedParts {
     }
     // "run 2 only", "trial 2": a case picked, no result named.
     if (ModelWords::holds(c_.question.model_words->case_nouns, tokens_[name.front()].word.normal)) return k;
-    if (k + 1 < to && tokens_[k].lower == "in" && tokens_[k + 1].kind == TokenKind::Word) {
-      if (const std::optional<UnitReading> unit = stated_unit(tokens_, k)) unit_asked(*unit, name.front(), k + 1 + unit->count);
-    }
+    const std::size_t taken = taken_.size();
+    const std::optional<std::vector<std::size_t>> outputs = named_outputs(name, of);
     if (const char* debug = std::getenv("QV_ASK_DEBUG"); debug != nullptr && std::string_view(debug) == "3") {
       std::cerr << "asked " << p_.key << ": [" << written_span(tokens_, name.front(), name.back() + 1) << "] "
-                << (gives(name, of) ? "given" : "NOT given") << "\n";
+                << (outputs ? "given" : "NOT given") << "\n";
     }
-    if (!gives(name, of)) {
-      std::string written = written_span(tokens_, name.front(), name.back() + 1);
-      if (std::find(out_.begin(), out_.end(), written) == out_.end()) out_.push_back(std::move(written));
+    // "head loss in feet", "power loss in hp": the unit the result is asked in.
+    std::optional<UnitReading> unit;
+    if (k + 1 < to && tokens_[k].lower == "in" && tokens_[k + 1].kind == TokenKind::Word) unit = stated_unit(tokens_, k);
+    if (outputs) {
+      if (!outputs->empty()) named_ = true;
+      if (unit) unit_asked(*unit, name.front(), k + 1, *outputs, true);
+    } else if (taken == taken_.size()) {
+      // A name no result has, asked in a unit no result is of: the unit says
+      // what the calculation does not give.
+      if (unit && !of_any_output(unit->parsed)) {
+        unit_asked(*unit, name.front(), k + 1, {}, true);
+      } else {
+        std::string written = written_span(tokens_, name.front(), name.back() + 1);
+        if (std::find(out_.begin(), out_.end(), written) == out_.end()) out_.push_back(std::move(written));
+      }
     }
     return k;
   }
@@ -504,36 +628,43 @@ class AskedParts {
     return false;
   }
 
-  // Whether the reading gives what the name asks for: an output by its
-  // symbol; or by its words, the last word before an "of" that is one of an
-  // output's, the words before it the output's, its thing's or qualifiers,
-  // and no word after it naming another thing of the model.
-  bool gives(const std::vector<std::size_t>& name, std::size_t of) const {
+  // The outputs the name asks for: an output by its symbol; or by its
+  // words, the last word before an "of" that is one of an output's, the
+  // words before it the output's, its thing's or qualifiers, and no word
+  // after it naming another thing of the model. None when the reading gives
+  // no such result; empty for a name of the capability's answer ("the
+  // value", "Green-Ampt?"). An input asked by its symbol is taken.
+  std::optional<std::vector<std::size_t>> named_outputs(const std::vector<std::size_t>& name, std::size_t of) {
     // "the value", "the client's figure": no name of a quantity.
     if (std::all_of(name.begin(), name.end(), [&](std::size_t k) {
           return is_one_of(tokens_[k].lower, GENERIC_NAMES) || !words_.model->contains(word_stem(tokens_[k].word.normal));
         }) &&
         std::any_of(name.begin(), name.end(), [&](std::size_t k) { return is_one_of(tokens_[k].lower, GENERIC_NAMES); })) {
-      return true;
+      return std::vector<std::size_t>{};
     }
     if (name.size() == 1 && symbol_like(tokens_[name.front()])) {
       const Token& t = tokens_[name.front()];
-      if (std::any_of(p_.outputs.begin(), p_.outputs.end(), [&](const OutputSpec& o) { return same_symbol(t, o.symbol); })) {
-        return true;
+      for (std::size_t o = 0; o < p_.outputs.size(); ++o) {
+        if (same_symbol(t, p_.outputs[o].symbol)) return std::vector<std::size_t>{o};
       }
-      // An input's symbol asks for what the capability takes.
+      // An input's symbol asks for what the capability takes: as written, or
+      // a letter alone in either case ("I" of "i"); "y_alt" is no "y".
+      const auto input = std::find_if(p_.inputs.begin(), p_.inputs.end(), [&](const InputSpec& i) {
+        return t.text == i.symbol || plain_symbol(t.text) == plain_symbol(i.symbol) ||
+               (t.text.size() == 1 && to_lower_full(i.symbol) == t.lower);
+      });
+      if (input != p_.inputs.end()) {
+        if (std::find(taken_.begin(), taken_.end(), input->symbol) == taken_.end()) taken_.push_back(input->symbol);
+        return std::nullopt;
+      }
       if (std::any_of(p_.inputs.begin(), p_.inputs.end(), [&](const InputSpec& i) { return same_symbol(t, i.symbol); })) {
-        return false;
+        return std::nullopt;
       }
-    }
-    // "Green-Ampt?", "Thiessen mean rainfall": the capability's own name asks for its answer.
-    if (std::all_of(name.begin(), name.end(), [&](std::size_t k) {
-          return in_set(k, words_.title) || is_one_of(tokens_[k].lower, QUALIFIERS) || is_stop_word(tokens_[k].word.bare);
-        })) {
-      return true;
     }
     const std::size_t stop = of > 0 ? of : name.size();
-    for (const WordSet& output : words_.outputs) {
+    std::vector<std::size_t> named;
+    for (std::size_t o = 0; o < words_.outputs.size(); ++o) {
+      const WordSet& output = words_.outputs[o];
       std::size_t head = stop;
       for (std::size_t j = stop; j-- > 0;) {
         if (in_set(name[j], output)) {
@@ -553,9 +684,18 @@ class AskedParts {
         return in_set(k, output) || qualifier(k) || !words_.model->contains(word_stem(tokens_[k].word.normal)) ||
                (label && of > 0 && k >= name[of - 1]);
       });
-      if (before && after) return true;
+      if (before && after) named.push_back(o);
     }
-    return false;
+    // "Green-Ampt?", "Thiessen mean rainfall": the capability's own name
+    // asks for its answer; a letter alone ("I") is a symbol, no word of it.
+    const bool letter = name.size() == 1 && char_count(tokens_[name.front()].text) == 1;
+    if (named.empty() && !letter && std::all_of(name.begin(), name.end(), [&](std::size_t k) {
+          return in_set(k, words_.title) || is_one_of(tokens_[k].lower, QUALIFIERS) || is_stop_word(tokens_[k].word.bare);
+        })) {
+      return named;
+    }
+    if (named.empty()) return std::nullopt;
+    return named;
   }
 
   // "how deep", "how much water", "how long until", "how many trips": a kind
@@ -583,11 +723,11 @@ class AskedParts {
     if (much && (best == nullptr || (best->verbs.empty() && best_end == at + 2))) {
       if (at + 2 < to && tokens_[at + 2].kind != TokenKind::Number) {
         if (const std::optional<UnitReading> unit = stated_unit(tokens_, at + 1)) {
-          unit_asked(*unit, at, at + 2 + unit->count);
+          unit_asked(*unit, at, at + 2);
           return;
         }
         if (const auto& unit = parse_unit_cached(tokens_[at + 2].text); unit.ok() && tokens_[at + 2].text.size() > 1) {
-          unit_asked(UnitReading{tokens_[at + 2].text, 1, unit.value()}, at, at + 3);
+          unit_asked(UnitReading{tokens_[at + 2].text, 1, unit.value()}, at, at + 2);
           return;
         }
       }
@@ -597,7 +737,7 @@ class AskedParts {
       if (k + 3 < to && tokens_[k + 1].text == "(") {
         const std::optional<UnitReading> unit = stated_unit(tokens_, k + 1);
         if (unit && k + 2 + unit->count < to && tokens_[k + 2 + unit->count].text == ")") {
-          unit_asked(*unit, at, k + 3 + unit->count);
+          unit_asked(*unit, at, k + 2);
           return;
         }
       }
@@ -610,7 +750,7 @@ class AskedParts {
     for (std::size_t j = at + 1; j + 1 < to; ++j) {
       if (tokens_[j].lower != "in" || tokens_[j + 1].kind != TokenKind::Word) continue;
       if (const std::optional<UnitReading> unit = stated_unit(tokens_, j); unit && j + 1 + unit->count >= to) {
-        unit_asked(*unit, at, to);
+        unit_asked(*unit, at, j + 1);
         return;
       }
     }
@@ -636,19 +776,59 @@ class AskedParts {
     if (!given) out_.push_back(written_span(tokens_, at, end));
   }
 
-  // "how many kW": a unit asked, of the kind of one of the outputs.
-  void unit_asked(const UnitReading& unit, std::size_t at, std::size_t end) {
-    const bool given = std::any_of(p_.outputs.begin(), p_.outputs.end(), [&](const OutputSpec& o) {
-      const Dimension* dim = dimensioned_kind(c_.model.kinds, o.kind);
-      if (dim != nullptr) return *dim == unit.parsed.dim;
-      // "runoff depth (mm)": a plain number says its unit in brackets.
-      const std::size_t open = o.meaning.rfind('(');
-      const std::size_t close = o.meaning.rfind(')');
-      if (open == std::string::npos || close == std::string::npos || close < open) return false;
-      const auto& said = parse_unit_cached(std::string_view(o.meaning).substr(open + 1, close - open - 1));
-      return said.ok() && said.value().dim == unit.parsed.dim;
+  // A unit asked, its tokens from `unit_at`, in an ask from `at`; of the
+  // outputs its name names, or alone.
+  void unit_asked(const UnitReading& unit, std::size_t at, std::size_t unit_at, std::vector<std::size_t> outputs = {},
+                  bool name = false) {
+    const std::size_t end = std::min(unit_at + std::max<std::size_t>(unit.count, 1), tokens_.size());
+    units_.push_back({unit, written_span(tokens_, at, end), std::move(outputs), name});
+  }
+
+  bool of_any_output(const ParsedUnit& unit) const {
+    return std::any_of(p_.outputs.begin(), p_.outputs.end(),
+                       [&](const OutputSpec& o) { return value_unit(c_.model, o, unit.dim).has_value(); });
+  }
+
+  // "What is I?", "-> i?", "A = ?": a letter standing alone where a name
+  // stands is a symbol, not the pronoun or the article; "Wanted: i." marks
+  // an item.
+  bool lone_letter(std::size_t k, std::size_t to) const {
+    if (tokens_[k].text.size() != 1 || tokens_[k].kind != TokenKind::Word) return false;
+    if (k + 1 >= tokens_.size()) return true;
+    const std::string& next = tokens_[k + 1].text;
+    return next == "=" || next == "," || next == "?" || (k + 1 < to && separator(k + 1, to));
+  }
+
+  // Whether the token writes a symbol of any capability of the model.
+  bool model_symbol(const Token& t) const {
+    return std::any_of(c_.model.procedures.begin(), c_.model.procedures.end(), [&](const ProcedureSpec& q) {
+      return std::any_of(q.outputs.begin(), q.outputs.end(), [&](const OutputSpec& o) { return symbol_matches(t.text, o.symbol); }) ||
+             std::any_of(q.inputs.begin(), q.inputs.end(), [&](const InputSpec& i) { return symbol_matches(t.text, i.symbol); });
     });
-    if (!given) out_.push_back(written_span(tokens_, at, std::min(end, tokens_.size())));
+  }
+
+  // "..., in feet?", "-> hp?", "in cfs and m/s": a unit asked alone, which
+  // ends its part; the token after it. A symbol of the model ("-> Pa?",
+  // "-> T?") is asked as the symbol, and a letter is a unit only after "in".
+  std::optional<std::size_t> unit_alone(std::size_t k, std::size_t to) {
+    const bool in = tokens_[k].lower == "in";
+    const std::size_t at = in ? k + 1 : k;
+    if (at >= to || at == 0 || tokens_[at].kind != TokenKind::Word) return std::nullopt;
+    if (!in && (char_count(tokens_[at].text) < 2 || model_symbol(tokens_[at]))) return std::nullopt;
+    // "MH13", "P2": a letter with digits glued names a thing, whatever a
+    // unit parser makes of it; a power is written "m^3" or after "in".
+    const std::string& text = tokens_[at].text;
+    for (std::size_t i = 1; !in && i < text.size(); ++i) {
+      if (std::isdigit(static_cast<unsigned char>(text[i])) != 0 && std::isalpha(static_cast<unsigned char>(text[i - 1])) != 0) {
+        return std::nullopt;
+      }
+    }
+    const std::optional<UnitReading> unit = stated_unit(tokens_, at - 1);
+    if (!unit) return std::nullopt;
+    const std::size_t end = at + unit->count;
+    if (end < to && tokens_[end].kind != TokenKind::Punct && !separator(end, to)) return std::nullopt;
+    unit_asked(*unit, k, at);
+    return end;
   }
 };
 
@@ -656,6 +836,87 @@ class AskedParts {
 
 std::vector<std::string> ungiven_asks(const AuditContext& c, const ProcedureSpec& p, const Reading& r) {
   return AskedParts(c, p, r).ungiven();
+}
+
+namespace {
+
+// The result a unit is asked of and the answer gives in it; a doubt when
+// none is of its kind. A unit asked alone picks the one result of its kind
+// when no ask names a result.
+AskedUnit unit_result(const AuditContext& c, const ProcedureSpec& p, const AskedParts::UnitAsk& u, bool named,
+                      Reading& r) {
+  const ParsedUnit& unit = u.unit.parsed;
+  AskedUnit asked{.unit = parsed_unit_text(u.unit.unit_text), .factor = unit.factor, .offset = unit.offset};
+  std::vector<std::size_t> candidates = u.outputs;
+  if (candidates.empty()) {
+    for (std::size_t o = 0; o < p.outputs.size(); ++o) candidates.push_back(o);
+  }
+  std::vector<std::size_t> fitting;
+  std::optional<std::size_t> target;
+  for (std::size_t o : candidates) {
+    if (value_unit(c.model, p.outputs[o], unit.dim)) fitting.push_back(o);
+    if (r.target && p.outputs[o].symbol == *r.target) target = o;
+  }
+  // "settlement (m)" beside "settlement (mm)": the one given in the unit itself.
+  std::vector<std::size_t> in_unit;
+  for (std::size_t o : fitting) {
+    const ParsedUnit own = *value_unit(c.model, p.outputs[o], unit.dim);
+    if (own.factor == unit.factor && own.offset == unit.offset) in_unit.push_back(o);
+  }
+  if (fitting.size() > 1 && in_unit.size() == 1) fitting = in_unit;
+  // "tc in min?": the result the reading asks for in that very unit.
+  std::optional<std::size_t> exact;
+  for (std::size_t o = 0; o < p.outputs.size() && r.target; ++o) {
+    const std::optional<ParsedUnit> own = p.outputs[o].symbol == *r.target ? value_unit(c.model, p.outputs[o], unit.dim) : std::nullopt;
+    if (own && own->factor == unit.factor && own->offset == unit.offset) exact = o;
+  }
+  std::optional<std::size_t> chosen;
+  if (target && std::find(fitting.begin(), fitting.end(), *target) != fitting.end()) {
+    chosen = target;
+  } else if (exact) {
+    chosen = exact;
+  } else if (!u.outputs.empty()) {
+    // "head loss in kPa": the result named is not of the unit's kind.
+    if (!fitting.empty()) chosen = fitting.front();
+    if (fitting.empty()) {
+      asked.symbol = p.outputs[target.value_or(u.outputs.front())].symbol;
+      add_doubt(r, {.kind = DoubtKind::UnitNotOfResult, .words = u.span, .other = kind_phrase(c.model, unit.dim)});
+    }
+  } else if (fitting.size() == 1) {
+    chosen = fitting.front();
+    // "-> hp?": the unit alone asks for the result of its kind.
+    if (!named) r.target = p.outputs[*chosen].symbol;
+  } else if (fitting.empty()) {
+    // "power loss in hp" of a capability that gives no power: the whole ask is quoted.
+    if (u.name && target) asked.symbol = p.outputs[*target].symbol;
+    add_doubt(r, {.kind = DoubtKind::UnitNotGiven, .words = u.span, .other = kind_phrase(c.model, unit.dim)});
+  } else {
+    add_doubt(r, {.kind = DoubtKind::NoResultNamed});
+  }
+  if (chosen) {
+    const ParsedUnit own = *value_unit(c.model, p.outputs[*chosen], unit.dim);
+    asked.symbol = p.outputs[*chosen].symbol;
+    asked.of_kind = true;
+    asked.value_factor = own.factor;
+    asked.value_offset = own.offset;
+  }
+  return asked;
+}
+
+}  // namespace
+
+void check_asks(const AuditContext& c, const ProcedureSpec& p, Reading& r) {
+  AskedParts parts(c, p, r);
+  if (const std::vector<std::string> asked = parts.ungiven(); !asked.empty()) {
+    add_doubt(r, {.kind = DoubtKind::AskedNotWord, .words = asked.front()});
+  }
+  for (const std::string& symbol : parts.taken()) add_doubt(r, {.kind = DoubtKind::AskedInput, .input = symbol});
+  // The unit the answer shows: the one asked of the result asked, else the first.
+  for (const AskedParts::UnitAsk& u : parts.units()) {
+    AskedUnit asked = unit_result(c, p, u, parts.named(), r);
+    const bool of_target = asked.symbol && asked.symbol == r.target;
+    if (!r.asked_unit || (of_target && r.asked_unit->symbol != r.target)) r.asked_unit = std::move(asked);
+  }
 }
 
 }  // namespace qv

@@ -14,4 +14,10 @@ namespace qv {
 // gives every one.
 std::vector<std::string> ungiven_asks(const AuditContext& context, const ProcedureSpec& procedure, const Reading& reading);
 
+// Holds the reading to what the question asks: a result it does not give, an
+// input asked for as if a result, or a unit of a kind no result asked is,
+// refuses; a unit asked alone picks the result of its kind. Sets the
+// reading's asked unit.
+void check_asks(const AuditContext& context, const ProcedureSpec& procedure, Reading& reading);
+
 }  // namespace qv

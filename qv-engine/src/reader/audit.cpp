@@ -332,9 +332,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_worded_numbers(c, *p, r);
   check_each_values(c, r);
   check_methods(c, *p, r);
-  if (const std::vector<std::string> asked = ungiven_asks(c, *p, r); !asked.empty()) {
-    add_doubt(r, {.kind = DoubtKind::AskedNotWord, .words = asked.front()});
-  }
+  check_asks(c, *p, r);
   // A word another reason already names ("'furlongs/s' is not a unit") is said once.
   std::string quoted;
   for (const std::string& w : unaccounted_words(c, *p, r)) {

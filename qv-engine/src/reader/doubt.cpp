@@ -26,6 +26,8 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::AskedInput: return "the asked quantity is the input " + d.input;
     case DoubtKind::AskedSymbol: return "the asked quantity is written as the symbol " + quoted;
     case DoubtKind::AskedNotWord: return "the asked " + quoted + " is not a word of this capability";
+    case DoubtKind::UnitNotGiven: return quoted + " asks for " + d.other + ", which this calculation does not give";
+    case DoubtKind::UnitNotOfResult: return quoted + " asks for " + d.other + ", which the result it names is not";
     case DoubtKind::UnsureNumber:
       if (const std::string c = unread_character(d.words); !c.empty()) {
         return quoted + " holds '" + c + "', a character this reader does not read, so it is not placed";

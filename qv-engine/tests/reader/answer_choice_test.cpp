@@ -108,6 +108,30 @@ TEST(AskAnswer, SolvedAsTheSolveEntryAnswers) {
   EXPECT_EQ(*invalid.find("message"), *invalid.find("answer")->find("message"));
 }
 
+TEST(AskAnswer, AskedUnitLastWithAValueOnlyWhenSolved) {
+  const qv::Model& model = solve_fixture::model();
+  // Q = v b y = 1.5 m/s x 2 m x 0.4 m = 1.2 m^3/s, asked in L/s.
+  qv::Reading r = reading("channel_flow", {{"b", qv::InputValue::text("2 m")},
+                                           {"y", qv::InputValue::text("400 mm")},
+                                           {"v", qv::InputValue::real(1.5)}},
+                          {}, {}, "Q");
+  r.asked_unit = qv::AskedUnit{.unit = "L/s", .symbol = "Q", .of_kind = true, .factor = 0.001};
+  qv::Json answer = qv::answer_from_reading(model, r, "reader", {});
+  answer.set("left_aside", qv::Json::array());
+  qv::asked_unit_last(answer);
+  EXPECT_EQ(answer.members().back().first, "asked_unit");
+  EXPECT_EQ(qv::json_write(answer.members().back().second), R"({"symbol":"Q","unit":"L/s","value":1200.0})");
+
+  // Refused: the unit asked is said, with no value.
+  r.needs = {"y"};
+  answer = qv::answer_from_reading(model, r, "reader", {});
+  EXPECT_EQ(qv::json_write(answer.members().back().second), R"({"symbol":"Q","unit":"L/s"})");
+  // An answer made ambiguous after it was solved keeps no value either.
+  qv::Json ambiguous = json(R"({"outcome":"AMBIGUOUS","asked_unit":{"symbol":"Q","unit":"L/s","value":1.0},"alternatives":[]})");
+  qv::asked_unit_last(ambiguous);
+  EXPECT_EQ(qv::json_write(ambiguous), R"({"outcome":"AMBIGUOUS","alternatives":[],"asked_unit":{"symbol":"Q","unit":"L/s"}})");
+}
+
 TEST(AskAnswer, RelationsFirstAndTheirTarget) {
   const qv::Model& model = relations_model();
   ASSERT_FALSE(model.relations.empty());

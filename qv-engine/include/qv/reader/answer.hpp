@@ -37,6 +37,10 @@ Json answer_from_reading(const Model& model, const Reading& reading, std::string
 // and "left_aside" when it set values aside.
 Json offered_reading(const Model& model, const Reading& reading);
 
+// Moves "asked_unit" to the answer's end, where the window reads it, and
+// keeps its value only in a SOLVED answer.
+void asked_unit_last(Json& answer);
+
 // Drops the member; the object's last member takes its place.
 void remove_member(Json& object, std::string_view key);
 

@@ -26,6 +26,8 @@ enum class DoubtKind : std::uint8_t {
   AskedInput,          // the asked quantity is an input
   AskedSymbol,         // the asked quantity is written as an input's symbol
   AskedNotWord,        // the asked word is not a word of the capability
+  UnitNotGiven,        // a unit asked of a kind no result of the capability is
+  UnitNotOfResult,     // a unit asked of a result named, of another kind than that result
   UnsureNumber,        // a number that can be read more than one way
   SidesUnsaid,         // a side slope that does not say which side is horizontal
   Range,               // a range, not one value

@@ -51,6 +51,20 @@ struct NumberSource {
   bool operator==(const NumberSource&) const = default;
 };
 
+// A unit the question asks a result in ("in feet", "-> hp?", "how many
+// kW"): the result the answer gives in it, and how to convert its value.
+struct AskedUnit {
+  std::string unit = {};              // as the unit parser reads it ("ft")
+  std::optional<std::string> symbol = {};  // the result asked in it; none when no result is named or of its kind
+  bool of_kind = false;               // the result is of the unit's kind: its value is given in the unit
+  double factor = 1.0;                // SI = value in the unit x factor + offset
+  double offset = 0.0;
+  double value_factor = 1.0;          // the same for the unit the answer's values give the result in
+  double value_offset = 0.0;
+
+  bool operator==(const AskedUnit&) const = default;
+};
+
 // One reading of a question by one capability. It owns its texts and lists;
 // destroying it releases them.
 struct Reading {
@@ -90,6 +104,8 @@ struct Reading {
   std::vector<bool> claimed;
   // Single numbers placed by their words or kind.
   std::vector<NumberSource> sources;
+  // The unit the question asks the result in, once the audit has read it.
+  std::optional<AskedUnit> asked_unit;
 };
 
 // Adds the doubt unless the reading holds it already.
