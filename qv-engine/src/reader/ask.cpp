@@ -930,7 +930,9 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
 }
 
 // A refused answer whose question the model cannot read at all: the words
-// it does not know named, the closest capabilities offered.
+// it does not know named, the closest capabilities offered. A way of
+// working the model lacks, named beside values its form holds, leaves that
+// form as read: the refusal names the way.
 std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, const Json& answer) {
   const Json* outcome = answer.find("outcome");
   const Json* key = answer.find("capability");
@@ -938,6 +940,8 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
       !key->is_string()) {
     return std::nullopt;
   }
+  const Json* inputs = answer.find("inputs");
+  if (!audit.question.methods.empty() && inputs != nullptr && inputs->size() > 0) return std::nullopt;
   const auto shown = std::find_if(audit.readings.begin(), audit.readings.end(),
                                   [&](const Reading& r) { return r.key == key->as_string(); });
   if (shown == audit.readings.end()) return std::nullopt;

@@ -44,7 +44,7 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::BetterRival: return d.other + " fits the question better";
     case DoubtKind::ResultElsewhere:
       return "the question asks for " + quoted + ", which " + d.other + " gives, not this";
-    case DoubtKind::ValuesWithheld: return "the values read are left out of the form";
+    case DoubtKind::HardlyNamed: return "the question hardly names this capability or what it gives";
     case DoubtKind::Unaccounted: return "not used: " + d.words;
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;

@@ -39,7 +39,7 @@ enum class DoubtKind : std::uint8_t {
   MethodLacking,     // a method the model does not have
   BetterRival,       // a better-scored reading of a capability the question names lacks no value
   ResultElsewhere,   // the asked result is another capability's, named by every asked word
-  ValuesWithheld,    // the values read are left out of a form the question hardly names
+  HardlyNamed,       // the question hardly names the capability whose form its values fill
   Unaccounted,       // words the reading gives no role
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
