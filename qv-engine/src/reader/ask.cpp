@@ -38,6 +38,7 @@
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/units.hpp"
+#include "reader/accounts.hpp"
 
 namespace qv {
 
@@ -555,6 +556,43 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   }
 }
 
+// "decay constant 2 1/h", "two end contractions?": words of the asked phrase
+// that stand by the value the question states of an input, tied to it by
+// words, say that value; they do not ask for the input.
+void drop_asks_of_stated_inputs(std::vector<Reading>& readings, const Question& question) {
+  constexpr std::size_t NEAR = 3;
+  const PhraseWords& asked = question.asked;
+  if (asked.head_tokens.empty()) return;
+  const Token* const base = question.tokens.data();
+  std::size_t from = question.tokens.size();
+  std::size_t to = 0;
+  for (const auto* words : {&asked.head_tokens, &asked.complement_tokens}) {
+    for (const Token* t : *words) {
+      from = std::min(from, static_cast<std::size_t>(t - base));
+      to = std::max(to, static_cast<std::size_t>(t - base) + 1);
+    }
+  }
+  for (Reading& r : readings) {
+    std::erase_if(r.doubts, [&](const Doubt& d) {
+      const auto placed = [&](const auto& p) { return p.first == d.input; };
+      const bool by_words = std::ranges::any_of(r.inputs, placed) && std::ranges::none_of(r.wordless, placed);
+      const auto value = std::ranges::find_if(r.inputs, placed);
+      bool beside = false;
+      for (std::size_t k = from > NEAR ? from - NEAR : 0; by_words && k < to + NEAR && k < question.tokens.size(); ++k) {
+        const Token& t = question.tokens[k];
+        const InputValue& held = value->second;
+        // "two end contractions": a count in words.
+        const double number = t.kind == TokenKind::Number ? t.number
+                              : t.kind == TokenKind::Word ? static_cast<double>(number_word_value(t.lower))
+                                                          : 0.0;
+        beside = beside || (number > 0.0 && (held.is_int() ? static_cast<double>(held.as_int()) == number
+                                                             : holds_number(held, t.text, number)));
+      }
+      return d.kind == DoubtKind::AskedInput && by_words && beside;
+    });
+  }
+}
+
 // Words of a capability's inputs that neither the name nor the inputs of
 // the sibling hold ("pipe", "diameter" beside a channel's "width").
 bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling, const WordSet& question) {
@@ -1021,6 +1059,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
   drop_sibling_doubts_without_rival(readings, model, question.words);
   drop_qualifier_doubts_without_rival(readings, model);
   drop_doubts_without_rival(readings, index);
+  drop_asks_of_stated_inputs(readings, question);
   if (readings.size() >= 2) sort_readings_by_score(readings);
   add_negation_doubts(readings, model, index.model_words, tokens);
   hold_asides_of_others(readings);
