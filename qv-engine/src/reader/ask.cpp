@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <ranges>
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
@@ -917,11 +918,56 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
   }
 }
 
+// "please use Manning instead", "I'd rather go with Manning": a clause that
+// puts another way in this capability's place asks for that way. Its
+// capability is one whose name says a word of the clause that `own`, the
+// words of the reading `r`'s capability, does not; one that gives the
+// result `r` asks for first.
+std::optional<Doubt> other_way_asked(const std::vector<Reading>& readings, const Reading& r, const Model& model,
+                                     std::span<const Token> tokens, std::size_t at, const WordSet& own) {
+  const std::string& word = tokens[at].lower;
+  if (word != "instead" && word != "rather") return std::nullopt;
+  const auto mark = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.kind == TokenKind::Number || t.unit ||
+           (t.kind == TokenKind::Punct && (std::string_view(".,;:?!()").find(t.text) != std::string_view::npos ||
+                                           (t.after_space && (t.text == "-" || t.text == "\u2013" || t.text == "\u2014"))));
+  };
+  std::size_t from = at;
+  while (from > 0 && !mark(from - 1) && !tokens[from].after_line) --from;
+  std::size_t to = at + 1;
+  while (to < tokens.size() && !mark(to) && !tokens[to].after_line) ++to;
+  Doubt out{.kind = DoubtKind::OtherWayAsked, .words = written_span(tokens, from, to)};
+  // "Manning rather than Chezy": the way after "rather than", "instead of" is the one put aside.
+  const std::size_t way_end = alternative_at(tokens, at) ? at : to;
+  const auto names_way = [&](const ProcedureSpec& p) {
+    const WordSet name = name_words(p.name);
+    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(way_end),
+                       [&](const Token& t) {
+                         return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
+                                name.contains(t.word.normal) && !own.contains(t.word.normal);
+                       });
+  };
+  const Reading* found = nullptr;
+  for (const Reading& other : readings) {
+    const ProcedureSpec* p = find_capability(model.procedures, other.key);
+    if (p == nullptr || other.key == r.key || !names_way(*p)) continue;
+    if (found == nullptr || (other.target && other.target == r.target && found->target != r.target)) found = &other;
+  }
+  if (found != nullptr) {
+    out.other = capability_kind_name(model, found->key).name;
+    out.other_key = found->key;
+  }
+  return out;
+}
+
 // A negation word that a reading did not read as a value doubts it.
 void add_negation_doubts(std::vector<Reading>& readings, const Model& model, const ModelWords& words,
                          std::span<const Token> tokens) {
+  const auto preferring = [&](std::size_t k) { return tokens[k].lower == "instead" || tokens[k].lower == "rather"; };
   for (Reading& r : readings) {
-    if (!negation_at(tokens, r.negations_read, WordSet(), {})) continue;
+    const bool prefers = std::ranges::any_of(std::views::iota(std::size_t{0}, tokens.size()), preferring);
+    if (!prefers && !negation_at(tokens, r.negations_read, WordSet(), {})) continue;
     WordSet own;
     OtherResults others;
     std::string texts;
@@ -945,7 +991,23 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
         }
       }
     }
+    // "I'd rather use Manning" prefers a way another capability's name says,
+    // though it denies no value.
+    std::optional<Doubt> preferred;
+    for (std::size_t k = 0; k < tokens.size() && !preferred; ++k) {
+      if (!preferring(k)) continue;
+      preferred = other_way_asked(readings, r, model, tokens, k, own);
+      if (preferred && preferred->other_key.empty()) preferred.reset();
+    }
+    if (preferred) {
+      r.doubts.push_back(std::move(*preferred));
+      continue;
+    }
     if (auto negation = negation_at(tokens, r.negations_read, own, texts, others, assumed, words.comparison_bounds)) {
+      if (std::optional<Doubt> other = other_way_asked(readings, r, model, tokens, negation->second, own)) {
+        r.doubts.push_back(std::move(*other));
+        continue;
+      }
       r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation->first)});
       drop_negated_values(r, find_capability(model.procedures, r.key), tokens, negation->second);
     }

@@ -310,9 +310,17 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
     }
   }
   std::vector<const Reading*> others;
-  if (shown != &top) others.push_back(&top);
+  // The capability that works the way the question asks for instead is offered first.
+  for (const Doubt& d : shown->doubts) {
+    if (d.kind != DoubtKind::OtherWayAsked || d.other_key.empty()) continue;
+    const auto asked = std::ranges::find(readings, d.other_key, &Reading::key);
+    if (asked != readings.end() && &*asked != shown) others.push_back(&*asked);
+  }
+  if (shown != &top && std::ranges::find(others, &top) == others.end()) others.push_back(&top);
   for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
-    if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
+    if (readings[i].key != shown->key && readings[i].key != top.key && std::ranges::find(others, &readings[i]) == others.end()) {
+      others.push_back(&readings[i]);
+    }
   }
   // A capability the question hardly speaks of was chosen for the kinds of
   // its values: its form keeps what was read, but is never solved. One the

@@ -36,6 +36,7 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way this reader does not read";
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words + " respectively are not this capability's inputs";
+    case DoubtKind::OtherWayAsked: return quoted + " asks for another way of working";
     case DoubtKind::SecondValue: return quoted + " is a second value of " + d.input;
     case DoubtKind::RevisionUnread: return "the correction " + quoted + " is not matched to the value it corrects";
     case DoubtKind::CasesUnasked: return "the question states the cases " + d.words + " and asks for none by its label";

@@ -75,6 +75,7 @@ bool quotes_asker(DoubtKind kind) {
     case DoubtKind::RevisionUnread:
     case DoubtKind::EachValue:
     case DoubtKind::MethodLacking:
+    case DoubtKind::OtherWayAsked:
     case DoubtKind::ResultElsewhere: return true;
     default: return false;
   }
@@ -127,7 +128,7 @@ std::size_t words_after(std::string_view part, std::string_view phrase) {
 // second value").
 bool first_cause(DoubtKind kind) {
   return kind == DoubtKind::UnsureNumber || kind == DoubtKind::Range || kind == DoubtKind::SidesUnsaid ||
-         kind == DoubtKind::Negation || kind == DoubtKind::MethodLacking || kind == DoubtKind::SiblingNamed ||
+         kind == DoubtKind::Negation || kind == DoubtKind::MethodLacking || kind == DoubtKind::OtherWayAsked || kind == DoubtKind::SiblingNamed ||
          kind == DoubtKind::ResultElsewhere;
 }
 
@@ -264,6 +265,9 @@ std::string doubt_message(const Doubt& d, const ProcedureSpec* procedure) {
     case DoubtKind::SidesUnsaid: return quoted + " does not say which side is horizontal: write it as, e.g., 2H:1V";
     case DoubtKind::Range: return quoted + " is a range: type one value";
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way the reader cannot follow: state the value";
+    case DoubtKind::OtherWayAsked:
+      return quoted + " asks for another way of working than this calculation's" +
+             (d.other.empty() ? ": say how it is to be worked out" : ": " + d.other + " works that way");
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words +
              " do not each name an input of this calculation: type each as name = value";

@@ -31,6 +31,7 @@ enum class DoubtKind : std::uint8_t {
   Range,               // a range, not one value
   Negation,            // a word that changes the meaning
   RespectiveUnclear,   // values listed "respectively" whose names do not each name an input
+  OtherWayAsked,       // "use Manning instead": another way of working than the capability's
   // The audit's, which keep a reading from being solved.
   SecondValue,       // a value left aside is of the kind of an input holding another
   RevisionUnread,    // a correction whose value the reader cannot match
