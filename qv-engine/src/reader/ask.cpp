@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <ranges>
 
 #include "question/text_chars.hpp"
 #include "question/word_pieces.hpp"
@@ -965,8 +964,9 @@ std::optional<Doubt> other_way_asked(const std::vector<Reading>& readings, const
 void add_negation_doubts(std::vector<Reading>& readings, const Model& model, const ModelWords& words,
                          std::span<const Token> tokens) {
   const auto preferring = [&](std::size_t k) { return tokens[k].lower == "instead" || tokens[k].lower == "rather"; };
+  const bool prefers =
+      std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "instead" || t.lower == "rather"; });
   for (Reading& r : readings) {
-    const bool prefers = std::ranges::any_of(std::views::iota(std::size_t{0}, tokens.size()), preferring);
     if (!prefers && !negation_at(tokens, r.negations_read, WordSet(), {})) continue;
     WordSet own;
     OtherResults others;
