@@ -36,7 +36,7 @@ const Story STORIES[] = {
      "channel_froude_number", R"({"Q":"6 m3/s","b":"3 m","y":"0.8 m"})", "'Henderson method' names", "", ""},
     // A refused reading keeps the values its words tie to its inputs.
     {"Horizontal curve R 650 m, deflection 27 deg. Arc length?", "horizontal_circular_curve",
-     R"({"R":"650 m","Delta":27.0})", "'Arc length' is not a result", "left out of the form", ""},
+     R"({"R":"650 m","Delta":27.0})", "'Arc length' is not a result", "tangent", ""},
     // A reason quoted once: an asked word and the phrase it stands in, a
     // value and the doubt that explains it.
     {"Chezy: C 55, R 2.1 m, S 1:2500. find n", "chezy_velocity", R"({"C":"55 m^(1/2)/s","R":"2.1 m","S":0.0004})",

@@ -199,6 +199,15 @@ Reading one_story(const Reading& reading) {
     }
     d.words = std::move(kept);
   }
+  // "'Arc length' is not a result" tells what is asked; that the result
+  // given is not asked for by name is the same story from the other side.
+  const bool asks_named = std::ranges::any_of(told, [](const Doubt& d) {
+    return d.kind == DoubtKind::AskedNotWord || d.kind == DoubtKind::ResultElsewhere;
+  });
+  for (std::size_t k = 0; k < told.size(); ++k) {
+    const DoubtKind kind = told[k].kind;
+    if (asks_named && (kind == DoubtKind::UnsaidQualifier || kind == DoubtKind::NoResultNamed)) dropped[k] = true;
+  }
   out.doubts.clear();
   for (std::size_t k = 0; k < told.size(); ++k) {
     if (!dropped[k] && !(told[k].kind == DoubtKind::Unaccounted && told[k].words.empty())) out.doubts.push_back(std::move(told[k]));
