@@ -562,7 +562,7 @@ TEST(AskModel, UnsureValuesStayOut) {
       {"A 600 mm sewer (n = 0.013) on a 0,4 % grade flows 0.25 m deep. Discharge?",
        R"({"D":"600 mm","y":"0.25 m","n":0.013})", "'0,4' can be read more than one way: write it as one number"},
       {"Hazen-Williams head loss in a 1,2 km long, 300 mm pipe, C = 120, Q = 0.1 m^3/s?",
-       R"({"Q":"0.1 m^3/s","C":120.0})", "'1,2 km' could not be placed"},
+       R"({"Q":"0.1 m^3/s","C":120.0})", "(it needs: pipe length (L), pipe diameter (D); type them as 'L = … m, D = … m'; '1,2' can be read more than one way"},
       // A fraction of another input, and a number glued to a symbol, are expressions.
       {"Coulomb active thrust: wall 6 m high, \u03c6 = 33\u00b0, \u03b4 = 2/3 \u03c6, \u03b2 = 10\u00b0, "
        "\u03b3 = 18 kN/m3.",
@@ -571,13 +571,13 @@ TEST(AskModel, UnsureValuesStayOut) {
        R"({"gam":"18 kN/m3","H":"6 m"})", "'0.67phi' can be read more than one way"},
       // The ends of a range are no value, with the unit once or twice.
       {"A rectangular channel carries 12 m^3/s at a depth of 2-3 m. Critical depth for a width of 4 m?",
-       R"({"Q":"12 m^3/s"})", "'2', '3 m', '4 m' could not be placed; '2-3 m' is a range: type one value"},
+       R"({"Q":"12 m^3/s"})", "'4 m' could not be placed; '2-3 m' is a range: type one value)"},
       {"A 600 mm pipe has a depth of 140-220 mm. Flow area?", "{}", "'140-220 mm' is a range"},
       {"A 600 mm pipe runs 14-22 mm deep. Flow area?", "{}", "'14-22 mm' is a range"},
       {"Critical depth in a rectangular channel 3 m wide carrying between 5 and 8 m^3/s?", R"({"b":"3 m"})",
        "'5 and 8 m^3/s' is a range"},
       {"Manning: R = 0.8 m, S = 0.0005 to 0.0008, n = 0.014. Velocity?", R"({"R":"0.8 m"})",
-       "'0.0005', '0.0008' could not be placed"},
+       "'0.0005' could not be placed; '0.0008' is a second value"},
       // "from ... to ..." with the unit once goes to a first and a second depth in order.
       {"A rectangular chute 3 m wide (slope 2 %, n = 0.013) carries 9 m^3/s. How far downstream does the depth "
        "drop from 0.9 to 0.6 m?",

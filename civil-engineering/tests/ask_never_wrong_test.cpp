@@ -1346,12 +1346,13 @@ TEST(AskNeverWrong, ValuesACheckComparesWith) {
        "SOLVED", "strip_footing_bearing_capacity",
        R"({"c":"8 kPa","phi":30.0,"gam":"18.5 kN/m3","B":"1.8 m","Df":"1.2 m","FS":3.0})", "qa"},
        {"250 kPa (a limit to check the result against)"}},
-      // A limit of a quantity the capability has no word for asks for none of its results.
+      // A limit of a quantity the capability has no word for asks for none of
+      // its results: the form keeps the values, unsolved.
       {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Required freeboard 0.2 m. OK?",
-        "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+        "NEEDS_INPUT", "manning_partially_full_pipe", R"({"D":"375 mm","y":"250 mm","S":0.005,"n":0.013})"},
        {"0.2 m (a limit to check the result against)"}},
       {{"375 mm concrete pipe at 1 in 200, n = 0.013, flowing 250 mm deep. Freeboard must be at least 0.2 m. OK?",
-        "NEEDS_INPUT", "manning_partially_full_pipe", "{}"},
+        "NEEDS_INPUT", "manning_partially_full_pipe", R"({"D":"375 mm","y":"250 mm","S":0.005,"n":0.013})"},
        {"0.2 m (a limit to check the result against)"}},
       // A figure said for a footing's code is the footing's, compared; "FoS" is the factor of safety.
       {{"Square pad 2.2 m x 2.2 m, founding depth 1.2 m, c = 15 kPa, gamma = 18.5 kN/m³, Nc = 37.16, Nq = 22.46, "
@@ -4698,14 +4699,15 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       // a variant the capability's texts do not say.
       {"Rectangular channel Q 20 m3/s, b 5 m, S0 0.0008, n 0.015. Distance from the section 2.6 m deep to the "
        "section 3.0 m deep? I was told to use the standard step method for this.",
-       "OUT_OF_SCOPE", "(none)", "{}"},
+       "NEEDS_INPUT", "gradually_varied_flow_length",
+       R"({"Q":"20 m3/s","b":"5 m","S0":0.0008,"n":0.015,"y1":"2.6 m","y2":"3.0 m"})"},
       {"Grades +2.5% and -1.5%, curve length 240 m, PVI at station 1350 m with an elevation of 84.60 m. Elevation of "
        "the curve at station 1300 m? Lecturer wants an unequal-tangent vertical curve for this one.",
        "NEEDS_INPUT", "vertical_parabolic_curve",
        R"({"g1":0.025,"g2":-0.015,"L":"240 m","PVI":"1350 m","elev_PVI":"84.60 m","x":"1300 m"})"},
       {"Hansen's bearing capacity (with Hansen's N-gamma) for a strip footing 2 m wide, Df 1.5 m, c 5 kPa, φ 32°, "
        "γ 18 kN/m³ - something like what qu?",
-       "OUT_OF_SCOPE", "(none)", "{}"},
+       "NEEDS_INPUT", "strip_footing_bearing_capacity", R"({"c":"5 kPa","phi":32.0,"gam":"18 kN/m³","B":"2 m","Df":"1.5 m"})"},
       // Two conditions said in words, one value each for the input: neither is taken.
       {"Long natural slope at 22°, c' = 4 kPa, φ' = 31°, γ = 19 kN/m³, slip surface 2.5 m deep. Two conditions: dry "
        "summer (no water table) and after heavy rain with the water table at the ground surface. FS for the "
@@ -4742,26 +4744,37 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
        "SOLVED", "hazen_williams_head_loss", R"({"Q":"40 L/s","D":"200 mm","L":"900 m","C":120.0})"},
   };
   expect_answers(refused);
-  // Out of the model's reach: the words it does not know are named.
-  const std::pair<const char*, const char*> beyond[] = {
-      {"Head loss in 500 m of 300 mm pipe carrying 80 L/s, C = 120. Use Darcy-Weisbach.", "Darcy-Weisbach"},
+  // A method the model lacks named beside values the form holds: the form
+  // stays as read, and the message names the method.
+  const std::pair<const char*, const char*> lacking[] = {
+      {"Head loss in 500 m of 300 mm pipe carrying 80 L/s, C = 120. Use Darcy-Weisbach.", "'Darcy-Weisbach'"},
       {"Bearing capacity of a 2 m strip footing at 1 m depth, c = 10 kPa, phi = 30°, unit weight 18 kN/m³, with "
        "Meyerhof's factors.",
-       "Meyerhof"},
-      {"Adjust a traverse by the transit rule: misclosure 0.12 m E, 0.08 m N, perimeter 1200 m.", "transit rule"},
+       "'Meyerhof'"},
       {"Standard Proctor: w = 9.1, 11.3, 13.2, 15.4 %, ρd = 1.76, 1.84, 1.87, 1.83 Mg/m3. OMC? Do it by the "
        "one-point Proctor method.",
-       "one-point Proctor"},
+       "'one-point Proctor method'"},
+      // Named below the sign-off, on the line of a phone number.
+      {"Hi Sam,\n\nBorehole BH-3 is pumped at 25 L/s. The confined aquifer has T = 450 m²/day and S = 2 x 10^-4. "
+       "What drawdown 180 m away after 2 days?\n\nCheers,\nElla\n0113 496 0721 Analyse it by Neuman's method for "
+       "delayed yield.",
+       "'Neuman'"},
+  };
+  for (const auto& [question, word] : lacking) {
+    const qv::Json answer = civil::ask(question);
+    EXPECT_EQ(answer.find("outcome")->as_string(), "NEEDS_INPUT") << question << "\n" << qv::json_write(answer);
+    EXPECT_GE(answer.find("inputs")->size(), 2u) << question << "\n" << qv::json_write(answer);
+    EXPECT_NE(answer.find("message")->as_string().find(std::string(word) + " names a method"), std::string::npos)
+        << question << "\n" << qv::json_write(answer);
+  }
+  // Out of the model's reach: the words it does not know are named.
+  const std::pair<const char*, const char*> beyond[] = {
+      {"Adjust a traverse by the transit rule: misclosure 0.12 m E, 0.08 m N, perimeter 1200 m.", "transit rule"},
       {"Design a reinforced concrete beam for a span of 6 m carrying 20 kN/m.", "concrete"},
       {"Deflection of a simply supported steel beam, span 8 m, load 15 kN/m, E = 200 GPa, I = 300e6 mm^4?", "beam"},
       // One value placed by a generic word, a telling word of an input only.
       {"Design a reinforced concrete beam spanning 6 m carrying 20 kN/m.", "beam"},
       {"Deflection of a simply supported steel beam 8 m span with 15 kN/m.", "beam"},
-      // Named below the sign-off, on the line of a phone number.
-      {"Hi Sam,\n\nBorehole BH-3 is pumped at 25 L/s. The confined aquifer has T = 450 m²/day and S = 2 x 10^-4. "
-       "What drawdown 180 m away after 2 days?\n\nCheers,\nElla\n0113 496 0721 Analyse it by Neuman's method for "
-       "delayed yield.",
-       "Neuman"},
   };
   for (const auto& [question, word] : beyond) {
     const qv::Json answer = civil::ask(question);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -82,7 +84,13 @@ bool agrees(const qv::Json& read, const qv::Json& expected) {
     }
     return true;
   }
-  if (expected.is_string()) return read.is_string() && read.as_string() == expected.as_string();
+  // A text of words ("BS IS FS") reads the same with commas between them.
+  const auto words = [](std::string text) {
+    std::replace(text.begin(), text.end(), ',', ' ');
+    std::istringstream in(text);
+    return std::vector<std::string>(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+  };
+  if (expected.is_string()) return read.is_string() && words(read.as_string()) == words(expected.as_string());
   return close(number_of(read), number_of(expected), 1e-9);
 }
 

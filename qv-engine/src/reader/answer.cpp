@@ -123,7 +123,8 @@ Json inputs_object(const Reading& reading) {
 }
 
 // Why an incomplete reading is not solved, in the words the asker reads.
-std::string refusal_message(const Model& model, const Reading& reading, const std::string& name) {
+std::string refusal_message(const Model& model, const Reading& read, const std::string& name) {
+  const Reading reading = one_story(read);
   std::vector<std::string> parts;
   const ProcedureSpec* procedure = find_capability(model.procedures, reading.key);
   if (!reading.needs.empty()) parts.push_back(needs_message(model, procedure, reading.needs));

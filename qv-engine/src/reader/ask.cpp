@@ -38,6 +38,7 @@
 #include "qv/solver/solution.hpp"
 #include "qv/solver/solve.hpp"
 #include "qv/solver/units.hpp"
+#include "reader/accounts.hpp"
 
 namespace qv {
 
@@ -555,6 +556,43 @@ void drop_doubts_without_rival(std::vector<Reading>& readings, const CapabilityI
   }
 }
 
+// "decay constant 2 1/h", "two end contractions?": words of the asked phrase
+// that stand by the value the question states of an input, tied to it by
+// words, say that value; they do not ask for the input.
+void drop_asks_of_stated_inputs(std::vector<Reading>& readings, const Question& question) {
+  constexpr std::size_t NEAR = 3;
+  const PhraseWords& asked = question.asked;
+  if (asked.head_tokens.empty()) return;
+  const Token* const base = question.tokens.data();
+  std::size_t from = question.tokens.size();
+  std::size_t to = 0;
+  for (const auto* words : {&asked.head_tokens, &asked.complement_tokens}) {
+    for (const Token* t : *words) {
+      from = std::min(from, static_cast<std::size_t>(t - base));
+      to = std::max(to, static_cast<std::size_t>(t - base) + 1);
+    }
+  }
+  for (Reading& r : readings) {
+    std::erase_if(r.doubts, [&](const Doubt& d) {
+      const auto placed = [&](const auto& p) { return p.first == d.input; };
+      const bool by_words = std::ranges::any_of(r.inputs, placed) && std::ranges::none_of(r.wordless, placed);
+      const auto value = std::ranges::find_if(r.inputs, placed);
+      bool beside = false;
+      for (std::size_t k = from > NEAR ? from - NEAR : 0; by_words && k < to + NEAR && k < question.tokens.size(); ++k) {
+        const Token& t = question.tokens[k];
+        const InputValue& held = value->second;
+        // "two end contractions": a count in words.
+        const double number = t.kind == TokenKind::Number ? t.number
+                              : t.kind == TokenKind::Word ? static_cast<double>(number_word_value(t.lower))
+                                                          : 0.0;
+        beside = beside || (number > 0.0 && (held.is_int() ? static_cast<double>(held.as_int()) == number
+                                                             : holds_number(held, t.text, number)));
+      }
+      return d.kind == DoubtKind::AskedInput && by_words && beside;
+    });
+  }
+}
+
 // Words of a capability's inputs that neither the name nor the inputs of
 // the sibling hold ("pipe", "diameter" beside a channel's "width").
 bool says_own_input_word(const ProcedureSpec& own, const ProcedureSpec& sibling, const WordSet& question) {
@@ -879,11 +917,57 @@ void read_candidates(const Model& model, const CapabilityIndex& index, const Que
   }
 }
 
+// "please use Manning instead", "I'd rather go with Manning": a clause that
+// puts another way in this capability's place asks for that way. Its
+// capability is one whose name says a word of the clause that `own`, the
+// words of the reading `r`'s capability, does not; one that gives the
+// result `r` asks for first.
+std::optional<Doubt> other_way_asked(const std::vector<Reading>& readings, const Reading& r, const Model& model,
+                                     std::span<const Token> tokens, std::size_t at, const WordSet& own) {
+  const std::string& word = tokens[at].lower;
+  if (word != "instead" && word != "rather") return std::nullopt;
+  const auto mark = [&](std::size_t k) {
+    const Token& t = tokens[k];
+    return t.kind == TokenKind::Number || t.unit ||
+           (t.kind == TokenKind::Punct && (std::string_view(".,;:?!()").find(t.text) != std::string_view::npos ||
+                                           (t.after_space && (t.text == "-" || t.text == "\u2013" || t.text == "\u2014"))));
+  };
+  std::size_t from = at;
+  while (from > 0 && !mark(from - 1) && !tokens[from].after_line) --from;
+  std::size_t to = at + 1;
+  while (to < tokens.size() && !mark(to) && !tokens[to].after_line) ++to;
+  Doubt out{.kind = DoubtKind::OtherWayAsked, .words = written_span(tokens, from, to)};
+  // "Manning rather than Chezy": the way after "rather than", "instead of" is the one put aside.
+  const std::size_t way_end = alternative_at(tokens, at) ? at : to;
+  const auto names_way = [&](const ProcedureSpec& p) {
+    const WordSet name = name_words(p.name);
+    return std::any_of(tokens.begin() + static_cast<std::ptrdiff_t>(from), tokens.begin() + static_cast<std::ptrdiff_t>(way_end),
+                       [&](const Token& t) {
+                         return t.kind == TokenKind::Word && !t.unit && !is_stop_word(t.word.normal) &&
+                                name.contains(t.word.normal) && !own.contains(t.word.normal);
+                       });
+  };
+  const Reading* found = nullptr;
+  for (const Reading& other : readings) {
+    const ProcedureSpec* p = find_capability(model.procedures, other.key);
+    if (p == nullptr || other.key == r.key || !names_way(*p)) continue;
+    if (found == nullptr || (other.target && other.target == r.target && found->target != r.target)) found = &other;
+  }
+  if (found != nullptr) {
+    out.other = capability_kind_name(model, found->key).name;
+    out.other_key = found->key;
+  }
+  return out;
+}
+
 // A negation word that a reading did not read as a value doubts it.
 void add_negation_doubts(std::vector<Reading>& readings, const Model& model, const ModelWords& words,
                          std::span<const Token> tokens) {
+  const auto preferring = [&](std::size_t k) { return tokens[k].lower == "instead" || tokens[k].lower == "rather"; };
+  const bool prefers =
+      std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.lower == "instead" || t.lower == "rather"; });
   for (Reading& r : readings) {
-    if (!negation_at(tokens, r.negations_read, WordSet(), {})) continue;
+    if (!prefers && !negation_at(tokens, r.negations_read, WordSet(), {})) continue;
     WordSet own;
     OtherResults others;
     std::string texts;
@@ -907,7 +991,23 @@ void add_negation_doubts(std::vector<Reading>& readings, const Model& model, con
         }
       }
     }
+    // "I'd rather use Manning" prefers a way another capability's name says,
+    // though it denies no value.
+    std::optional<Doubt> preferred;
+    for (std::size_t k = 0; k < tokens.size() && !preferred; ++k) {
+      if (!preferring(k)) continue;
+      preferred = other_way_asked(readings, r, model, tokens, k, own);
+      if (preferred && preferred->other_key.empty()) preferred.reset();
+    }
+    if (preferred) {
+      r.doubts.push_back(std::move(*preferred));
+      continue;
+    }
     if (auto negation = negation_at(tokens, r.negations_read, own, texts, others, assumed, words.comparison_bounds)) {
+      if (std::optional<Doubt> other = other_way_asked(readings, r, model, tokens, negation->second, own)) {
+        r.doubts.push_back(std::move(*other));
+        continue;
+      }
       r.doubts.push_back({.kind = DoubtKind::Negation, .words = std::move(negation->first)});
       drop_negated_values(r, find_capability(model.procedures, r.key), tokens, negation->second);
     }
@@ -930,7 +1030,9 @@ Json out_of_scope(const Model& model, const CapabilityIndex& index, const std::v
 }
 
 // A refused answer whose question the model cannot read at all: the words
-// it does not know named, the closest capabilities offered.
+// it does not know named, the closest capabilities offered. A way of
+// working the model lacks, named beside values its form holds, leaves that
+// form as read: the refusal names the way.
 std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, const Json& answer) {
   const Json* outcome = answer.find("outcome");
   const Json* key = answer.find("capability");
@@ -938,6 +1040,8 @@ std::optional<Json> beyond_reach(const Model& model, const AuditContext& audit, 
       !key->is_string()) {
     return std::nullopt;
   }
+  const Json* inputs = answer.find("inputs");
+  if (!audit.question.methods.empty() && inputs != nullptr && inputs->size() > 0) return std::nullopt;
   const auto shown = std::find_if(audit.readings.begin(), audit.readings.end(),
                                   [&](const Reading& r) { return r.key == key->as_string(); });
   if (shown == audit.readings.end()) return std::nullopt;
@@ -1017,6 +1121,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
   drop_sibling_doubts_without_rival(readings, model, question.words);
   drop_qualifier_doubts_without_rival(readings, model);
   drop_doubts_without_rival(readings, index);
+  drop_asks_of_stated_inputs(readings, question);
   if (readings.size() >= 2) sort_readings_by_score(readings);
   add_negation_doubts(readings, model, index.model_words, tokens);
   hold_asides_of_others(readings);

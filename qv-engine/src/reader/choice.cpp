@@ -65,26 +65,6 @@ bool spoken_of(const Reading& r) {
          (r.result_said && !asks_other && !asks_unsaid);
 }
 
-// The refused form without values: every input is asked for.
-Reading without_values(const Model& model, const Reading& r) {
-  Reading out = r;
-  out.inputs.clear();
-  out.needs.clear();
-  if (const ProcedureSpec* procedure = find_capability(model.procedures, r.key)) {
-    for (const InputSpec& input : procedure->inputs) {
-      const bool placed = std::ranges::any_of(r.inputs, [&](const auto& p) { return p.first == input.symbol; });
-      const bool needed = std::find(r.needs.begin(), r.needs.end(), input.symbol) != r.needs.end();
-      if (placed || needed) out.needs.push_back(input.symbol);
-    }
-  }
-  for (const std::string& need : r.needs) {
-    if (std::find(out.needs.begin(), out.needs.end(), need) == out.needs.end()) out.needs.push_back(need);
-  }
-  // The form asks for values the question states: the message says why.
-  if (!r.inputs.empty()) add_doubt(out, {.kind = DoubtKind::ValuesWithheld});
-  return out;
-}
-
 // A refused form shows only values the words tie to their inputs: one
 // placed by its kind alone is asked for and counted unplaced.
 Reading without_wordless(const Reading& r) {
@@ -100,15 +80,6 @@ Reading without_wordless(const Reading& r) {
     ++out.unread;
   }
   return out;
-}
-
-// The form a refused reading shows: without values where the question hardly
-// speaks of its capability, else without those placed by their kind alone.
-Reading refused_form(const Model& model, const Reading& r) {
-  if (!r.inputs.empty() && find_capability(model.procedures, r.key) != nullptr && !spoken_of(r)) {
-    return without_values(model, r);
-  }
-  return without_wordless(r);
 }
 
 bool pairs_unread(const Reading& r) {
@@ -339,13 +310,29 @@ Json refusal(const Model& model, const std::vector<Reading>& readings, const Rea
     }
   }
   std::vector<const Reading*> others;
-  if (shown != &top) others.push_back(&top);
-  for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
-    if (readings[i].key != shown->key && readings[i].key != top.key) others.push_back(&readings[i]);
+  // The capability that works the way the question asks for instead is offered first.
+  for (const Doubt& d : shown->doubts) {
+    if (d.kind != DoubtKind::OtherWayAsked || d.other_key.empty()) continue;
+    const auto asked = std::ranges::find(readings, d.other_key, &Reading::key);
+    if (asked != readings.end() && &*asked != shown) others.push_back(&*asked);
   }
-  // One the asker chooses is theirs: its values are not set aside for a
-  // name the question hardly says.
-  auto [answer, offered] = offering(model, audit, refused_form(model, *shown), others, without_wordless);
+  if (shown != &top && std::ranges::find(others, &top) == others.end()) others.push_back(&top);
+  for (std::size_t i = 1; i < readings.size() && others.size() < MAX_ALTERNATIVES; ++i) {
+    if (readings[i].key != shown->key && readings[i].key != top.key && std::ranges::find(others, &readings[i]) == others.end()) {
+      others.push_back(&readings[i]);
+    }
+  }
+  // A capability the question hardly speaks of was chosen for the kinds of
+  // its values: its form keeps what was read, but is never solved. One the
+  // asker chooses is theirs: its values are not set aside for a name the
+  // question hardly says.
+  const bool unspoken = find_capability(model.procedures, shown->key) != nullptr && !spoken_of(*shown);
+  const ReadingAudit held = [&](const Reading& r) {
+    Reading out = audit ? audit(r) : r;
+    if (unspoken && r.key == shown->key && reading_complete(out)) add_doubt(out, {.kind = DoubtKind::HardlyNamed});
+    return out;
+  };
+  auto [answer, offered] = offering(model, held, without_wordless(*shown), others, without_wordless);
   if (!others.empty()) add_readings(answer, std::move(offered));
   return answer;
 }

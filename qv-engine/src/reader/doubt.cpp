@@ -38,6 +38,7 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::Negation: return "the word " + quoted + " changes the meaning in a way this reader does not read";
     case DoubtKind::RespectiveUnclear:
       return "the names listed before the values from " + d.words + " respectively are not this capability's inputs";
+    case DoubtKind::OtherWayAsked: return quoted + " asks for another way of working";
     case DoubtKind::SecondValue: return quoted + " is a second value of " + d.input;
     case DoubtKind::RevisionUnread: return "the correction " + quoted + " is not matched to the value it corrects";
     case DoubtKind::CasesUnasked: return "the question states the cases " + d.words + " and asks for none by its label";
@@ -46,7 +47,7 @@ std::string doubt_text(const Doubt& d) {
     case DoubtKind::BetterRival: return d.other + " fits the question better";
     case DoubtKind::ResultElsewhere:
       return "the question asks for " + quoted + ", which " + d.other + " gives, not this";
-    case DoubtKind::ValuesWithheld: return "the values read are left out of the form";
+    case DoubtKind::HardlyNamed: return "the question hardly names this capability or what it gives";
     case DoubtKind::Unaccounted: return "not used: " + d.words;
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;

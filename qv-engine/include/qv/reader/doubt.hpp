@@ -33,6 +33,7 @@ enum class DoubtKind : std::uint8_t {
   Range,               // a range, not one value
   Negation,            // a word that changes the meaning
   RespectiveUnclear,   // values listed "respectively" whose names do not each name an input
+  OtherWayAsked,       // "use Manning instead": another way of working than the capability's
   // The audit's, which keep a reading from being solved.
   SecondValue,       // a value left aside is of the kind of an input holding another
   RevisionUnread,    // a correction whose value the reader cannot match
@@ -41,7 +42,7 @@ enum class DoubtKind : std::uint8_t {
   MethodLacking,     // a method the model does not have
   BetterRival,       // a better-scored reading of a capability the question names lacks no value
   ResultElsewhere,   // the asked result is another capability's, named by every asked word
-  ValuesWithheld,    // the values read are left out of a form the question hardly names
+  HardlyNamed,       // the question hardly names the capability whose form its values fill
   Unaccounted,       // words the reading gives no role
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
