@@ -46,6 +46,7 @@ std::string doubt_text(const Doubt& d) {
       return "the question asks for " + quoted + ", which " + d.other + " gives, not this";
     case DoubtKind::ValuesWithheld: return "the values read are left out of the form";
     case DoubtKind::Unaccounted: return "not used: " + d.words;
+    case DoubtKind::CountOrShare: return quoted + " is a " + d.other + " this calculation does not take";
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;
     case DoubtKind::UnreadWording: return "the wording " + quoted + " is not read by this reader";
