@@ -165,6 +165,10 @@ std::string placed_in(const AuditContext& c, const Reading& r, std::size_t k) {
   return held == r.inputs.end() ? "" : held->first;
 }
 
+bool in_ask(const Question& q, std::size_t k) {
+  return (k >= q.clause_start && k < q.clause_end) || (k >= q.before_start && k < q.before_end);
+}
+
 // Whether a clause break stands at the token.
 bool breaks_clause(const Token& t) { return closes_sentence(t) || t.text == ","; }
 
@@ -285,6 +289,46 @@ bool count_taken(const ProcedureSpec& p, const OwnThing& own, const Token& noun,
   return most >= 2 && n != SOME && n <= static_cast<double>(most);
 }
 
+// "was", "is", "has": a verb that only links, after a noun that heads its phrase.
+bool grammar_verb(const Token& t) {
+  constexpr std::string_view LINKS[] = {"is", "was", "are", "were", "has", "have", "had", "does", "did", "will", "would",
+                                        "can", "could", "should", "may", "might", "must", "gives", "give"};
+  return is_one_of(t.lower, LINKS);
+}
+
+// "22 core samples so far ... the sample", "from four wells. A test well
+// was pumped", "four pad footings ... each pad": the question speaks of one
+// of the things counted, so the count is the story's; unless it asks for
+// them all ("both weirs together", "the total").
+bool one_of_them(const AuditContext& c, const OwnThing& own, const Count& n) {
+  const std::span<const Token> tokens = c.question.tokens;
+  constexpr std::string_view WHOLE[] = {"together", "total", "combined", "altogether", "overall", "sum", "all"};
+  constexpr std::string_view ONE[] = {"a", "an", "the", "this", "that", "each", "one", "either", "single"};
+  const std::string& noun = tokens[n.head].word.normal;
+  bool one = false;
+  for (std::size_t k = 0; k < tokens.size(); ++k) {
+    const Token& t = tokens[k];
+    if (is_one_of(t.lower, WHOLE)) return false;
+    if (in_ask(c.question, k) && t.lower == "each") one = true;
+    const bool singular = t.kind == TokenKind::Word && !t.unit && t.word.normal == t.word.bare &&
+                          (t.word.normal == noun || (k > n.head && says(t, own.things)));
+    if (!singular || (k >= n.from && k <= n.head)) continue;
+    // "Sample 7", "the test well", "a single orifice"; not "the orifice
+    // centre", where it only says what the next noun is of.
+    const bool labelled = k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Number;
+    const bool modifies = k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word && !tokens[k + 1].unit &&
+                          !is_stop_word(tokens[k + 1].word.bare) && !grammar_verb(tokens[k + 1]);
+    if (modifies && !labelled) continue;
+    for (std::size_t back = k; back > 0 && back + 3 > k && !labelled; --back) {
+      const Token& before = tokens[back - 1];
+      if (before.kind != TokenKind::Word) break;
+      if (is_one_of(before.lower, ONE)) one = true;
+    }
+    one = one || labelled;
+  }
+  return one;
+}
+
 void check_counts(const AuditContext& c, const ProcedureSpec& p, const OwnThing& own, Reading& r) {
   const std::span<const Token> tokens = c.question.tokens;
   for (std::size_t k = 0; k < tokens.size(); ++k) {
@@ -293,7 +337,8 @@ void check_counts(const AuditContext& c, const ProcedureSpec& p, const OwnThing&
     const Token& noun = tokens[n->head];
     // "both sides", "each of the ends": only the thing itself is one the
     // words presuppose no pair of; a number counts what its inputs are of too.
-    if (!says(noun, n->number ? own.described : own.things) || of_other_things(c, *n) || count_taken(p, own, noun, n->n)) {
+    if (!says(noun, n->number ? own.described : own.things) || of_other_things(c, *n) || count_taken(p, own, noun, n->n) ||
+        one_of_them(c, own, *n)) {
       continue;
     }
     // "two pumps each deliver 900 m³/day": the value given per thing says it already.
@@ -361,9 +406,6 @@ std::vector<std::string> pers_said(std::string_view text, const WordSet& things)
   return out;
 }
 
-bool in_ask(const Question& q, std::size_t k) {
-  return (k >= q.clause_start && k < q.clause_end) || (k >= q.before_start && k < q.before_end);
-}
 
 // "Discharge per metre of width?", "the load per pile": a share of the
 // result, or of a value, per a length, an area or a thing, which the
@@ -375,7 +417,15 @@ void check_pers(const AuditContext& c, const ProcedureSpec& p, const OwnThing& o
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     std::size_t end = 0;
     const std::string what = per_what(tokens, k, own.things, end);
-    if (what.empty() || (what != "length" && what != "area" && !own.things.contains(what))) continue;
+    if (what.empty()) continue;
+    // "the discharge per orifice": one thing's result is what a capability
+    // of one thing gives; one of several things gives it where it gives each one's.
+    if (what != "length" && what != "area") {
+      const bool each = std::any_of(p.outputs.begin(), p.outputs.end(), [](const OutputSpec& o) {
+        return o.meaning.find("each") != std::string::npos;
+      });
+      if (!own.things.contains(what) || !(own.lists || own.several) || each) continue;
+    }
     std::vector<std::string> said;
     const auto say = [&](std::string_view meaning) {
       const std::vector<std::string> more = pers_said(meaning, own.things);
@@ -383,9 +433,13 @@ void check_pers(const AuditContext& c, const ProcedureSpec& p, const OwnThing& o
     };
     // "Critical depth and discharge per unit width?": the result asked, or
     // one the words before it name.
+    // "the horizontal component per metre": the result asked is of the kind
+    // of one the capability gives per metre.
+    const OutputSpec* target = output_of(p, asked);
     for (std::size_t o = 0; o < p.outputs.size() && o < own.outputs.size(); ++o) {
       const bool named = k > 0 && says(tokens[k - 1], own.outputs[o]);
-      if (!in_ask(c.question, k) || p.outputs[o].symbol == asked || named) say(p.outputs[o].meaning);
+      const bool alike = target != nullptr && target->kind == p.outputs[o].kind;
+      if (!in_ask(c.question, k) || alike || named) say(p.outputs[o].meaning);
     }
     if (!in_ask(c.question, k)) {
       for (const InputSpec& i : p.inputs) say(i.meaning);
