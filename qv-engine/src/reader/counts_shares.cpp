@@ -506,7 +506,18 @@ std::size_t shared_value_end(const AuditContext& c, const OwnThing& own, std::si
     if (k >= tokens.size()) break;
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare)) break;
-    if (named(t)) return k + 1;
+    if (!named(t)) continue;
+    // "half the width of the river": of another thing than the capability's.
+    std::size_t of = k + 1;
+    if (of < tokens.size() && tokens[of].lower == "of") {
+      ++of;
+      if (of < tokens.size() && is_one_of(tokens[of].lower, ARTICLES)) ++of;
+      if (of < tokens.size() && tokens[of].kind == TokenKind::Word && !tokens[of].unit && !named(tokens[of]) &&
+          !is_stop_word(tokens[of].word.bare)) {
+        return 0;
+      }
+    }
+    return k + 1;
   }
   return 0;
 }
