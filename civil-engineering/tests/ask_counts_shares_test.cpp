@@ -25,6 +25,9 @@ TEST(AskCountsShares, ACountOrShareNoInputTakesRefusesAndIsNamed) {
        "of that flow' is a share"},
       {"A rectangular channel 3 m wide carries twice the 6 m3/s design flow. Critical depth?",
        "'twice the 6 m3/s design flow' is a multiple"},
+      // Asked for them all, the things counted are no one of them.
+      {"Two 100 mm orifices in a tank wall, Cd 0.6, head 2 m. Total discharge through each orifice?",
+       "'Two … orifices' is a count"},
   };
   for (const auto& [question, named] : refused) {
     const qv::Json answer = civil::ask(question);
@@ -60,6 +63,8 @@ TEST(AskCountsShares, ACountOrShareTakenOrSaidByTheCapabilityStands) {
       {"Time for 90 percent of the consolidation: cv 2 m2/yr, drainage path 3 m?", "consolidation_time", "t"},
       {"A 3 m x 4 m footing exerts 180 kN per square metre. Stress increase 5 m below the centre?",
        "stress_below_rectangular_load", "dsigma"},
+      // The result asked for each of the things counted is one thing's.
+      {"Two 100 mm orifices in a tank wall, Cd 0.6, head 2 m. Discharge through each orifice?", "orifice_discharge", "Q"},
       // Things the capability always has two of, a method after "per", a ratio and counts of the story.
       {"Horizontal curve: two tangents meet at a deflection angle of 40 degrees; radius 300 m. Tangent length?",
        "horizontal_circular_curve", "T"},

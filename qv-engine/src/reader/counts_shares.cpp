@@ -285,7 +285,9 @@ bool count_taken(const ProcedureSpec& p, const OwnThing& own, const Token& noun,
     quantities.push_back(quantity_of(p.inputs[k].meaning));
   }
   std::size_t most = 0;
-  for (const std::string& q : quantities) most = std::max(most, static_cast<std::size_t>(std::count(quantities.begin(), quantities.end(), q)));
+  for (const std::string& q : quantities) {
+    most = std::max(most, static_cast<std::size_t>(std::count(quantities.begin(), quantities.end(), q)));
+  }
   return most >= 2 && n != SOME && n <= static_cast<double>(most);
 }
 
@@ -300,9 +302,9 @@ bool grammar_verb(const Token& t) {
 // was pumped", "four pad footings ... each pad": the question speaks of one
 // of the things counted, so the count is the story's; unless it asks for
 // them all ("both weirs together", "the total").
-bool one_of_them(const AuditContext& c, const OwnThing& own, const Count& n) {
+bool one_of_them(const AuditContext& c, const Count& n) {
   const std::span<const Token> tokens = c.question.tokens;
-  constexpr std::string_view WHOLE[] = {"together", "total", "combined", "altogether", "overall", "sum", "all"};
+  constexpr std::string_view WHOLE[] = {"together", "total", "combined", "altogether", "overall", "sum"};
   constexpr std::string_view ONE[] = {"a", "an", "the", "this", "that", "each", "one", "either", "single"};
   const std::string& noun = tokens[n.head].word.normal;
   bool one = false;
@@ -310,8 +312,7 @@ bool one_of_them(const AuditContext& c, const OwnThing& own, const Count& n) {
     const Token& t = tokens[k];
     if (is_one_of(t.lower, WHOLE)) return false;
     if (in_ask(c.question, k) && t.lower == "each") one = true;
-    const bool singular = t.kind == TokenKind::Word && !t.unit && t.word.normal == t.word.bare &&
-                          (t.word.normal == noun || (k > n.head && says(t, own.things)));
+    const bool singular = t.kind == TokenKind::Word && !t.unit && t.word.normal == t.word.bare && t.word.normal == noun;
     if (!singular || (k >= n.from && k <= n.head)) continue;
     // "Sample 7", "the test well", "a single orifice"; not "the orifice
     // centre", where it only says what the next noun is of.
@@ -338,7 +339,7 @@ void check_counts(const AuditContext& c, const ProcedureSpec& p, const OwnThing&
     // "both sides", "each of the ends": only the thing itself is one the
     // words presuppose no pair of; a number counts what its inputs are of too.
     if (!says(noun, n->number ? own.described : own.things) || of_other_things(c, *n) || count_taken(p, own, noun, n->n) ||
-        one_of_them(c, own, *n)) {
+        one_of_them(c, *n)) {
       continue;
     }
     // "two pumps each deliver 900 m³/day": the value given per thing says it already.
