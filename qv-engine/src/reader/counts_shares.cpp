@@ -501,37 +501,43 @@ std::size_t shared_value_end(const AuditContext& c, const OwnThing& own, std::si
     return says(t, own.things) || std::any_of(own.inputs.begin(), own.inputs.end(), [&](const WordSet& s) { return says(t, s); }) ||
            std::any_of(own.outputs.begin(), own.outputs.end(), [&](const WordSet& s) { return says(t, s); });
   };
+  std::size_t end = 0;  // after the last word that names one
   for (std::size_t k = j, words = 0; k < tokens.size() && words < 3; ++k, ++words) {
     // "twice the 6 m³/s design flow".
     if (const StatedValue* v = value_at(c.question, k); v != nullptr && v->end > k) k = v->end;
     if (k >= tokens.size()) break;
     const Token& t = tokens[k];
     if (t.kind != TokenKind::Word || t.unit || is_stop_word(t.word.bare)) break;
-    if (!named(t)) continue;
-    // "half the width of the river": of another thing than the capability's.
-    std::size_t of = k + 1;
-    if (of < tokens.size() && tokens[of].lower == "of") {
-      ++of;
-      if (of < tokens.size() && is_one_of(tokens[of].lower, ARTICLES)) ++of;
-      if (of < tokens.size() && tokens[of].kind == TokenKind::Word && !tokens[of].unit && !named(tokens[of]) &&
-          !is_stop_word(tokens[of].word.bare)) {
-        return 0;
-      }
-    }
-    return k + 1;
+    if (named(t)) end = k + 1;
   }
-  return 0;
+  // "half the width of the river": of another thing than the capability's.
+  std::size_t of = end;
+  if (end > 0 && of < tokens.size() && tokens[of].lower == "of") {
+    ++of;
+    if (of < tokens.size() && is_one_of(tokens[of].lower, ARTICLES)) ++of;
+    if (of < tokens.size() && tokens[of].kind == TokenKind::Word && !tokens[of].unit && !named(tokens[of]) &&
+        !is_stop_word(tokens[of].word.bare)) {
+      return 0;
+    }
+  }
+  return end;
 }
 
-// Whether an input holds the share as a pure number: the reading took it
-// ("water table at half the slip depth, m = 0.5").
-bool share_held(const ProcedureSpec& p, const Reading& r, double share) {
-  return std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& input) {
+// Whether the reading holds the share as a pure number, or the question
+// gives it to an input by its symbol ("water table at half the slip depth,
+// m = 0.5").
+bool share_held(const AuditContext& c, const ProcedureSpec& p, const Reading& r, double share) {
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); };
+  const bool stated = std::any_of(c.question.values.begin(), c.question.values.end(), [&](const StatedValue& v) {
+    return v.bare() && !v.percent && v.symbol != StatedValue::NONE && near(v.si, share) &&
+           std::any_of(p.inputs.begin(), p.inputs.end(),
+                       [&](const InputSpec& i) { return c.question.tokens[v.symbol].text == i.symbol; });
+  });
+  return stated || std::any_of(r.inputs.begin(), r.inputs.end(), [&](const auto& input) {
     const auto spec = std::find_if(p.inputs.begin(), p.inputs.end(), [&](const InputSpec& i) { return i.symbol == input.first; });
     if (spec == p.inputs.end() || !(input.second.is_float() || input.second.is_int())) return false;
     const double held = input.second.is_float() ? input.second.as_float() : static_cast<double>(input.second.as_int());
     const bool percent = spec->meaning.find("percent") != std::string::npos || spec->meaning.find('%') != std::string::npos;
-    const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); };
     return near(held, share) || (percent && near(held, 100.0 * share));
   });
 }
@@ -558,7 +564,7 @@ void check_shares(const AuditContext& c, const ProcedureSpec& p, const OwnThing&
     constexpr std::string_view POINTERS[] = {"the", "that", "this", "its", "their", "these", "those"};
     if ((share->of && !of) || (!of && (j >= tokens.size() || !is_one_of(tokens[j].lower, POINTERS)))) continue;
     const std::size_t end = shared_value_end(c, own, of ? j + 1 : j);
-    if (end == 0 || share_held(p, r, share->share)) continue;
+    if (end == 0 || share_held(c, p, r, share->share)) continue;
     const std::size_t from = k > 0 && tokens[k - 1].lower == "a" && share->of ? k - 1 : k;
     add_doubt(r, {.kind = DoubtKind::CountOrShare, .words = written_span(tokens, from, end),
                   .other = share->share > 1.0 ? "multiple" : "share"});
