@@ -2,6 +2,7 @@
 
 #include "reader/accounts.hpp"
 #include "reader/asked_parts.hpp"
+#include "reader/counts_shares.hpp"
 #include "reader/word_accounts.hpp"
 
 #include <algorithm>
@@ -331,6 +332,7 @@ Reading audit_reading(const AuditContext& c, const Reading& reading) {
   check_accounts(c, *p, r);
   check_worded_numbers(c, *p, r);
   check_each_values(c, r);
+  check_counts_shares(c, *p, r);
   check_methods(c, *p, r);
   check_asks(c, *p, r);
   // A word another reason already names ("'furlongs/s' is not a unit") is said once.

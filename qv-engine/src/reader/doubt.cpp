@@ -49,6 +49,7 @@ std::string doubt_text(const Doubt& d) {
       return "the question asks for " + quoted + ", which " + d.other + " gives, not this";
     case DoubtKind::HardlyNamed: return "the question hardly names this capability or what it gives";
     case DoubtKind::Unaccounted: return "not used: " + d.words;
+    case DoubtKind::CountOrShare: return quoted + " is a " + d.other + " this calculation does not take";
     case DoubtKind::SituationUnstated: return "the situation " + quoted + " is not stated";
     case DoubtKind::AskedNotPart: return "the asked " + quoted + " is not part of " + d.other;
     case DoubtKind::UnreadWording: return "the wording " + quoted + " is not read by this reader";

@@ -44,6 +44,7 @@ enum class DoubtKind : std::uint8_t {
   ResultElsewhere,   // the asked result is another capability's, named by every asked word
   HardlyNamed,       // the question hardly names the capability whose form its values fill
   Unaccounted,       // words the reading gives no role
+  CountOrShare,      // a count, share or multiple of the thing or a value that no input takes
   // The relation reader's.
   SituationUnstated,  // a situation the relation needs is not stated
   AskedNotPart,       // the asked word is not part of the relation's symbol
