@@ -1378,6 +1378,35 @@ void read_withdrawn(Reader& r) {
   }
 }
 
+// "1.0 m (not 1.25 m as first sent)", "8 kPa (rather than 10 kPa)": a
+// bracket after a value that opens by denying another of its kind, said
+// nowhere else, withdraws that one; the value before it stands.
+bool withdrawn_in_bracket(Reader& r, const Value& host, std::size_t from, std::size_t to) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t denied = from + 1;
+  if (word_is(t, denied, "not")) {
+    ++denied;
+  } else if ((word_is(t, denied, "rather") && word_is(t, denied + 1, "than")) ||
+             (word_is(t, denied, "instead") && word_is(t, denied + 1, "of"))) {
+    denied += 2;
+  } else {
+    return false;
+  }
+  const std::optional<Value> old = value_at(t, denied);
+  if (!old || !r.free(from, to) || !same_kind(t, host, *old) || (has_unit(*old) && !has_unit(host))) return false;
+  // One number in the bracket, and the one it denies given nowhere else.
+  for (std::size_t k = old->end; k < to; ++k) {
+    if (t[k].kind == TokenKind::Number || t[k].kind == TokenKind::List) return false;
+  }
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const std::optional<Value> v = k < from || k >= to ? value_at(t, k) : std::nullopt;
+    if (v && k != host.at && t[k].number == t[denied].number && same_kind(t, *v, *old)) return false;
+  }
+  r.out.replaced.push_back(aside_entry(written_span(t, old->at, old->end), "withdrawn"));
+  r.take(from, to);
+  return true;
+}
+
 // A second value of a value's kind in the bracket after it ("17 kN/m3 (the
 // new log says 18.5 kN/m3)") or in a sentence that refers to it ("Bump the
 // 2 m up to 2.5 m."): where revising words say so and it is the one such
@@ -1418,8 +1447,12 @@ void read_beside(Reader& r) {
     } else {
       continue;
     }
-    const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
     const bool bracket = olds.front().at == k;
+    if (bracket && withdrawn_in_bracket(r, *v, from, to)) {
+      k = to - 1;
+      continue;
+    }
+    const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
     const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, bracket);
     if (others.empty() || !r.free(from, to)) continue;
     const Value now = others.front();
