@@ -1356,16 +1356,26 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
 void read_withdrawn(Reader& r) {
   static constexpr std::string_view MARKS[] = {",", ";", "(", ")"};
   const std::vector<Token>& t = r.tokens;
+  // "— the 6.25 m³/s figure is out of date —": a dash set apart by blanks
+  // bounds an aside as a bracket does.
+  const auto dash = [&](std::size_t k) {
+    const bool spaced = t[k].after_space || (k + 1 < t.size() && t[k + 1].after_space);
+    return (t[k].text == "\u2014" || t[k].text == "\u2013" || t[k].text == "-") && spaced;
+  };
+  const auto bound = [&](std::size_t k) { return is_one_of(t[k].text, MARKS) || dash(k); };
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    if (!ModelWords::holds(r.words.withdrawing_words, t[i].lower) || r.used[i] ||
+    // "out of date" says what one withdrawing word says.
+    const bool out_of_date = i >= 2 && t[i].lower == "date" && t[i - 1].lower == "of" && t[i - 2].lower == "out";
+    if ((!out_of_date && !ModelWords::holds(r.words.withdrawing_words, t[i].lower)) || r.used[i] ||
         (t[i + 1].kind == TokenKind::Word && !is_stop_word(t[i + 1].word.normal))) {
       continue;
     }
     std::size_t from = i;
     std::size_t to = i;
-    while (from > 0 && !ends_sentence(t[from - 1]) && !runs_on(t, from) && !is_one_of(t[from - 1].text, MARKS)) --from;
-    while (to < t.size() && !ends_sentence(t[to]) && !runs_on(t, to) && !is_one_of(t[to].text, MARKS)) ++to;
-    if (from > 0 && to < t.size() && t[from - 1].text == "(" && t[to].text == ")") std::tie(from, to) = std::pair{from - 1, to + 1};
+    while (from > 0 && !ends_sentence(t[from - 1]) && !runs_on(t, from) && !bound(from - 1)) --from;
+    while (to < t.size() && !ends_sentence(t[to]) && !runs_on(t, to) && !bound(to)) ++to;
+    const bool bracketed = from > 0 && to < t.size() && t[from - 1].text == "(" && t[to].text == ")";
+    if (bracketed || (from > 0 && to < t.size() && dash(from - 1) && dash(to))) std::tie(from, to) = std::pair{from - 1, to + 1};
     if (to < t.size() && ends_sentence(t[to])) ++to;
     std::vector<Value> values;
     for (std::size_t k = from; k < to; ++k) {
