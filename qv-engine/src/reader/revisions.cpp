@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "qv/base/number_text.hpp"
+#include "qv/reader/reading_state.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/solver/units.hpp"
@@ -1512,6 +1514,47 @@ void read_beside(Reader& r) {
   }
 }
 
+// "Update: width now 3.125 m.", "Revised radius: 1.9 m": a sentence that
+// says a revision, then only the words of what it revises, then the value
+// as its last. Taken out, with those words, for each reading to match to
+// one of its inputs; false, changing nothing, for any other sentence.
+bool named_anew(Reader& r, std::size_t start, std::size_t end) {
+  static constexpr std::string_view SAYING[] = {"now", "is", "are", "=", ":", "to", "becomes"};
+  static constexpr std::string_view HEADING[] = {":", "-", ","};
+  const std::vector<Token>& t = r.tokens;
+  if (asks(t, start, end)) return false;
+  std::size_t last = end;
+  while (last > start && ends_sentence(t[last - 1])) --last;
+  std::optional<Value> now;
+  for (std::size_t k = start; k < last && !now; ++k) {
+    if (const std::optional<Value> v = value_at(t, k); v && v->end == last) now = v;
+  }
+  if (!now || now->at == start || !is_one_of(t[now->at - 1].lower, SAYING)) return false;
+  std::size_t verb = now->at - 1;
+  while (verb > start && is_one_of(t[verb - 1].lower, SAYING)) --verb;
+  const auto revising = [&](const Token& w) {
+    return ModelWords::holds(r.words.revising_words, w.lower) || ModelWords::holds(r.words.revising_signals, w.lower);
+  };
+  NamedRevision named;
+  for (std::size_t k = start; k < verb; ++k) {
+    const Token& w = t[k];
+    if (w.kind == TokenKind::Punct && is_one_of(w.text, HEADING)) continue;
+    if (w.kind != TokenKind::Word) return false;
+    // The words that say it revises, and any after what it names, say nothing of it.
+    if (!opener(w, r.words) && !revising(w) && !is_stop_word(w.word.normal)) named.words.push_back(w.word.normal);
+  }
+  if (named.words.empty() || named.words.size() > 4) return false;
+  named.number = t[now->at].text;
+  if (has_unit(*now)) {
+    const std::optional<UnitReading> unit = unit_after_number(t, now->at);
+    named.unit = t[now->at + 1].text == "%" ? "%" : unit ? unit->unit_text : written_span(t, now->at + 1, now->end);
+  }
+  named.written = written_span(t, start, end);
+  r.out.named.push_back(std::move(named));
+  r.take(start, end);
+  return true;
+}
+
 Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   // Those that say the value they replace first ("520, not 502" also
   // answers the "should read" of its sentence), then those in place.
@@ -1546,6 +1589,10 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const std::size_t start = sentence_start(tokens, i, words);
     const std::size_t end = sentence_end(tokens, i);
     if (!r.free(start, end)) continue;
+    if ((announced || revising) && named_anew(r, start, end)) {
+      if (end > i + 1) i = end - 1;
+      continue;
+    }
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = start == i || tokens[i].after_line;
     std::size_t v = i + 1;
@@ -1572,6 +1619,94 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   }
   r.apply();
   return std::move(r.out);
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// The value a named revision gives the input, written as the passes write
+// one; a bare number takes the unit of the value it replaces. None where
+// its kind is not the input's.
+std::optional<InputValue> revised_value(const ReadingState& state, const InputSpec& input, const NamedRevision& rev,
+                                        const InputValue* old) {
+  const std::optional<double> number = parse_double(rev.number);
+  if (!number) return std::nullopt;
+  if (const Dimension* dim = dimensioned_kind(state.kinds, input.kind)) {
+    if (rev.unit.empty()) {
+      const std::size_t blank = old != nullptr && old->is_text() ? old->as_text().find(' ') : std::string::npos;
+      if (blank == std::string::npos) return std::nullopt;
+      return InputValue::text(rev.number + old->as_text().substr(blank));
+    }
+    const auto unit = parse_unit(rev.unit);
+    if (!unit.ok() || !(unit.value().dim == *dim)) return std::nullopt;
+    return InputValue::text(rev.number + " " + rev.unit);
+  }
+  if (rev.unit == "%") return InputValue::real(meaning_takes_percent(input.meaning) ? *number : *number / 100.0);
+  if (!rev.unit.empty()) return std::nullopt;
+  if (input.type == "integer") {
+    if (*number != std::floor(*number)) return std::nullopt;
+    return InputValue::integer(static_cast<std::int64_t>(*number));
+  }
+  return InputValue::real(*number);
+}
+
+// "Update: flow now 106.2 L/s" where the input is a "discharge": words that
+// name no input leave the one input of the value's kind, holding a value,
+// where no word of theirs is another input's.
+const InputSpec* one_of_kind(const ReadingState& state, const NamedRevision& rev) {
+  if (rev.unit.empty() || rev.unit == "%") return nullptr;
+  const auto unit = parse_unit(rev.unit);
+  if (!unit.ok()) return nullptr;
+  const InputSpec* found = nullptr;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (!is_numeric_type(input.type)) continue;
+    const WordSet& words = state.input_words_of(input);
+    const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
+    if (dim != nullptr && *dim == unit.value().dim) {
+      if (found != nullptr) return nullptr;
+      found = &input;
+    } else if (std::any_of(rev.words.begin(), rev.words.end(), [&](const std::string& w) { return words.contains(w); })) {
+      return nullptr;
+    }
+  }
+  return found != nullptr && state.inputs.contains(found->symbol) ? found : nullptr;
+}
+
+}  // namespace
+
+void place_named_revisions(ReadingState& state) {
+  for (const NamedRevision& rev : state.question.revised) {
+    const InputSpec* named = nullptr;
+    std::size_t naming = 0;
+    for (const InputSpec& input : state.procedure.inputs) {
+      if (!is_numeric_type(input.type)) continue;
+      const WordSet& words = state.input_words_of(input);
+      if (std::all_of(rev.words.begin(), rev.words.end(), [&](const std::string& w) { return words.contains(w); })) {
+        named = &input;
+        ++naming;
+      }
+    }
+    if (naming == 0) named = one_of_kind(state, rev);
+    if (naming == 0 && named != nullptr) naming = 1;
+    const auto held = naming == 1 ? state.inputs.find(named->symbol) : state.inputs.end();
+    const std::optional<InputValue> value =
+        naming == 1 ? revised_value(state, *named, rev, held == state.inputs.end() ? nullptr : &held->second) : std::nullopt;
+    if (!value) {
+      state.doubts.push_back({.kind = DoubtKind::RevisionUnread, .words = rev.written});
+      continue;
+    }
+    // The value it replaces is read, as replaced, and placed nowhere.
+    for (const NumberSource& source : state.sources) {
+      if (source.input != named->symbol) continue;
+      for (std::size_t k = source.token; k < source.end && k < state.claimed.size(); ++k) state.claimed[k] = true;
+    }
+    std::erase_if(state.sources, [&](const NumberSource& s) { return s.input == named->symbol; });
+    std::erase_if(state.wordless, [&](const auto& placed) { return placed.first == named->symbol; });
+    input_map_insert(state.inputs, named->symbol, *value);
+  }
 }
 
 }  // namespace qv
