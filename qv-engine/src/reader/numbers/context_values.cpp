@@ -613,6 +613,29 @@ std::string said_for(const NumberReading& s, const StatedNumber& number) {
   return std::string();
 }
 
+// "the old culvert", "the other site", "the previous pipe's": the noun at
+// `k` is said of another one of its kind than the question's, by a word
+// right before it in its phrase; or `k` is that word.
+bool another_instance(std::span<const Token> tokens, std::size_t from, std::size_t k) {
+  static constexpr std::string_view OTHER[] = {"other",  "another",     "old",        "previous", "former",
+                                               "nearby", "neighbouring", "neighboring", "adjacent"};
+  // "last year's figure": of another time.
+  static constexpr std::string_view TIMES[] = {"year", "month", "week", "season", "time"};
+  if (tokens[k].kind != TokenKind::Word) return false;
+  const auto last_time = [&](std::size_t at) {
+    return at + 1 < tokens.size() && tokens[at].lower == "last" && is_one_of(tokens[at + 1].word.normal, TIMES);
+  };
+  // The word that says so, and the noun it says it of.
+  if (last_time(k) || (k > from && last_time(k - 1))) return true;
+  if (is_one_of(tokens[k].lower, OTHER) && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word) return true;
+  if (tokens[k].unit) return false;
+  for (std::size_t b = k; b-- > from && k - b <= 2;) {
+    if (tokens[b].kind != TokenKind::Word) return false;
+    if (is_one_of(tokens[b].lower, OTHER)) return true;
+  }
+  return false;
+}
+
 // The words of a sentence of the story, from `from` to `to`, when it asks
 // nothing and says no word of the capability; none otherwise.
 std::optional<std::string> story_words(const NumberReading& s, std::size_t from, std::size_t to) {
@@ -637,9 +660,10 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
       }
     }
     if (said_in(t, own)) return std::nullopt;
-    // "the head is 0.4 m": a word of another capability names a quantity of the model's.
+    // "the head is 0.4 m": a word of another capability names a quantity of
+    // the model's; "the old culvert", "the other site" name another thing.
     const std::vector<bool>& said = s.reading.question.model_said;
-    if (!t.also.empty() || (k < said.size() && said[k])) return std::nullopt;
+    if ((!t.also.empty() || (k < said.size() && said[k])) && !another_instance(tokens, from, k)) return std::nullopt;
     if (!is_stop_word(t.word.normal)) words.push_back(t.word.bare);
   }
   if (words.empty()) return std::nullopt;
