@@ -1518,7 +1518,7 @@ void read_beside(Reader& r) {
 // says a revision, then only the words of what it revises, then the value
 // as its last. Taken out, with those words, for each reading to match to
 // one of its inputs; false, changing nothing, for any other sentence.
-bool named_anew(Reader& r, std::size_t start, std::size_t end) {
+bool named_anew(Reader& r, std::size_t start, std::size_t end, bool announced) {
   static constexpr std::string_view SAYING[] = {"now", "is", "are", "=", ":", "to", "becomes"};
   static constexpr std::string_view HEADING[] = {":", "-", ","};
   const std::vector<Token>& t = r.tokens;
@@ -1544,6 +1544,10 @@ bool named_anew(Reader& r, std::size_t start, std::size_t end) {
     if (!opener(w, r.words) && !revising(w) && !is_stop_word(w.word.normal)) named.words.push_back(w.word.normal);
   }
   if (named.words.empty() || named.words.size() > 4) return false;
+  // "Correction: the width is 3.5 m" of "3 m wide": words that name one
+  // value said before it leave it to be replaced where it is said.
+  const std::vector<Value> olds = named_before(t, start, *now, named.words, r.words);
+  if (announced && olds.size() == 1 && same_kind(t, olds.front(), *now)) return false;
   named.number = t[now->at].text;
   if (has_unit(*now)) {
     const std::optional<UnitReading> unit = unit_after_number(t, now->at);
@@ -1589,7 +1593,7 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const std::size_t start = sentence_start(tokens, i, words);
     const std::size_t end = sentence_end(tokens, i);
     if (!r.free(start, end)) continue;
-    if ((announced || revising) && named_anew(r, start, end)) {
+    if ((announced || revising) && named_anew(r, start, end, announced)) {
       if (end > i + 1) i = end - 1;
       continue;
     }
@@ -1675,6 +1679,23 @@ const InputSpec* one_of_kind(const ReadingState& state, const NamedRevision& rev
   return found != nullptr && state.inputs.contains(found->symbol) ? found : nullptr;
 }
 
+// A revision the reading cannot match leaves no value in the form that it
+// may replace: of an input its words name, of its kind, or, for a bare
+// number, any plain number.
+void clear_revisable(ReadingState& state, const NamedRevision& rev) {
+  const auto unit = rev.unit.empty() || rev.unit == "%" ? std::nullopt : std::optional(parse_unit(rev.unit));
+  for (const InputSpec& input : state.procedure.inputs) {
+    const auto held = state.inputs.find(input.symbol);
+    if (held == state.inputs.end() || !is_numeric_type(input.type)) continue;
+    const WordSet& words = state.input_words_of(input);
+    const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
+    const bool named = std::any_of(rev.words.begin(), rev.words.end(), [&](const std::string& w) { return words.contains(w); });
+    const bool of_kind = unit && unit->ok() && dim != nullptr && *dim == unit->value().dim;
+    const bool plain = !unit && (held->second.is_float() || held->second.is_int() || dim == nullptr);
+    if (named || of_kind || plain || (unit && !unit->ok())) state.inputs.erase(held);
+  }
+}
+
 }  // namespace
 
 void place_named_revisions(ReadingState& state) {
@@ -1696,6 +1717,7 @@ void place_named_revisions(ReadingState& state) {
         naming == 1 ? revised_value(state, *named, rev, held == state.inputs.end() ? nullptr : &held->second) : std::nullopt;
     if (!value) {
       state.doubts.push_back({.kind = DoubtKind::RevisionUnread, .words = rev.written});
+      clear_revisable(state, rev);
       continue;
     }
     // The value it replaces is read, as replaced, and placed nowhere.
