@@ -1651,7 +1651,7 @@ std::optional<InputValue> revised_value(const ReadingState& state, const InputSp
   if (rev.unit == "%") return InputValue::real(meaning_takes_percent(input.meaning) ? *number : *number / 100.0);
   if (!rev.unit.empty()) return std::nullopt;
   if (input.type == "integer") {
-    if (*number != std::floor(*number)) return std::nullopt;
+    if (*number != std::floor(*number) || std::fabs(*number) > 1e15) return std::nullopt;
     return InputValue::integer(static_cast<std::int64_t>(*number));
   }
   return InputValue::real(*number);
