@@ -791,13 +791,33 @@ std::string said_of(const NumberReading& s, const StatedNumber& number) {
   return what.empty() ? number.measured : what;
 }
 
+namespace {
+
+// "... adds 70 kPa at mid-layer For comparison, the old culvert was ...": a
+// capitalised word of the grammar right after a word in lower case or a
+// value starts a sentence no mark ended.
+bool runs_on(std::span<const Token> tokens, std::size_t k) {
+  const auto capital = [](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text[0] >= 'A' && t.text[0] <= 'Z' &&
+           t.text.substr(1) == t.lower.substr(1);
+  };
+  if (k == 0 || tokens[k].after_line || !capital(tokens[k]) || !is_stop_word(tokens[k].lower)) return false;
+  const Token& before = tokens[k - 1];
+  return (before.kind == TokenKind::Word && !capital(before) && before.text == before.lower) || before.kind == TokenKind::Number;
+}
+
+}  // namespace
+
 void hold_story_sentences(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   for (StatedNumber& number : s.numbers) {
     std::size_t from = number.token;
-    while (from > 0 && !closes_sentence(tokens[from - 1]) && !tokens[from].after_line) --from;
+    while (from > 0 && !closes_sentence(tokens[from - 1]) && !tokens[from].after_line && !runs_on(tokens, from)) --from;
     std::size_t to = number.token;
-    while (to < tokens.size() && !closes_sentence(tokens[to]) && (to == number.token || !tokens[to].after_line)) ++to;
+    while (to < tokens.size() && !closes_sentence(tokens[to]) &&
+           (to == number.token || (!tokens[to].after_line && !runs_on(tokens, to)))) {
+      ++to;
+    }
     if (std::optional<std::string> words = story_words(s, from, to)) {
       // Its words are the story's: they tie it to no input.
       number.story = std::move(*words);
