@@ -4531,7 +4531,6 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
       {"I've got cross-sections every 20 m along the driveway fill: 12.4, 18.6, 22.1, 19.8 and 15.3 m². Using "
        "average end areas, how much fill will I need? Client says the width should be 5 m.",
        "5 m"},
-      {"Raft 6 x 10 m, q = 120 kPa (flexible). Δσz @ z = 4 m below centre? Revised depth: 3.4 m.", "3.4 m"},
       {"Raft 12 m x 20 m, net pressure 85 kPa. Added vertical stress 8 m below the centre of the raft? The length "
        "of the loaded area is actually 24 m.",
        "24 m"},
@@ -4540,6 +4539,9 @@ TEST(AskNeverWrong, ValuesNamedForAnotherMeasure) {
   // A value said to be wrong and the one it is: read; of values offered one
   // or another, the one asked for by its label.
   const Case read[] = {
+      // A revision whose word names one input replaces its value.
+      {"Raft 6 x 10 m, q = 120 kPa (flexible). Δσz @ z = 4 m below centre? Revised depth: 3.4 m.", "SOLVED",
+       "stress_below_rectangular_load", R"({"q":"120 kPa","B":"6 m","L":"10 m","z":"3.4 m","position":"centre"})"},
       {"Raft 12x20 m, q=95 kPa flexible. Δσz under centre @ z=10 m (current) vs 8 m (future)? I'm after the current "
        "case.",
        "SOLVED", "stress_below_rectangular_load",
@@ -4718,10 +4720,11 @@ TEST(AskNeverWrong, MethodsAndCapabilitiesNamed) {
       {"mate tank outlet is a 75mm hole, 2.4m of water above it, use cd 0.6. how much is it letting out?\ncheers\n"
        "ps head's down to 2.1 now, tank's dropping, use that",
        "NEEDS_INPUT", "orifice_discharge", R"({"d":"75 mm"})"},
-      // A value a pass took and could not place leaves no value of its kind in the form.
+      // An update below the sign-off that names its input by its words.
       {"Levelling by rise and fall, BM RL 52.340 m. Readings: 1.425 (BS), 2.310 (IS), 2.965 (FS), 0.875 (BS), 2.210 "
        "(FS). What is the RL of the last point?\n\nThanks,\nHannah\n\nP.S. Updated benchmark RL = 51.840 m.",
-       "NEEDS_INPUT", "levelling_rise_and_fall", R"({"sights":"BS, IS, FS, BS, FS"})"},
+       "SOLVED", "levelling_rise_and_fall",
+       R"({"readings":[1.425,2.31,2.965,0.875,2.21],"sights":"BS, IS, FS, BS, FS","RL0":"51.840 m"})"},
       // A denial that names no number leaves the inputs its sentence names empty.
       {"The extension officer sent me this on Monday:\n   \"Horton: f0 = 75 mm/h, fc = 10 mm/h, k = 4 per hour. Rate "
        "after 30 minutes of ponding.\"\nThanks for that. What I really want is the rate after a full hour of "
@@ -4944,9 +4947,10 @@ TEST(AskNeverWrong, RevisionsAndMethodsInOtherWords) {
       {"Hi Tom, what friction loss in 1.2 km of 250 mm pipe carrying 45 L/s, C = 120?\n\nCheers,\nPriya Nair\n"
        "Graduate Engineer\n+44 1632 960 418\n\nAmendment: Hazen-Williams C changed from 120 to 150.",
        "SOLVED", "hazen_williams_head_loss", R"({"Q":"45 L/s","D":"250 mm","L":"1.2 km","C":150.0})"},
-      // A revision with a bare number, and an ordinal over values each named by a symbol.
+      // A revision with a bare number, in the unit of the value its word names;
+      // an ordinal over values each named by a symbol.
       {"A 5 ft 10.87 in wide rectangular channel carries 20 ft3/s. Critical depth? Revised discharge: 25",
-       "NEEDS_INPUT", "critical_depth_rectangular", R"({"b":"5.90583333333 ft"})"},
+       "SOLVED", "critical_depth_rectangular", R"({"Q":"25 ft3/s","b":"5.90583333333 ft"})"},
       {"Thiem, confined, steady: Q=2400 m³/d, obs wells r1=20 m s1=3.85 m, r2=100 m s2=2.10 m → T (m²/s)? PS: the "
        "second distance should read 125 m.",
        "NEEDS_INPUT", "thiem_confined_transmissivity", R"({"Q":"2400 m³/d"})"},

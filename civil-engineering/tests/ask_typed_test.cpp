@@ -38,7 +38,12 @@
 // cases asked by a label, values of an input's kind said of other things,
 // methods named, US customary units, numbers in words, signatures and
 // quoted replies; "sealed-16" and "sealed-17" the same voices and markup,
-// each kept apart until its final count.
+// each kept apart until its final count. "issue-106" are questions that
+// were refused though they say what they mean: a revision that names its
+// input by a word, a value withdrawn beside the one that stands, a range
+// with its most likely value, a figure said of another thing; and beside
+// them the same wordings where the words fit two inputs, the pick lies
+// outside its range, or the other thing may be the question's own.
 namespace {
 
 qv::Json typed_questions() {

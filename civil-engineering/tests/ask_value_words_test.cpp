@@ -156,7 +156,7 @@ TEST(AskValueWords, NumbersThatAreNoQuantity) {
       {"Clause 12.4.1 applies. Strip footing 2 m wide at 1.5 m depth, c = 10 kPa, φ = 30°, γ = 18 kN/m³, FS 3. Allowable bearing capacity?",
        "SOLVED", "strip_footing_bearing_capacity", R"({"c":"10 kPa","phi":30.0,"gam":"18 kN/m³","B":"2 m","Df":"1.5 m","FS":3.0})"},
       {"Oil tank T-2 foundation check\nTank diameter: 15 m\nUniform contact pressure: 110 kPa\nDepth of point below the centre: 6 m\nRequired: vertical stress increase at that point The tool shed is 10.2 m by 7.8 m.",
-       "NEEDS_INPUT", "stress_below_rectangular_load", R"({"q":"110 kPa","z":"6 m","position":"centre"})"},
+       "NEEDS_INPUT", "stress_below_circular_load", R"({"q":"110 kPa","a":"7.5 m","z":"6 m"})"},
       {"Rectangular channel 3 m wide, 1.2 m deep, n 0.015, level 2. Discharge?",
        "NEEDS_INPUT", "rectangular_channel_section", R"({"b":"3 m","y":"1.2 m"})"},
       {"A circular tank of 8 m diameter applies 120 kPa (the office block next to it is 20 m by 12 m). Vertical stress increase 6 m below its centre?",

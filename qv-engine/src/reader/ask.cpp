@@ -1088,7 +1088,8 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
   const std::span<const Token> span(tokens.data() + start, end - start);
 
   const std::vector<DocumentedMatch> matches = documented_matches(index, span);
-  if (!matches.empty()) return documented_answer(model, matches, tokens, index);
+  // A documented question revised by name is read against its capability.
+  if (!matches.empty() && corrected.named.empty()) return documented_answer(model, matches, tokens, index);
 
   std::vector<std::vector<WordVariant>> queries;
   for (std::string& w : question_words(span)) queries.push_back({WordVariant{std::move(w), 1.0f}});
@@ -1102,6 +1103,7 @@ Json answer_tokens(const Model& model, const CapabilityIndex& index, std::vector
   const std::vector<Doubt>& unread = revisions.unread;
   Question question = question_of(tokens, index);
   question.letter = letter;
+  question.revised = std::move(corrected.named);
   // "... +44 161 496 0732 Analyse it by Neuman's method.": a method named
   // below the sign-off is still asked for.
   for (NamedMethod& m : named_methods(letter, index.model_words)) question.methods.push_back(std::move(m));

@@ -178,6 +178,25 @@ std::vector<bool> value_ends(std::span<const Token> tokens) {
   return ends;
 }
 
+// Whether the value at `pick` lies between the ends at `lo` and `hi`, each
+// read in its own unit or, bare, in the unit of the end after it.
+bool within_range(std::span<const Token> tokens, std::size_t lo, std::size_t hi, std::size_t pick) {
+  const std::optional<UnitValue> high = unit_value(tokens, hi);
+  if (tokens[hi].number == 0.0) return false;
+  const auto si = [&](std::size_t at) -> std::optional<double> {
+    if (const std::optional<UnitValue> v = unit_value(tokens, at)) {
+      if (high && !(v->dim == high->dim)) return std::nullopt;
+      return v->si;
+    }
+    if (!high) return tokens[at].number;
+    // Bare, it takes the unit the high end is written in.
+    return tokens[at].number * (high->si / tokens[hi].number);
+  };
+  const std::optional<double> a = si(lo), b = si(hi), p = si(pick);
+  if (!a || !b || !p) return false;
+  return std::min(*a, *b) <= *p && *p <= std::max(*a, *b);
+}
+
 }  // namespace
 
 void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
@@ -214,11 +233,19 @@ void keep_values_meant(std::vector<Token>& tokens, const ModelWords& words) {
     std::size_t pick = join + 2 + hi_unit;
     const bool opened = pick < n && tokens[pick].text == "(";
     if (pick < n && (opened || tokens[pick].text == "," || tokens[pick].text == ";")) ++pick;
-    const std::size_t picked = phrases_end(tokens, pick, words.range_picks);
-    if (picked == pick || picked >= n || tokens[picked].kind != TokenKind::Number) continue;
-    const std::size_t picked_end = picked + 1 + unit_tokens(tokens, picked);
-    if (opened && (picked_end >= n || tokens[picked_end].text != ")")) continue;
-    if (opened) erase(tokens, picked_end, picked_end + 1);
+    std::size_t picked = phrases_end(tokens, pick, words.range_picks);
+    std::size_t picked_end = picked + 1 + (picked < n ? unit_tokens(tokens, picked) : 0);
+    // "(30 m most likely)": the pick said after its value, which the range holds.
+    std::size_t close = picked_end;
+    if (picked == pick && opened && pick < n && tokens[pick].kind == TokenKind::Number) {
+      picked_end = pick + 1 + unit_tokens(tokens, pick);
+      close = phrases_end(tokens, picked_end, words.range_picks);
+      if (close == picked_end || !within_range(tokens, lo, join + 1, pick)) continue;
+    } else if (picked == pick || picked >= n || tokens[picked].kind != TokenKind::Number) {
+      continue;
+    }
+    if (opened && (close >= n || tokens[close].text != ")")) continue;
+    if (opened) erase(tokens, picked_end, close + 1);
     // A bare value picked is in the unit the range is written in.
     if (picked_end == picked + 1 && hi_unit > 0) {
       const std::vector<Token> unit(tokens.data() + join + 2, tokens.data() + join + 2 + hi_unit);

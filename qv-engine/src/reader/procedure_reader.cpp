@@ -13,6 +13,7 @@
 #include "qv/reader/indexed_values.hpp"
 #include "qv/reader/reader_word_sets.hpp"
 #include "qv/reader/reading_state.hpp"
+#include "qv/reader/revisions.hpp"
 #include "qv/reader/single_numbers.hpp"
 #include "qv/reader/stated_lists.hpp"
 #include "qv/reader/stated_points.hpp"
@@ -190,7 +191,7 @@ constexpr ReadingPass VALUE_PASSES[] = {
     place_lists,               place_tags_by_moves,  place_stated_records, place_member_values,
     place_named_member_values, place_indexed_values,
     place_worded_values,       place_single_numbers, place_each_values,    read_choices,
-    block_comparison_values};
+    place_named_revisions,     block_comparison_values};
 
 // A figure a check note states for a result ("Bank height is 2.2 m") of
 // another kind than the asked one is no check of it and may be another

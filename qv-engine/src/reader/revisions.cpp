@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "qv/base/number_text.hpp"
+#include "qv/reader/reading_state.hpp"
 #include "qv/question/matching.hpp"
 #include "qv/question/search_words.hpp"
 #include "qv/solver/units.hpp"
@@ -1356,16 +1358,26 @@ std::vector<Value> others_of_kind(std::span<const Token> t, std::size_t from, st
 void read_withdrawn(Reader& r) {
   static constexpr std::string_view MARKS[] = {",", ";", "(", ")"};
   const std::vector<Token>& t = r.tokens;
+  // "— the 6.25 m³/s figure is out of date —": a dash set apart by blanks
+  // bounds an aside as a bracket does.
+  const auto dash = [&](std::size_t k) {
+    const bool spaced = t[k].after_space || (k + 1 < t.size() && t[k + 1].after_space);
+    return (t[k].text == "\u2014" || t[k].text == "\u2013" || t[k].text == "-") && spaced;
+  };
+  const auto bound = [&](std::size_t k) { return is_one_of(t[k].text, MARKS) || dash(k); };
   for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-    if (!ModelWords::holds(r.words.withdrawing_words, t[i].lower) || r.used[i] ||
+    // "out of date" says what one withdrawing word says.
+    const bool out_of_date = i >= 2 && t[i].lower == "date" && t[i - 1].lower == "of" && t[i - 2].lower == "out";
+    if ((!out_of_date && !ModelWords::holds(r.words.withdrawing_words, t[i].lower)) || r.used[i] ||
         (t[i + 1].kind == TokenKind::Word && !is_stop_word(t[i + 1].word.normal))) {
       continue;
     }
     std::size_t from = i;
     std::size_t to = i;
-    while (from > 0 && !ends_sentence(t[from - 1]) && !runs_on(t, from) && !is_one_of(t[from - 1].text, MARKS)) --from;
-    while (to < t.size() && !ends_sentence(t[to]) && !runs_on(t, to) && !is_one_of(t[to].text, MARKS)) ++to;
-    if (from > 0 && to < t.size() && t[from - 1].text == "(" && t[to].text == ")") std::tie(from, to) = std::pair{from - 1, to + 1};
+    while (from > 0 && !ends_sentence(t[from - 1]) && !runs_on(t, from) && !bound(from - 1)) --from;
+    while (to < t.size() && !ends_sentence(t[to]) && !runs_on(t, to) && !bound(to)) ++to;
+    const bool bracketed = from > 0 && to < t.size() && t[from - 1].text == "(" && t[to].text == ")";
+    if (bracketed || (from > 0 && to < t.size() && dash(from - 1) && dash(to))) std::tie(from, to) = std::pair{from - 1, to + 1};
     if (to < t.size() && ends_sentence(t[to])) ++to;
     std::vector<Value> values;
     for (std::size_t k = from; k < to; ++k) {
@@ -1376,6 +1388,35 @@ void read_withdrawn(Reader& r) {
     r.take(from, to);
     i = to - 1;
   }
+}
+
+// "1.0 m (not 1.25 m as first sent)", "8 kPa (rather than 10 kPa)": a
+// bracket after a value that opens by denying another of its kind, said
+// nowhere else, withdraws that one; the value before it stands.
+bool withdrawn_in_bracket(Reader& r, const Value& host, std::size_t from, std::size_t to) {
+  const std::vector<Token>& t = r.tokens;
+  std::size_t denied = from + 1;
+  if (word_is(t, denied, "not")) {
+    ++denied;
+  } else if ((word_is(t, denied, "rather") && word_is(t, denied + 1, "than")) ||
+             (word_is(t, denied, "instead") && word_is(t, denied + 1, "of"))) {
+    denied += 2;
+  } else {
+    return false;
+  }
+  const std::optional<Value> old = value_at(t, denied);
+  if (!old || !r.free(from, to) || !same_kind(t, host, *old) || (has_unit(*old) && !has_unit(host))) return false;
+  // One number in the bracket, and the one it denies given nowhere else.
+  for (std::size_t k = old->end; k < to; ++k) {
+    if (t[k].kind == TokenKind::Number || t[k].kind == TokenKind::List) return false;
+  }
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    const std::optional<Value> v = k < from || k >= to ? value_at(t, k) : std::nullopt;
+    if (v && k != host.at && t[k].number == t[denied].number && same_kind(t, *v, *old)) return false;
+  }
+  r.out.replaced.push_back(aside_entry(written_span(t, old->at, old->end), "withdrawn"));
+  r.take(from, to);
+  return true;
 }
 
 // A second value of a value's kind in the bracket after it ("17 kN/m3 (the
@@ -1418,8 +1459,12 @@ void read_beside(Reader& r) {
     } else {
       continue;
     }
-    const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
     const bool bracket = olds.front().at == k;
+    if (bracket && withdrawn_in_bracket(r, *v, from, to)) {
+      k = to - 1;
+      continue;
+    }
+    const auto own = std::find_if(olds.begin(), olds.end(), [&](const Value& o) { return has_unit(o); });
     const std::vector<Value> others = others_of_kind(t, from, to, *v, own == olds.end() ? *v : *own, bracket);
     if (others.empty() || !r.free(from, to)) continue;
     const Value now = others.front();
@@ -1469,6 +1514,51 @@ void read_beside(Reader& r) {
   }
 }
 
+// "Update: width now 3.125 m.", "Revised radius: 1.9 m": a sentence that
+// says a revision, then only the words of what it revises, then the value
+// as its last. Taken out, with those words, for each reading to match to
+// one of its inputs; false, changing nothing, for any other sentence.
+bool named_anew(Reader& r, std::size_t start, std::size_t end, bool announced) {
+  static constexpr std::string_view SAYING[] = {"now", "is", "are", "=", ":", "to", "becomes"};
+  static constexpr std::string_view HEADING[] = {":", "-", ","};
+  const std::vector<Token>& t = r.tokens;
+  if (asks(t, start, end)) return false;
+  std::size_t last = end;
+  while (last > start && ends_sentence(t[last - 1])) --last;
+  std::optional<Value> now;
+  for (std::size_t k = start; k < last && !now; ++k) {
+    if (const std::optional<Value> v = value_at(t, k); v && v->end == last) now = v;
+  }
+  if (!now || now->at == start || !is_one_of(t[now->at - 1].lower, SAYING)) return false;
+  std::size_t verb = now->at - 1;
+  while (verb > start && is_one_of(t[verb - 1].lower, SAYING)) --verb;
+  const auto revising = [&](const Token& w) {
+    return ModelWords::holds(r.words.revising_words, w.lower) || ModelWords::holds(r.words.revising_signals, w.lower);
+  };
+  NamedRevision named;
+  for (std::size_t k = start; k < verb; ++k) {
+    const Token& w = t[k];
+    if (w.kind == TokenKind::Punct && is_one_of(w.text, HEADING)) continue;
+    if (w.kind != TokenKind::Word) return false;
+    // The words that say it revises, and any after what it names, say nothing of it.
+    if (!opener(w, r.words) && !revising(w) && !is_stop_word(w.word.normal)) named.words.push_back(w.word.normal);
+  }
+  if (named.words.empty() || named.words.size() > 4) return false;
+  // "Correction: the width is 3.5 m" of "3 m wide": words that name one
+  // value said before it leave it to be replaced where it is said.
+  const std::vector<Value> olds = named_before(t, start, *now, named.words, r.words);
+  if (announced && olds.size() == 1 && same_kind(t, olds.front(), *now)) return false;
+  named.number = t[now->at].text;
+  if (has_unit(*now)) {
+    const std::optional<UnitReading> unit = unit_after_number(t, now->at);
+    named.unit = t[now->at + 1].text == "%" ? "%" : unit ? unit->unit_text : written_span(t, now->at + 1, now->end);
+  }
+  named.written = written_span(t, start, end);
+  r.out.named.push_back(std::move(named));
+  r.take(start, end);
+  return true;
+}
+
 Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   // Those that say the value they replace first ("520, not 502" also
   // answers the "should read" of its sentence), then those in place.
@@ -1503,6 +1593,10 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
     const std::size_t start = sentence_start(tokens, i, words);
     const std::size_t end = sentence_end(tokens, i);
     if (!r.free(start, end)) continue;
+    if ((announced || revising) && named_anew(r, start, end, announced)) {
+      if (end > i + 1) i = end - 1;
+      continue;
+    }
     const bool heading = i + 1 < tokens.size() && (tokens[i + 1].text == ":" || tokens[i + 1].text == "-");
     const bool opens = start == i || tokens[i].after_line;
     std::size_t v = i + 1;
@@ -1529,6 +1623,112 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words) {
   }
   r.apply();
   return std::move(r.out);
+}
+
+}  // namespace qv
+
+namespace qv {
+
+namespace {
+
+// The value a named revision gives the input, written as the passes write
+// one; a bare number takes the unit of the value it replaces. None where
+// its kind is not the input's.
+std::optional<InputValue> revised_value(const ReadingState& state, const InputSpec& input, const NamedRevision& rev,
+                                        const InputValue* old) {
+  const std::optional<double> number = parse_double(rev.number);
+  if (!number) return std::nullopt;
+  if (const Dimension* dim = dimensioned_kind(state.kinds, input.kind)) {
+    if (rev.unit.empty()) {
+      const std::size_t blank = old != nullptr && old->is_text() ? old->as_text().find(' ') : std::string::npos;
+      if (blank == std::string::npos) return std::nullopt;
+      return InputValue::text(rev.number + old->as_text().substr(blank));
+    }
+    const auto unit = parse_unit(rev.unit);
+    if (!unit.ok() || !(unit.value().dim == *dim)) return std::nullopt;
+    return InputValue::text(rev.number + " " + rev.unit);
+  }
+  if (rev.unit == "%") return InputValue::real(meaning_takes_percent(input.meaning) ? *number : *number / 100.0);
+  if (!rev.unit.empty()) return std::nullopt;
+  if (input.type == "integer") {
+    if (*number != std::floor(*number) || std::fabs(*number) > 1e15) return std::nullopt;
+    return InputValue::integer(static_cast<std::int64_t>(*number));
+  }
+  return InputValue::real(*number);
+}
+
+// "Update: flow now 106.2 L/s" where the input is a "discharge": words that
+// name no input leave the one input of the value's kind, holding a value,
+// where no word of theirs is another input's.
+const InputSpec* one_of_kind(const ReadingState& state, const NamedRevision& rev) {
+  if (rev.unit.empty() || rev.unit == "%") return nullptr;
+  const auto unit = parse_unit(rev.unit);
+  if (!unit.ok()) return nullptr;
+  const InputSpec* found = nullptr;
+  for (const InputSpec& input : state.procedure.inputs) {
+    if (!is_numeric_type(input.type)) continue;
+    const WordSet& words = state.input_words_of(input);
+    const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
+    if (dim != nullptr && *dim == unit.value().dim) {
+      if (found != nullptr) return nullptr;
+      found = &input;
+    } else if (std::any_of(rev.words.begin(), rev.words.end(), [&](const std::string& w) { return words.contains(w); })) {
+      return nullptr;
+    }
+  }
+  return found != nullptr && state.inputs.contains(found->symbol) ? found : nullptr;
+}
+
+// A revision the reading cannot match leaves no value in the form that it
+// may replace: of an input its words name, of its kind, or, for a bare
+// number, any plain number.
+void clear_revisable(ReadingState& state, const NamedRevision& rev) {
+  const auto unit = rev.unit.empty() || rev.unit == "%" ? std::nullopt : std::optional(parse_unit(rev.unit));
+  for (const InputSpec& input : state.procedure.inputs) {
+    const auto held = state.inputs.find(input.symbol);
+    if (held == state.inputs.end() || !is_numeric_type(input.type)) continue;
+    const WordSet& words = state.input_words_of(input);
+    const Dimension* dim = dimensioned_kind(state.kinds, input.kind);
+    const bool named = std::any_of(rev.words.begin(), rev.words.end(), [&](const std::string& w) { return words.contains(w); });
+    const bool of_kind = unit && unit->ok() && dim != nullptr && *dim == unit->value().dim;
+    const bool plain = !unit && (held->second.is_float() || held->second.is_int() || dim == nullptr);
+    if (named || of_kind || plain || (unit && !unit->ok())) state.inputs.erase(held);
+  }
+}
+
+}  // namespace
+
+void place_named_revisions(ReadingState& state) {
+  for (const NamedRevision& rev : state.question.revised) {
+    const InputSpec* named = nullptr;
+    std::size_t naming = 0;
+    for (const InputSpec& input : state.procedure.inputs) {
+      if (!is_numeric_type(input.type)) continue;
+      const WordSet& words = state.input_words_of(input);
+      if (std::all_of(rev.words.begin(), rev.words.end(), [&](const std::string& w) { return words.contains(w); })) {
+        named = &input;
+        ++naming;
+      }
+    }
+    if (naming == 0) named = one_of_kind(state, rev);
+    if (naming == 0 && named != nullptr) naming = 1;
+    const auto held = naming == 1 ? state.inputs.find(named->symbol) : state.inputs.end();
+    const std::optional<InputValue> value =
+        naming == 1 ? revised_value(state, *named, rev, held == state.inputs.end() ? nullptr : &held->second) : std::nullopt;
+    if (!value) {
+      state.doubts.push_back({.kind = DoubtKind::RevisionUnread, .words = rev.written});
+      clear_revisable(state, rev);
+      continue;
+    }
+    // The value it replaces is read, as replaced, and placed nowhere.
+    for (const NumberSource& source : state.sources) {
+      if (source.input != named->symbol) continue;
+      for (std::size_t k = source.token; k < source.end && k < state.claimed.size(); ++k) state.claimed[k] = true;
+    }
+    std::erase_if(state.sources, [&](const NumberSource& s) { return s.input == named->symbol; });
+    std::erase_if(state.wordless, [&](const auto& placed) { return placed.first == named->symbol; });
+    input_map_insert(state.inputs, named->symbol, *value);
+  }
 }
 
 }  // namespace qv

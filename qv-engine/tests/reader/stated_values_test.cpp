@@ -86,7 +86,7 @@ TEST(AskStatedValues, TolerancesAndPickedRangesGo) {
   qv::ModelWords words;
   words.tolerance_marks = {"\u00b1", "+ / -", "give or take"};
   words.range_openers = {"between"};
-  words.range_picks = {"say", "call it"};
+  words.range_picks = {"say", "call it", "most likely"};
   const std::pair<const char*, const char*> cases[] = {
       {"a strip load of 150 \u00b1 3 kPa", "a strip load of 150 kPa"},
       {"a strip load of 150 kPa \u00b1 3 kPa", "a strip load of 150 kPa"},
@@ -96,6 +96,12 @@ TEST(AskStatedValues, TolerancesAndPickedRangesGo) {
       {"n 0.0144-0.0176, say 0.016, S 0.004", "n 0.016, S 0.004"},
       {"between 151.9 and 185.7 kPa (call it 168.8 kPa) now", "168.8 kPa now"},
       {"n between 0.013 and 0.017, S 0.004", "n between 0.013 and 0.017, S 0.004"},
+      // The pick said after its value, in the range's bracket: only one the range holds.
+      {"a well between 25.5 m and 34.5 m (30 m most likely) away", "a well 30 m away"},
+      {"Cd = between 0.5015 and 0.6785 (0.59 most likely).", "Cd = 0.59."},
+      {"between 1020 gpm and 1380 gpm (1200 most likely)", "1200 gpm"},
+      {"between 25.5 m and 34.5 m (40 m most likely)", "between 25.5 m and 34.5 m (40 m most likely)"},
+      {"between 2 m and 3 m (250 cm most likely)", "250 cm"},
   };
   for (const auto& [text, read_as] : cases) {
     std::vector<qv::Token> tokens = qv::tokenize_question(text);

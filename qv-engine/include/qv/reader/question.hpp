@@ -12,6 +12,7 @@
 #include "qv/question/search_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/reader/method_names.hpp"
+#include "qv/reader/named_revision.hpp"
 #include "qv/reader/stated_values.hpp"
 
 namespace qv {
@@ -53,6 +54,8 @@ struct Question {
   std::vector<bool> sample_depths;
   // Every number it states, with its unit; empty when not worked out.
   std::vector<StatedValue> values;
+  // Values given anew for what their words name ("Update: width now 3.125 m").
+  std::vector<NamedRevision> revised;
 };
 
 Question question_of(std::span<const Token> tokens, const ModelWords& model_words = no_model_words());

@@ -7,6 +7,8 @@
 #include "qv/question/model_words.hpp"
 #include "qv/question/tokens.hpp"
 #include "qv/reader/doubt.hpp"
+#include "qv/reader/named_revision.hpp"
+#include "qv/reader/reading_state.hpp"
 
 // A question that corrects itself ("85 m³/s (make that 106.2 m³/s)", "I
 // mean 56 mm/h", "Correction: the 2.5 m should read 2.75 m", "use 225 kPa
@@ -20,6 +22,7 @@ namespace qv {
 struct Revisions {
   std::vector<std::string> replaced;  // left aside: "85 m³/s (replaced by 106.2 m³/s)"
   std::vector<Doubt> unread;          // corrections or cases the reader could not match
+  std::vector<NamedRevision> named;   // taken out of the tokens, for the readings to match
 };
 
 // Rewrites `tokens` (before their units are marked) as the question means them.
@@ -29,6 +32,11 @@ Revisions read_revisions(std::vector<Token>& tokens, const ModelWords& words);
 // asked replace those of its kind in the other cases; the other cases'
 // own values are left aside. Several cases and none asked: unread.
 Revisions read_cases(std::vector<Token>& tokens, const ModelWords& words);
+
+// A reading pass: each named revision replaces the value of the one input
+// of the capability whose words it says; said of none or of several, the
+// reading cannot tell which value it replaces.
+void place_named_revisions(ReadingState& state);
 
 // Whether a text holds the number written `number` as a number of its own:
 // "300" in "100 / 200 / 300", not in "1300" or "300.5".

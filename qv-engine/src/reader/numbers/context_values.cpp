@@ -613,6 +613,29 @@ std::string said_for(const NumberReading& s, const StatedNumber& number) {
   return std::string();
 }
 
+// "the old culvert", "the other site", "the previous pipe's": the noun at
+// `k` is said of another one of its kind than the question's, by a word
+// right before it in its phrase; or `k` is that word.
+bool another_instance(std::span<const Token> tokens, std::size_t from, std::size_t k) {
+  static constexpr std::string_view OTHER[] = {"other",  "another",     "old",        "previous", "former",
+                                               "nearby", "neighbouring", "neighboring", "adjacent"};
+  // "last year's figure": of another time.
+  static constexpr std::string_view TIMES[] = {"year", "month", "week", "season", "time"};
+  if (tokens[k].kind != TokenKind::Word) return false;
+  const auto last_time = [&](std::size_t at) {
+    return at + 1 < tokens.size() && tokens[at].lower == "last" && is_one_of(tokens[at + 1].word.normal, TIMES);
+  };
+  // The word that says so, and the noun it says it of.
+  if (last_time(k) || (k > from && last_time(k - 1))) return true;
+  if (is_one_of(tokens[k].lower, OTHER) && k + 1 < tokens.size() && tokens[k + 1].kind == TokenKind::Word) return true;
+  if (tokens[k].unit) return false;
+  for (std::size_t b = k; b-- > from && k - b <= 2;) {
+    if (tokens[b].kind != TokenKind::Word) return false;
+    if (is_one_of(tokens[b].lower, OTHER)) return true;
+  }
+  return false;
+}
+
 // The words of a sentence of the story, from `from` to `to`, when it asks
 // nothing and says no word of the capability; none otherwise.
 std::optional<std::string> story_words(const NumberReading& s, std::size_t from, std::size_t to) {
@@ -637,9 +660,10 @@ std::optional<std::string> story_words(const NumberReading& s, std::size_t from,
       }
     }
     if (said_in(t, own)) return std::nullopt;
-    // "the head is 0.4 m": a word of another capability names a quantity of the model's.
+    // "the head is 0.4 m": a word of another capability names a quantity of
+    // the model's; "the old culvert", "the other site" name another thing.
     const std::vector<bool>& said = s.reading.question.model_said;
-    if (!t.also.empty() || (k < said.size() && said[k])) return std::nullopt;
+    if ((!t.also.empty() || (k < said.size() && said[k])) && !another_instance(tokens, from, k)) return std::nullopt;
     if (!is_stop_word(t.word.normal)) words.push_back(t.word.bare);
   }
   if (words.empty()) return std::nullopt;
@@ -767,13 +791,33 @@ std::string said_of(const NumberReading& s, const StatedNumber& number) {
   return what.empty() ? number.measured : what;
 }
 
+namespace {
+
+// "... adds 70 kPa at mid-layer For comparison, the old culvert was ...": a
+// capitalised word of the grammar right after a word in lower case or a
+// value starts a sentence no mark ended.
+bool runs_on(std::span<const Token> tokens, std::size_t k) {
+  const auto capital = [](const Token& t) {
+    return t.kind == TokenKind::Word && t.text.size() >= 2 && t.text[0] >= 'A' && t.text[0] <= 'Z' &&
+           t.text.substr(1) == t.lower.substr(1);
+  };
+  if (k == 0 || tokens[k].after_line || !capital(tokens[k]) || !is_stop_word(tokens[k].lower)) return false;
+  const Token& before = tokens[k - 1];
+  return (before.kind == TokenKind::Word && !capital(before) && before.text == before.lower) || before.kind == TokenKind::Number;
+}
+
+}  // namespace
+
 void hold_story_sentences(NumberReading& s) {
   const std::span<const Token> tokens = s.tokens();
   for (StatedNumber& number : s.numbers) {
     std::size_t from = number.token;
-    while (from > 0 && !closes_sentence(tokens[from - 1]) && !tokens[from].after_line) --from;
+    while (from > 0 && !closes_sentence(tokens[from - 1]) && !tokens[from].after_line && !runs_on(tokens, from)) --from;
     std::size_t to = number.token;
-    while (to < tokens.size() && !closes_sentence(tokens[to]) && (to == number.token || !tokens[to].after_line)) ++to;
+    while (to < tokens.size() && !closes_sentence(tokens[to]) &&
+           (to == number.token || (!tokens[to].after_line && !runs_on(tokens, to)))) {
+      ++to;
+    }
     if (std::optional<std::string> words = story_words(s, from, to)) {
       // Its words are the story's: they tie it to no input.
       number.story = std::move(*words);
