@@ -302,6 +302,12 @@ class AskedParts {
       ++from;
     }
     if (from >= to) return;
+    // "..., y_alt?", "..., T?": a symbol alone after a question's last comma is asked as well.
+    if (question && to >= from + 3 && tokens_[to - 2].text == "," && symbol_like(tokens_[to - 1])) part(to - 1, to);
+    // "I'd like that together with the matching Manning coefficient": what comes with it is asked too.
+    for (std::size_t k = from; k + 2 < to; ++k) {
+      if (tokens_[k].lower == "together" && tokens_[k + 1].lower == "with") parts(k + 2, to);
+    }
     // "Re your email: ...", "Required: Q": a heading before a colon labels what follows.
     for (std::size_t k = from + 1; k < to && k <= from + 4; ++k) {
       if (tokens_[k].text != ":" || tokens_[k - 1].kind != TokenKind::Word) continue;

@@ -1184,8 +1184,44 @@ class WordAccount {
            number_word_value(f.bare) > 0;
   }
 
+  // "chainage (value) m", "is # mm", "by -- m", "slopes # to 1", "2.5 m by
+  // unknown", "x (figure missing from the sheet)": a mark, a bracket or a
+  // word that stands where a number would, before a unit or a ratio, or after
+  // a symbol or a dimension's "by".
+  bool holds_a_place(std::size_t k) const {
+    const std::size_t n = tokens_.size();
+    const Token& t = tokens_[k];
+    const auto mark = [&](std::size_t j) {
+      const std::string& m = tokens_[j].text;
+      return tokens_[j].kind == TokenKind::Punct && (m == "#" || m == ")" || m == "}" || m == ">" || m == "-" || m == "—" || m == "–");
+    };
+    const auto missing = [&](const Token& w) {
+      return w.kind == TokenKind::Word && (ModelWords::holds(words().placeholders, w.lower) || w.lower == "missing" || w.lower == "value");
+    };
+    if (t.kind == TokenKind::Word && !t.unit && k > 1 && mark(k - 1) && parse_unit_cached(t.text).ok() && t.text.size() <= 4) {
+      // A bracket holds a word that holds the place; "#" or "--" stand
+      // where "is", "by" or "at" put a number, not after a unit ("64 ft — K") or as an arrow ("-> T").
+      const std::string& m = tokens_[k - 1].text;
+      if (m == ")" || m == "}" || m == ">") return m != ">" || tokens_[k - 2].text != "-" ? missing(tokens_[k - 2]) : false;
+      std::size_t j = k - 1;
+      while (j > 0 && mark(j) && !tokens_[j].after_line) --j;
+      return j < k - 1 && !tokens_[j + 1].after_line && tokens_[j].kind == TokenKind::Word && grammar_word(tokens_[j]) && !tokens_[j].unit;
+    }
+    if (t.text == "#" && k + 2 < n && (tokens_[k + 1].lower == "to" || tokens_[k + 1].text == ":") && tokens_[k + 2].kind == TokenKind::Number) {
+      return true;
+    }
+    if (missing(t) && k >= 2 && (tokens_[k - 1].lower == "by" || tokens_[k - 1].text == "×") && tokens_[k - 2].unit) return true;
+    if (missing(t) && t.lower != "value") {
+      std::size_t open = k;
+      while (open > 0 && tokens_[open].text != "(" && k - open < 6) --open;
+      return tokens_[open].text == "(" && open > 0 && symbol_of_capability(tokens_[open - 1]);
+    }
+    return false;
+  }
+
   // "Gs = ___", "(?) kPa", "c = —,", "FS = )": a mark holding a value's place.
   bool placeholder(std::size_t k) const {
+    if (holds_a_place(k)) return true;
     const Token& t = tokens_[k];
     if (t.text.size() >= 2 && t.text.find_first_not_of('_') == std::string::npos) return true;
     // "side slopes of horizontal to 1 vertical": a ratio without its first number.
