@@ -322,6 +322,7 @@ class WordAccount {
     mark_flow_verbs();
     mark_compound_things();
     if (!letter_) mark_other_things();
+    if (!letter_) mark_withdrawn_asks();
     std::vector<std::size_t> out = letter_ ? std::vector<std::size_t>{} : stated_conditions();
     std::size_t from = 0;
     for (std::size_t k = 0; k <= tokens_.size(); ++k) {
@@ -562,13 +563,14 @@ class WordAccount {
 
   // The word as the lexicon knows it, by its lower-case form or its pieces
   // read as one ("cross-section").
-  std::uint8_t parts_of(const Token& t) const {
-    if (t.kind != TokenKind::Word) return 0;
+  static std::string lexicon_form(const Token& t) {
     std::string word = t.lower;
     std::erase(word, '\'');
     if (word.ends_with("s") && t.text.ends_with("'s")) word.pop_back();
-    return lexicon_parts(word);
+    return word;
   }
+
+  std::uint8_t parts_of(const Token& t) const { return t.kind == TokenKind::Word ? lexicon_parts(lexicon_form(t)) : 0; }
 
   bool lexicon_word(const Token& t) const { return parts_of(t) != 0; }
 
@@ -618,9 +620,9 @@ class WordAccount {
         return f.normal.size() == 1 || own_.contains(word_stem(f.normal)) || lexicon_parts(f.normal) != 0;
       });
     }
-    const LexiconWord w = look_up_word(t.lower);
+    const LexiconWord w = look_up_word(lexicon_form(t));
     // "the older formula": a comparison says which way.
-    const bool compared = w.is(ADJECTIVE) && w.adjective_base != t.lower && !w.is(NOUN);
+    const bool compared = w.is(ADJECTIVE) && w.adjective_base != lexicon_form(t) && !w.is(NOUN);
     return (w.parts & (NOUN | ADJECTIVE)) != 0 && !participle(t) && !compared;
   }
 
@@ -666,7 +668,12 @@ class WordAccount {
         // The whole phrase, or none: "Expected Moments Algorithm version" is more than its last words.
         if (from > 0 && !clause_mark(from - 1) && !tokens_[from].after_line && !grammar_word(tokens_[from - 1])) continue;
       }
-      while (to < tokens_.size() && !clause_mark(to) && !tokens_[to].after_line && way_word(tokens_[to])) ++to;
+      // "per clause 4.3.2 of ...": a reference's number after the noun of a text.
+      const auto referenced = [&](std::size_t j) {
+        return (tokens_[j].kind == TokenKind::Number || tokens_[j].kind == TokenKind::List || label(j)) && j > 0 &&
+               tokens_[j - 1].kind == TokenKind::Word && look_up_word(tokens_[j - 1].lower).names(NounKind::Communication);
+      };
+      while (to < tokens_.size() && !clause_mark(to) && !tokens_[to].after_line && (way_word(tokens_[to]) || (taking && referenced(to)))) ++to;
       // "... applies here": the verb that says it is the way taken.
       std::size_t end = to;
       if (end < tokens_.size() && is_one_of(tokens_[end].lower, std::array<std::string_view, 3>{"applies", "apply", "holds"})) {
@@ -680,7 +687,7 @@ class WordAccount {
         const Token& w = tokens_[j];
         ways = ways || way_noun(w);
         source = source || (!capitalised_word(w) && !own_.contains(word_stem(w.word.normal)) &&
-                            look_up_word(w.lower).names(NounKind::Communication));
+                            look_up_word(lexicon_form(w)).names(NounKind::Communication));
       }
       if (!names_own_way(from, to) && !(taking && source && !ways)) continue;
       for (std::size_t j = taking ? k : from; j < end; ++j) hold(j);
@@ -845,6 +852,28 @@ class WordAccount {
     const LexiconWord w = look_up_word(t.lower);
     return w.names(NounKind::Shape) || w.names(NounKind::Attribute) || w.names(NounKind::Quantity) ||
            w.names(NounKind::Substance) || w.names(NounKind::State) || sets_.capability_named.contains(word_stem(t.word.normal));
+  }
+
+  // "NSE and RMSE for ...? Actually, skip that: just the KGE": the words
+  // that take an ask back, and those of the asks before them, which ask for
+  // nothing now.
+  void mark_withdrawn_asks() {
+    for (std::size_t w = 0; w < tokens_.size(); ++w) {
+      std::size_t end = w;
+      for (const std::string& phrase : words().withdrawn_asks) end = std::max(end, phrase_end(tokens_, w, phrase));
+      if (end == w) continue;
+      for (std::size_t j = w; j < end; ++j) hold(j);
+      std::size_t from = 0;
+      for (std::size_t k = 0; k < w; ++k) {
+        if (!ends_sentence(tokens_, k)) continue;
+        for (std::size_t j = from; tokens_[k].text == "?" && j < k; ++j) {
+          const Token& t = tokens_[j];
+          if (t.kind == TokenKind::Word && (lexicon_word(t) || sets_.capability_named.contains(word_stem(t.word.normal)))) hold(j);
+        }
+        from = k + 1;
+      }
+      return;
+    }
   }
 
   // "Nearby, a 51 m tall gum tree shades the bank.": a sentence whose
