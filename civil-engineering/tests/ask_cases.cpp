@@ -20,3 +20,13 @@ void expect_answers(std::span<const AskCase> cases) {
     }
   }
 }
+
+void expect_solved(const SolvedAs& c) {
+  const qv::Json answer = civil::ask(c.question);
+  const std::string text = qv::json_write(answer);
+  EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
+  const qv::Json* capability = answer.find("capability");
+  const qv::Json* target = answer.find("target");
+  EXPECT_TRUE(capability != nullptr && capability->is_string() && capability->as_string() == c.capability) << text;
+  EXPECT_TRUE(target != nullptr && target->is_string() && target->as_string() == c.target) << text;
+}

@@ -12,3 +12,12 @@ struct AskCase {
 };
 
 void expect_answers(std::span<const AskCase> cases);
+
+// A question solved as `capability`, asking for `target`, whatever its form holds.
+struct SolvedAs {
+  const char* question;
+  const char* capability;
+  const char* target;
+};
+
+void expect_solved(const SolvedAs& c);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ask_cases.hpp"
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
 
@@ -10,22 +11,6 @@
 // capability does not say, refuses in any frame; a result or a way the
 // capability has still solves.
 namespace {
-
-struct Solved {
-  const char* question;
-  const char* capability;
-  const char* target;
-};
-
-void expect_solved(const Solved& c) {
-  const qv::Json answer = civil::ask(c.question);
-  const std::string text = qv::json_write(answer);
-  EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
-  const qv::Json* capability = answer.find("capability");
-  const qv::Json* target = answer.find("target");
-  EXPECT_TRUE(capability != nullptr && capability->is_string() && capability->as_string() == c.capability) << text;
-  EXPECT_TRUE(target != nullptr && target->is_string() && target->as_string() == c.target) << text;
-}
 
 // Refused, and the message names what the reading could not account for.
 void expect_refused(const char* question, const char* named) {
@@ -73,7 +58,7 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
        "'200 m'"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
-  const Solved solved[] = {
+  const SolvedAs solved[] = {
       {"A rectangular channel 3 m wide carries 6 m3/s at 0.5 m depth. -> Fr?", "channel_froude_number", "Fr"},
       {"Chezy C = 62 m^0.5/s, R = 0.9 m, S = 0.0006.\nV=?", "chezy_velocity", "V"},
       {"find Pa: Coulomb active case, H 5 m, phi 32 deg, delta 20 deg, beta 0, gamma 19 kN/m3.", "coulomb_active_thrust",
@@ -104,7 +89,7 @@ TEST(AskClosedWorld, AResultAskedMustBeGiven) {
       {"Broad-crested weir 5 m wide, head 0.5 m, Cd 0.95. What was the flow? Does it comply with the 4 m3/s limit?",
        "broad_crested_weir_discharge", "Q"},
   };
-  for (const Solved& c : solved) expect_solved(c);
+  for (const SolvedAs& c : solved) expect_solved(c);
 }
 
 TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
@@ -156,7 +141,7 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
        "unconfined"},
   };
   for (const auto& [question, named] : refused) expect_refused(question, named);
-  const Solved solved[] = {
+  const SolvedAs solved[] = {
       {"Levelling by rise and fall: BM 100.000 m, BS 1.200, FS 1.800. RL of the last point? Work it by the rise and "
        "fall method.",
        "levelling_rise_and_fall", "last_RL"},
@@ -186,7 +171,7 @@ TEST(AskClosedWorld, AWayOfWorkingMustBeTheCapabilitysOwn) {
        "350 m3/s. 100-year flood?",
        "gumbel_design_flood", "Q_T"},
   };
-  for (const Solved& c : solved) expect_solved(c);
+  for (const SolvedAs& c : solved) expect_solved(c);
 }
 
 // A quantity of a part the capability assumes away ("horizontal bed") is no

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ask_cases.hpp"
 #include "civil/ask.hpp"
 #include "qv/base/json.hpp"
 
@@ -40,11 +41,7 @@ TEST(AskCountsShares, ACountOrShareNoInputTakesRefusesAndIsNamed) {
 }
 
 TEST(AskCountsShares, ACountOrShareTakenOrSaidByTheCapabilityStands) {
-  const struct {
-    const char* question;
-    const char* capability;
-    const char* target;
-  } solved[] = {
+  const SolvedAs solved[] = {
       // The result asked is itself per width, or per metre of wall.
       {"Rectangular channel 3 m wide carrying 6 m3/s: critical depth, and the discharge per unit width?",
        "critical_depth_rectangular", "yc"},
@@ -73,15 +70,7 @@ TEST(AskCountsShares, ACountOrShareTakenOrSaidByTheCapabilityStands) {
       {"A 1050 mm concrete sewer (n = 0.013) laid at 1 in 500 flows 0.7 m deep.\nQ?", "manning_partially_full_pipe",
        "Q"},
   };
-  for (const auto& c : solved) {
-    const qv::Json answer = civil::ask(c.question);
-    const std::string text = qv::json_write(answer);
-    EXPECT_EQ(answer.find("outcome")->as_string(), "SOLVED") << c.question << "\n" << text;
-    const qv::Json* capability = answer.find("capability");
-    const qv::Json* target = answer.find("target");
-    EXPECT_TRUE(capability != nullptr && capability->is_string() && capability->as_string() == c.capability) << text;
-    EXPECT_TRUE(target != nullptr && target->is_string() && target->as_string() == c.target) << text;
-  }
+  for (const SolvedAs& c : solved) expect_solved(c);
 }
 
 }  // namespace

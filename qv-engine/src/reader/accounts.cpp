@@ -144,20 +144,6 @@ bool linking_word(const ModelWords& words, const std::string& w) {
   return std::ranges::any_of(words.linking_words, [&](const std::string& link) { return normalize_word(link) == w; });
 }
 
-// The quantity an input's meaning names: its last word before what
-// qualifies it ("depth of the water table": depth; "channel width": width).
-std::string quantity_word(std::string_view meaning) {
-  constexpr std::string_view BREAKS[] = {"of", "at", "in", "for", "from", "below", "between", "above", "to",
-                                         "per", "on"};
-  std::string last;
-  for (const Token& t : tokenize_question(meaning)) {
-    if (t.kind == TokenKind::Punct && (t.text == "(" || t.text == "," || t.text == ":")) break;
-    if (t.kind != TokenKind::Word) continue;
-    if (is_one_of(t.lower, BREAKS)) break;
-    last = normalize_word(t.lower);
-  }
-  return last;
-}
 
 // The quantities that inputs of the capabilities read name, where the
 // input takes a value of the stated value's kind: a value said of one of
@@ -1431,6 +1417,19 @@ void clear_kinds_corrected(const AuditContext& c, const ProcedureSpec& p, const 
       if (said) clear(p.inputs[k]);
     }
   }
+}
+
+std::string quantity_word(std::string_view meaning) {
+  constexpr std::string_view BREAKS[] = {"of", "at", "in", "for", "from", "below", "between", "above", "to",
+                                         "per", "on"};
+  std::string last;
+  for (const Token& t : tokenize_question(meaning)) {
+    if (t.kind == TokenKind::Punct && (t.text == "(" || t.text == "," || t.text == ":")) break;
+    if (t.kind != TokenKind::Word) continue;
+    if (is_one_of(t.lower, BREAKS)) break;
+    last = normalize_word(t.lower);
+  }
+  return last;
 }
 
 }  // namespace qv

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "qv/reader/audit.hpp"
 
 namespace qv {
@@ -11,6 +14,10 @@ namespace qv {
 // of one closed table. What is not accounted for refuses the reading, and
 // the form then holds no value of its kind.
 void check_accounts(const AuditContext& context, const ProcedureSpec& procedure, Reading& reading);
+
+// The quantity a meaning names: its last word before what qualifies it
+// ("depth of the water table": depth; "channel width": width).
+std::string quantity_word(std::string_view meaning);
 
 // Whether a placed value is the number written `text`: as its text, its
 // float, or an entry of its list.

@@ -40,20 +40,6 @@ struct OwnThing {
   bool several = false;  // its name counts its things ("two water bodies", "several wells")
 };
 
-// The quantity a meaning names: its last word before what qualifies it
-// ("depth of the water table": depth; "channel width": width).
-std::string quantity_of(std::string_view meaning) {
-  constexpr std::string_view BREAKS[] = {"of", "at", "in", "for", "from", "below", "between", "above", "to", "per", "on"};
-  std::string last;
-  for (const Token& t : tokenize_question(meaning)) {
-    if (t.kind == TokenKind::Punct && (t.text == "(" || t.text == "," || t.text == ":")) break;
-    if (t.kind != TokenKind::Word) continue;
-    if (is_one_of(t.lower, BREAKS)) break;
-    last = normalize_word(t.lower);
-  }
-  return last;
-}
-
 // The quantities every capability of the model takes or gives ("flow",
 // "depth", "head"): none of them is a thing that is counted.
 const WordSet& model_quantities(const Model& model) {
@@ -62,8 +48,8 @@ const WordSet& model_quantities(const Model& model) {
   if (made_for != &model) {
     quantities.clear();
     for (const ProcedureSpec& p : model.procedures) {
-      for (const InputSpec& input : p.inputs) quantities.insert(quantity_of(input.meaning));
-      for (const OutputSpec& output : p.outputs) quantities.insert(quantity_of(output.meaning));
+      for (const InputSpec& input : p.inputs) quantities.insert(quantity_word(input.meaning));
+      for (const OutputSpec& output : p.outputs) quantities.insert(quantity_word(output.meaning));
     }
     made_for = &model;
   }
@@ -282,7 +268,7 @@ bool count_taken(const ProcedureSpec& p, const OwnThing& own, const Token& noun,
   for (std::size_t k = 0; k < p.inputs.size() && k < own.inputs.size(); ++k) {
     if (!says(noun, own.inputs[k])) continue;
     if (p.inputs[k].type == "integer") return true;
-    quantities.push_back(quantity_of(p.inputs[k].meaning));
+    quantities.push_back(quantity_word(p.inputs[k].meaning));
   }
   std::size_t most = 0;
   for (const std::string& q : quantities) {
