@@ -291,6 +291,16 @@ class AskedParts {
     return word_is(k, OPENERS);
   }
 
+  // "..., y_alt?", "..., T?": a symbol alone after a question's last comma;
+  // "I'd like that together with the matching Manning coefficient": what
+  // comes with the result. Each is asked as well.
+  void also_asked(std::size_t from, std::size_t to, bool question) {
+    if (question && to >= from + 3 && tokens_[to - 2].text == "," && symbol_like(tokens_[to - 1])) part(to - 1, to);
+    for (std::size_t k = from; k + 2 < to; ++k) {
+      if (tokens_[k].lower == "together" && tokens_[k + 1].lower == "with") parts(k + 2, to);
+    }
+  }
+
   // The asks of one sentence, [from, to); `question` when a "?" ends it.
   void sentence(std::size_t from, std::size_t to, bool question) {
     // "> What width have you gone with?": a quoted message's question is not this one's.
@@ -302,12 +312,7 @@ class AskedParts {
       ++from;
     }
     if (from >= to) return;
-    // "..., y_alt?", "..., T?": a symbol alone after a question's last comma is asked as well.
-    if (question && to >= from + 3 && tokens_[to - 2].text == "," && symbol_like(tokens_[to - 1])) part(to - 1, to);
-    // "I'd like that together with the matching Manning coefficient": what comes with it is asked too.
-    for (std::size_t k = from; k + 2 < to; ++k) {
-      if (tokens_[k].lower == "together" && tokens_[k + 1].lower == "with") parts(k + 2, to);
-    }
+    also_asked(from, to, question);
     // "Re your email: ...", "Required: Q": a heading before a colon labels what follows.
     for (std::size_t k = from + 1; k < to && k <= from + 4; ++k) {
       if (tokens_[k].text != ":" || tokens_[k - 1].kind != TokenKind::Word) continue;
