@@ -324,6 +324,7 @@ class WordAccount {
     if (!letter_) mark_other_things();
     if (!letter_) mark_withdrawn_asks();
     std::vector<std::size_t> out = letter_ ? std::vector<std::size_t>{} : stated_conditions();
+    out.insert(out.end(), other_way_.begin(), other_way_.end());
     std::size_t from = 0;
     for (std::size_t k = 0; k <= tokens_.size(); ++k) {
       const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
@@ -377,6 +378,7 @@ class WordAccount {
   const WordSet& texts_;
   const RoleSets& sets_;
   std::vector<bool> held_;  // by token: a word of a stated value's account
+  std::vector<std::size_t> other_way_;  // words naming a way of working the capability lacks
 
   const ModelWords& words() const { return *c_.question.model_words; }
 
@@ -689,9 +691,36 @@ class WordAccount {
         source = source || (!capitalised_word(w) && !own_.contains(word_stem(w.word.normal)) &&
                             look_up_word(lexicon_form(w)).names(NounKind::Communication));
       }
-      if (!names_own_way(from, to) && !(taking && source && !ways)) continue;
+      if (!names_own_way(from, to) && !(taking && source && !ways)) {
+        if (taking || is_one_of(tokens_[to - 1].lower, std::array<std::string_view, 3>{"basis", "variant", "version"})) {
+          mark_other_way(from, to);
+        }
+        continue;
+      }
       for (std::size_t j = taking ? k : from; j < end; ++j) hold(j);
       k = end;
+    }
+  }
+
+  // "on the prismoidal correction basis", "the Bayesian update ... variant":
+  // a phrase a method's noun heads, in words none of the capability's own
+  // ways say, names a way it lacks, whatever roles its words have elsewhere.
+  void mark_other_way(std::size_t from, std::size_t to) {
+    static constexpr std::string_view HEADS[] = {"basis", "variant", "version"};
+    const bool method = std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [&](const Token& w) {
+                                      return ModelWords::holds(words().method_nouns, w.word.normal) || is_one_of(w.lower, HEADS);
+                                    });
+    if (!method) return;
+    for (std::size_t j = from; j < to; ++j) {
+      const Token& w = tokens_[j];
+      const bool head = ModelWords::holds(words().method_nouns, w.word.normal) || is_one_of(w.lower, HEADS);
+      // Its names and nouns; what a negation denies is no way asked for.
+      const bool naming = capitalised_word(w) || ((parts_of(w) & NOUN) != 0 && (parts_of(w) & ADJECTIVE) == 0);
+      if (w.kind == TokenKind::Word && naming && !held_[j] && !grammar_word(w) && !head &&
+          !ways_.contains(word_stem(w.word.normal)) && !own_.contains(word_stem(w.word.normal))) {
+        other_way_.push_back(j);
+      }
     }
   }
 
