@@ -460,7 +460,13 @@ class WordAccount {
       // "cv = 2", "K_sat = 3": a word before "=" is the value's symbol when it writes like one.
       if (v.symbol != StatedValue::NONE && symbol_written(tokens_[v.symbol])) hold(v.symbol);
       if (v.measure != StatedValue::NONE) hold(v.measure);
-      if (v.thing == StatedValue::NONE || held_value(v)) continue;
+      if (v.thing == StatedValue::NONE) continue;
+      // "Our penstock is 600 mm": the noun of the thing a placed value is said of names it.
+      if (held_value(v)) {
+        const LexiconWord noun = look_up_word(lexicon_form(tokens_[v.thing]));
+        if (noun.names(NounKind::Artifact) || noun.names(NounKind::Object) || noun.names(NounKind::Location)) hold(v.thing);
+        continue;
+      }
       // "a 30-degree spread method": a number that names a way of working says nothing of a thing.
       const std::size_t after = v.thing + 1;
       if (way_noun(tokens_[v.thing]) || (after < tokens_.size() && tokens_[after].kind == TokenKind::Word && way_noun(tokens_[after]))) {
@@ -789,7 +795,7 @@ class WordAccount {
       std::size_t to = j;
       const auto signing = [&](std::size_t i) {
         const Token& w = tokens_[i];
-        if (w.kind == TokenKind::Punct) return is_one_of(w.text, std::array<std::string_view, 5>{",", "-", "|", "&", "/"});
+        if (w.kind == TokenKind::Punct) return is_one_of(w.text, std::array<std::string_view, 7>{",", "-", "|", "&", "/", "(", ")"});
         if (w.kind != TokenKind::Word || way_noun(w)) return false;
         if (capitalised_word(w)) return !grammar_word(w) || w.lower == "i";
         return i > j && capitalised_word(tokens_[i - 1]) && (parts_of(w) & NOUN) != 0 && !own_.contains(word_stem(w.word.normal));
@@ -905,14 +911,23 @@ class WordAccount {
     }
   }
 
-  // "Nearby, a 51 m tall gum tree shades the bank.": a sentence whose
-  // numbers are another thing's, none placed, says nothing of this one; its
-  // words the lexicon knows are that thing's story.
-  void mark_other_things() {
+  // Calls f(from, to) for each sentence or line of the tokens, its end mark left out.
+  template <class F>
+  void each_sentence(F&& f) const {
     std::size_t from = 0;
     for (std::size_t k = 0; k <= tokens_.size(); ++k) {
       const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
       if (!ends) continue;
+      if (k > from) f(from, k);
+      from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
+    }
+  }
+
+  // "Nearby, a 51 m tall gum tree shades the bank.": a sentence whose
+  // numbers are another thing's, none placed, says nothing of this one; its
+  // words the lexicon knows are that thing's story.
+  void mark_other_things() {
+    each_sentence([&](std::size_t from, std::size_t k) {
       const bool other = !placed_in(from, k) && std::any_of(c_.question.values.begin(), c_.question.values.end(), [&](const StatedValue& v) {
         return v.at >= from && v.at < k && v.thing < held_.size() && held_[v.thing] && !held_value(v) &&
                !own_.contains(word_stem(tokens_[v.thing].word.normal));
@@ -922,8 +937,7 @@ class WordAccount {
       for (std::size_t j = from; other && !points && j < k; ++j) {
         if (tokens_[j].kind == TokenKind::Word && (grammar_word(tokens_[j]) || lexicon_word(tokens_[j]))) hold(j);
       }
-      from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
-    }
+    });
   }
 
   // "The pipe", "the water table", "the old mill race": a thing named by
@@ -990,11 +1004,7 @@ class WordAccount {
       return std::any_of(tokens_.begin() + static_cast<std::ptrdiff_t>(from), tokens_.begin() + static_cast<std::ptrdiff_t>(to),
                          [](const Token& t) { return t.kind == TokenKind::Number || t.kind == TokenKind::List; });
     };
-    std::size_t from = 0;
-    for (std::size_t k = 0; k <= tokens_.size(); ++k) {
-      const bool ends = k == tokens_.size() || ends_sentence(tokens_, k) || (k > from && tokens_[k].after_line);
-      if (!ends) continue;
-      if (k == from) continue;
+    each_sentence([&](std::size_t from, std::size_t k) {
       const bool asks = (k < tokens_.size() && tokens_[k].text == "?") || is_asking_at(tokens_, from);
       // A sentence of its own: the thing, a verb of being, how it stands.
       std::size_t verb = from + 1;
@@ -1017,8 +1027,7 @@ class WordAccount {
           for (const std::size_t j : unsaid(w + 1, how, end)) out.push_back(j);
         }
       }
-      from = k < tokens_.size() && ends_sentence(tokens_, k) ? k + 1 : k;
-    }
+    });
     return out;
   }
 
